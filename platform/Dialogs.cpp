@@ -1,0 +1,118 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+
+namespace platform::dialogs {
+
+namespace {
+
+testing::Script*& script()
+{
+    static testing::Script* s = nullptr;
+    return s;
+}
+
+QString withDefaultSuffix(const QString& path, const QString& suffix)
+{
+    if (suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + "." + suffix;
+}
+
+void showBox(QWidget* parent, const QString& title, const QString& text)
+{
+    if (auto* s = script()) {
+        s->boxes.push_back({title, text, QMessageBox::Critical});
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+} // namespace
+
+std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& options)
+{
+    if (auto* s = script()) {
+        s->saveDialogs.push_back(options);
+        if (s->saveAnswers.empty())
+            return std::nullopt;
+        auto typed = s->saveAnswers.front();
+        s->saveAnswers.erase(s->saveAnswers.begin());
+        if (!typed || typed->isEmpty())
+            return std::nullopt;
+        QString path = *typed;
+        if (QFileInfo(path).isRelative()) {
+            QFileInfo proposed(options.proposedPath);
+            QDir dir = proposed.isAbsolute() ? proposed.absoluteDir() : QDir::current();
+            path = dir.absoluteFilePath(path);
+        }
+        return withDefaultSuffix(path, options.defaultSuffix);
+    }
+
+    QFileDialog dialog(parent);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    QStringList filters;
+    for (const auto& f : options.filters)
+        filters << (f.display.contains('(') ? f.display : f.display + " (" + f.pattern + ")");
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(options.defaultSuffix);
+    if (!options.proposedPath.isEmpty()) {
+        QFileInfo proposed(options.proposedPath);
+        if (proposed.isAbsolute())
+            dialog.setDirectory(proposed.absolutePath());
+        dialog.selectFile(proposed.fileName());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return withDefaultSuffix(dialog.selectedFiles().first(), options.defaultSuffix);
+}
+
+std::optional<QString> getText(QWidget* parent, const QString& caption, const QString& prompt,
+                               const QString& initial)
+{
+    if (auto* s = script()) {
+        s->inputCaptions.push_back(caption + "|" + prompt);
+        if (s->textAnswers.empty())
+            return std::nullopt;
+        auto answer = s->textAnswers.front();
+        s->textAnswers.erase(s->textAnswers.begin());
+        return answer;
+    }
+    bool ok = false;
+    QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+void showError(QWidget* parent, const QString& text)
+{
+    showBox(parent, QStringLiteral("Error"), text);
+}
+
+void showApplicationError(QWidget* parent, const QString& text)
+{
+    QString title = QApplication::applicationDisplayName();
+    if (title.isEmpty())
+        title = QApplication::applicationName();
+    showBox(parent, title, text);
+}
+
+namespace testing {
+
+Script::Script() { script() = this; }
+Script::~Script() { script() = nullptr; }
+void Script::nextSaveFileName(std::optional<QString> typed) { saveAnswers.push_back(std::move(typed)); }
+void Script::nextText(std::optional<QString> text) { textAnswers.push_back(std::move(text)); }
+
+} // namespace testing
+
+} // namespace platform::dialogs

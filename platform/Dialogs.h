@@ -1,0 +1,84 @@
+#pragma once
+// Modal dialogs of both programs, through one small service so that tests
+// can give the next answers instead of a user.
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <exception>
+#include <optional>
+#include <vector>
+
+namespace platform::dialogs {
+
+struct FileFilter {
+    QString display; // "PHP Files"
+    QString pattern; // "*.php"
+};
+
+struct SaveFileOptions {
+    QString proposedPath;        // full path or bare name shown at first; may be empty
+    std::vector<FileFilter> filters;
+    QString defaultSuffix;       // without dot; added to a name typed without extension
+};
+
+// The chosen full path, or nothing when cancelled. Never asks before replacing.
+std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& options);
+
+// A modal input box; a cancelled box gives nothing.
+std::optional<QString> getText(QWidget* parent, const QString& caption, const QString& prompt,
+                               const QString& initial = {});
+
+// Refused user action: title "Error", error icon, one OK button.
+void showError(QWidget* parent, const QString& text);
+
+// A failure no handler expects: titled with the application title.
+void showApplicationError(QWidget* parent, const QString& text);
+
+// Runs an event handler's body; an exception that escapes it is shown in the
+// application's error box and the program goes on.
+template <class Body>
+void guarded(QWidget* parent, Body&& body)
+{
+    try {
+        body();
+    } catch (const std::exception& e) {
+        showApplicationError(parent, QString::fromUtf8(e.what()));
+    }
+}
+
+namespace testing {
+
+struct ShownBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+// While scripted, no dialog is shown: answers come from the queues (an empty
+// queue answers with cancel) and message boxes are recorded.
+class Script {
+public:
+    Script();
+    ~Script();
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+
+    // What the user types into the save dialog's name box (relative names
+    // land in the proposed path's folder), or nothing for cancel.
+    void nextSaveFileName(std::optional<QString> typed);
+    void nextText(std::optional<QString> text);
+
+    std::vector<ShownBox> boxes;
+    std::vector<SaveFileOptions> saveDialogs; // the options each save dialog was opened with
+    std::vector<QString> inputCaptions;       // "caption|prompt" of each input box
+
+    std::vector<std::optional<QString>> saveAnswers;
+    std::vector<std::optional<QString>> textAnswers;
+};
+
+} // namespace testing
+
+} // namespace platform::dialogs

@@ -1,0 +1,26 @@
+#include "LineList.h"
+
+#include "Services.h"
+
+namespace platform {
+
+std::string joinLines(const LineList& lines)
+{
+    std::string text;
+    size_t size = 0;
+    for (const auto& line : lines)
+        size += line.size() + 2;
+    text.reserve(size);
+    for (const auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+void writeLineList(const LineList& lines, const std::string& path)
+{
+    services().writeFile(path, joinLines(lines), WriteMode::Document);
+}
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// The output of every generator: ordered text lines, bytes kept as typed.
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+using LineList = std::vector<std::string>;
+
+// Every line followed by CR LF, the last one included.
+std::string joinLines(const LineList& lines);
+
+// Writes the lines as joinLines gives them, replacing the file.
+// Throws platform::Error ("Cannot create file ...") on failure.
+void writeLineList(const LineList& lines, const std::string& path);
+
+} // namespace platform

@@ -1,0 +1,99 @@
+#pragma once
+// The system services the programs use, behind one interface, so that code
+// above this layer carries no POSIX calls and tests can record or fail them.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// Any byte values, zero bytes included.
+using Bytes = std::string;
+
+// The one error type of the project: what() is the text shown to the user.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// "Cannot create file "<full path>". <reason>."
+std::string cannotCreateFileMessage(const std::string& path, int err);
+// "Cannot open file "<full path>". <reason>."
+std::string cannotOpenFileMessage(const std::string& path, int err);
+
+enum class WriteMode {
+    Document,   // a user's file: keeps the mode of a file it replaces
+    Executable, // a program image: gets the running executable's permission bits
+};
+
+class Services {
+public:
+    virtual ~Services() = default;
+
+    // Full path of the running executable file.
+    virtual std::string executablePath() = 0;
+    // Milliseconds of a monotonic clock, cut to 32 bits (wraps after ~49 days).
+    virtual uint32_t tickCount() = 0;
+
+    virtual bool setCurrentDirectory(const std::string& dir) = 0;
+    virtual std::string currentDirectory() = 0;
+
+    virtual bool fileExists(const std::string& path) = 0;
+    // The owner-write bit is clear, or this process may not write the file.
+    virtual bool isReadOnly(const std::string& path) = 0;
+    // Sets the owner-write bit, every other bit unchanged.
+    virtual bool clearReadOnly(const std::string& path) = 0;
+    // True when the file is gone afterwards; a missing file counts as deleted.
+    virtual bool deleteFile(const std::string& path) = 0;
+    virtual bool createDirectory(const std::string& path) = 0;
+    // Per-user writable root that stands in for the system drive.
+    virtual std::string userDataRoot() = 0;
+
+    // Whole content of a file; throws Error with cannotOpenFileMessage.
+    virtual Bytes readFile(const std::string& path) = 0;
+    // Replaces the file with exactly these bytes, atomically for regular files:
+    // a temporary file in the same folder, flushed, then renamed over the
+    // target. A failure leaves the target as it was and throws Error with
+    // cannotCreateFileMessage.
+    virtual void writeFile(const std::string& path, const Bytes& data,
+                           WriteMode mode = WriteMode::Document) = 0;
+
+    // Starts a program with a parameter string split the Windows way
+    // (blanks separate, double quotes group and are removed); never through
+    // a shell. A relative file name resolves in the current directory.
+    virtual bool startProgram(const std::string& file, const std::string& parameters) = 0;
+    // Hands the address, as one argument, to the user's browser ($BROWSER,
+    // else xdg-open). Only a local file or an http/https address is opened.
+    virtual bool openInBrowser(const std::string& address) = 0;
+
+    // The stand-in for posting a quit message: main returns before its event
+    // loop handles any timer or user event.
+    virtual void requestQuit() = 0;
+    virtual bool quitRequested() = 0;
+};
+
+// The process-wide services.
+Services& services();
+// Installs other services (a test fake); nullptr restores the real ones.
+// Returns the previous ones.
+Services* installServices(Services* replacement);
+
+// The real implementation, for fakes that only change a few calls.
+Services& posixServices();
+
+// Windows-style split of a parameter string.
+std::vector<std::string> splitParameters(const std::string& parameters);
+// True for an http:// or https:// address (scheme in any letter case).
+bool isWebAddress(const std::string& address);
+// What openInBrowser accepts: an absolute local path, a file:/// address or a web address.
+bool isBrowserAddress(const std::string& address);
+// Folder part of a path, with its trailing '/'; empty when there is none.
+std::string folderOf(const std::string& path);
+// File-name part of a path.
+std::string fileNameOf(const std::string& path);
+// Absolute form of a path, against the current directory; not resolved further.
+std::string absolutePath(const std::string& path);
+
+} // namespace platform

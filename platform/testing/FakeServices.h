@@ -1,0 +1,102 @@
+#pragma once
+// Services for tests: every call goes to the real implementation unless the
+// test sets a hook for it; programs started, browser addresses and quit
+// requests are recorded instead of carried out.
+
+#include "platform/Services.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+namespace platform::testing {
+
+struct StartedProgram {
+    std::string file;
+    std::string parameters;
+    bool operator==(const StartedProgram&) const = default;
+};
+
+class FakeServices : public Services {
+public:
+    FakeServices() : previous_(installServices(this)) {}
+    ~FakeServices() override { installServices(previous_ == &posixServices() ? nullptr : previous_); }
+    FakeServices(const FakeServices&) = delete;
+    FakeServices& operator=(const FakeServices&) = delete;
+
+    // Hooks; unset ones use the real services.
+    std::function<std::string()> onExecutablePath;
+    std::function<uint32_t()> onTickCount;
+    std::function<bool(const std::string&)> onIsReadOnly;
+    std::function<bool(const std::string&)> onClearReadOnly;
+    std::function<bool(const std::string&)> onDeleteFile;
+    std::function<bool(const std::string&)> onCreateDirectory;
+    std::function<void(const std::string&, const Bytes&, WriteMode)> onWriteFile;
+    std::string userRoot; // when set, userDataRoot() gives it
+
+    // Records.
+    std::vector<StartedProgram> started;
+    std::vector<std::string> browserAddresses;
+    std::vector<std::string> refusedBrowserAddresses;
+    std::vector<std::string> deleted;
+    std::vector<std::string> written;
+    bool quit = false;
+    bool realPrograms = false; // start programs for real as well
+
+    std::string executablePath() override
+    {
+        return onExecutablePath ? onExecutablePath() : posixServices().executablePath();
+    }
+    uint32_t tickCount() override { return onTickCount ? onTickCount() : posixServices().tickCount(); }
+    bool setCurrentDirectory(const std::string& dir) override { return posixServices().setCurrentDirectory(dir); }
+    std::string currentDirectory() override { return posixServices().currentDirectory(); }
+    bool fileExists(const std::string& path) override { return posixServices().fileExists(path); }
+    bool isReadOnly(const std::string& path) override
+    {
+        return onIsReadOnly ? onIsReadOnly(path) : posixServices().isReadOnly(path);
+    }
+    bool clearReadOnly(const std::string& path) override
+    {
+        return onClearReadOnly ? onClearReadOnly(path) : posixServices().clearReadOnly(path);
+    }
+    bool deleteFile(const std::string& path) override
+    {
+        deleted.push_back(path);
+        return onDeleteFile ? onDeleteFile(path) : posixServices().deleteFile(path);
+    }
+    bool createDirectory(const std::string& path) override
+    {
+        return onCreateDirectory ? onCreateDirectory(path) : posixServices().createDirectory(path);
+    }
+    std::string userDataRoot() override { return userRoot.empty() ? posixServices().userDataRoot() : userRoot; }
+    Bytes readFile(const std::string& path) override { return posixServices().readFile(path); }
+    void writeFile(const std::string& path, const Bytes& data, WriteMode mode) override
+    {
+        written.push_back(path);
+        if (onWriteFile)
+            onWriteFile(path, data, mode);
+        else
+            posixServices().writeFile(path, data, mode);
+    }
+    bool startProgram(const std::string& file, const std::string& parameters) override
+    {
+        started.push_back({file, parameters});
+        return realPrograms ? posixServices().startProgram(file, parameters) : true;
+    }
+    bool openInBrowser(const std::string& address) override
+    {
+        if (!isBrowserAddress(address)) {
+            refusedBrowserAddresses.push_back(address);
+            return false;
+        }
+        browserAddresses.push_back(address);
+        return true;
+    }
+    void requestQuit() override { quit = true; }
+    bool quitRequested() override { return quit; }
+
+private:
+    Services* previous_;
+};
+
+} // namespace platform::testing

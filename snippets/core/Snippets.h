@@ -1,0 +1,84 @@
+#pragma once
+// The ten page snippets: their settings records (initialised to what the
+// window's panels show at start) and their generators.
+
+#include "platform/LineList.h"
+
+#include <cstdint>
+#include <string>
+
+namespace snippets {
+
+using platform::LineList;
+
+// Menu order.
+enum class SnippetKind {
+    BreakFrames,
+    BookmarkUs,
+    EmailThisPage,
+    SetHomepage,
+    LogoBranding,
+    FramelessPopup,
+    BrowserEntry,
+    LanguageRedirect,
+    Metasearch,
+    PopupPage,
+};
+inline constexpr int SnippetKindCount = 10;
+
+// The example addresses of the user's own site (scheme and host only).
+inline const std::string FirstExampleSite = "http://www.example.com";
+inline const std::string SecondExampleSite = "http://www.example.net";
+
+struct BookmarkSettings {
+    std::string Url = FirstExampleSite;
+    std::string SiteName = "My cool site";
+};
+
+struct HomepageSettings {
+    std::string Url = FirstExampleSite;
+};
+
+struct LogoBrandingSettings {
+    std::string StatusText = "Click here for current specials";
+    std::string LinkUrl = SecondExampleSite + "/specials/";
+    int32_t Width = 235;
+    int32_t Height = 19;
+    std::string ImageUrl = SecondExampleSite + "/logo.jpg";
+};
+
+struct FramelessPopupSettings {
+    std::string Url = FirstExampleSite;
+    std::string Width = "500";
+    std::string Height = "600";
+    std::string AutoClose = "true";
+};
+
+struct BrowserEntrySettings {
+    std::string ExplorerUrl = FirstExampleSite + "/ie.html";
+    std::string NetscapeUrl = FirstExampleSite + "/netscape.html";
+};
+
+struct PopupPageSettings {
+    std::string PageUrl = FirstExampleSite + "/popup.html";
+    std::string DelaySeconds = "5";
+    std::string Width = "500";
+    std::string Height = "500";
+};
+
+LineList BuildBreakFrames();
+LineList BuildBookmarkUs(const BookmarkSettings& settings);
+LineList BuildEmailThisPage();
+LineList BuildSetHomepage(const HomepageSettings& settings);
+LineList BuildLogoBranding(const LogoBrandingSettings& settings);
+LineList BuildFramelessPopup(const FramelessPopupSettings& settings);
+LineList BuildBrowserEntry(const BrowserEntrySettings& settings);
+LineList BuildLanguageRedirect();
+LineList BuildMetasearch();
+LineList BuildPopupPage(const PopupPageSettings& settings);
+
+// How the spin edits read their text: a whole number in the signed 32-bit
+// range, anything else 0.
+int32_t ReadWholeNumber(const std::string& text);
+
+} // namespace snippets
