@@ -18,3 +18,10 @@ function(add_project_test name)
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}")
 endfunction()
+
+# sitekit_seal_executable(<target>): see SealExecutable.cmake.
+function(sitekit_seal_executable target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -P ${PROJECT_SOURCE_DIR}/cmake/SealExecutable.cmake
+    VERBATIM)
+endfunction()
