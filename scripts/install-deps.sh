@@ -13,6 +13,7 @@ packages=(
   php-cli php-cgi
   chromium chromium-driver
   xdg-utils fonts-dejavu-core
+  fonts-liberation2
   python3
 )
 
