@@ -4,6 +4,7 @@
 
 #include "platform/LineList.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,5 +38,17 @@ LineList BuildContactFormMarkup(const ContactFormSettings& settings);
 
 // The PHP script that checks the posted fields and sends the mail.
 LineList BuildMailHandlerScript(const ContactFormSettings& settings);
+
+// The single address the window shows at start and after Reset, and the one a
+// settings file without "singleAddress" gets.
+inline constexpr char ExampleRecipientAddress[] = "you@example.com";
+
+// The refusals of a build, in the order the build asks them: the text of the
+// error box, or nothing when the settings may be built.
+inline constexpr char EmptyRecipientListRefusal[] =
+    "You have chossen to use a list of emails, but havn't put any emails in the list";
+inline constexpr char NoValidationRefusal[] =
+    "You must have at least one 'validation' ticked, preferbly there email address";
+std::optional<std::string> CheckBuildSettings(const ContactFormSettings& settings);
 
 } // namespace contactform

@@ -1,0 +1,64 @@
+#include "Escaping.h"
+
+#include <cstdio>
+
+namespace contactform::detail {
+
+std::string PhpDoubleQuoted(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\\' || c == '"' || c == '$')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string HtmlEscaped(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string FileAddressAttribute(std::string_view fileName)
+{
+    std::string address;
+    for (char c : fileName) {
+        auto byte = static_cast<unsigned char>(c);
+        if (c == '%' || c == '#' || c == '?' || c == '\\' || byte < 0x20 || byte == 0x7f) {
+            char encoded[4];
+            std::snprintf(encoded, sizeof encoded, "%%%02X", byte);
+            address += encoded;
+        } else {
+            address += c;
+        }
+    }
+    return HtmlEscaped(address);
+}
+
+std::string Tabs(std::string_view templateRow)
+{
+    static constexpr std::string_view tabMark = "⇥";
+    std::string out;
+    size_t from = 0;
+    for (size_t at; (at = templateRow.find(tabMark, from)) != std::string_view::npos; from = at + tabMark.size()) {
+        out += templateRow.substr(from, at - from);
+        out += '\t';
+    }
+    out += templateRow.substr(from);
+    return out;
+}
+
+} // namespace contactform::detail

@@ -1,0 +1,360 @@
+// The generators against their templates: whole outputs for the plain
+// settings, the rows that vary with the settings, and texts that would break
+// the generated code if they were not escaped.
+
+#include "contactform/core/ContactForm.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace contactform;
+
+namespace {
+
+ContactFormSettings StartSettings()
+{
+    ContactFormSettings s;
+    s.SingleAddress = ExampleRecipientAddress;
+    s.ScriptPath = "/home/user/site/contact.php";
+    return s;
+}
+
+ContactFormSettings ListSettings(std::vector<RecipientEntry> recipients)
+{
+    ContactFormSettings s = StartSettings();
+    s.Mode = RecipientMode::List;
+    s.Recipients = std::move(recipients);
+    return s;
+}
+
+// Index of the first line equal to `line`, or the size when there is none.
+size_t IndexOf(const LineList& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) - lines.begin();
+}
+
+LineList Slice(const LineList& lines, size_t from, size_t to)
+{
+    return LineList(lines.begin() + from, lines.begin() + to);
+}
+
+} // namespace
+
+// ---- markup ----
+
+TEST(ContactFormMarkup, SingleModeIsTheFifteenPlainRows)
+{
+    const LineList expected = {
+        R"(<font face="verdana" size="1">)",
+        R"(<form method="post" action="contact.php">)",
+        R"(Your Name:<br>)",
+        R"(<input type="text" name="name" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26"><br><br>)",
+        R"(Your E-mail Address:<br>)",
+        R"(<input type="text" name="email" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26"><br><br>)",
+        R"(Subject:<br>)",
+        R"(<input type="text" name="subject" style="border: 1px solid #cccccc; background-color: #ffffff;" size="48"><br><br>)",
+        R"(Message:<br>)",
+        R"(<textarea name="message" cols="40" rows="10" style="border: 1px solid #cccccc; background-color: #ffffff;"></textarea>)",
+        R"(<br><br>)",
+        R"(<input type="submit" value="send" style="border: 1px solid #cccccc; background-color: #ffffff;">)",
+        R"(</p>)",
+        R"(</form>)",
+        R"(</font>)",
+    };
+    EXPECT_EQ(BuildContactFormMarkup(StartSettings()), expected);
+}
+
+TEST(ContactFormMarkup, ListModeOffersEveryEntryInOrderFirstSelected)
+{
+    const auto markup = BuildContactFormMarkup(ListSettings(
+        {{"Sales", "sales@example.com"}, {"Service", "service@example.com"}, {"Boss", "boss@example.com"}}));
+    ASSERT_EQ(markup.size(), 22u);
+    const LineList block = {
+        R"(Send to:<br>)",
+        R"(<select size="1" name="sendto" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26">)",
+        R"(<option selected value="Sales">Sales</option>)",
+        R"(<option value="Service">Service</option>)",
+        R"(<option value="Boss">Boss</option>)",
+        R"(</select>)",
+        R"(<p>)",
+    };
+    EXPECT_EQ(Slice(markup, 2, 9), block);
+    EXPECT_EQ(Slice(markup, 9, 22), Slice(BuildContactFormMarkup(StartSettings()), 2, 15));
+    for (const auto& line : markup)
+        EXPECT_EQ(line.find("@example.com"), std::string::npos) << line;
+}
+
+TEST(ContactFormMarkup, ActionNamesTheScriptFileAlone)
+{
+    struct Case { std::string path, action; };
+    for (const auto& c : std::vector<Case>{
+             {"/srv/www/contact.php", "contact.php"},
+             {"contact.php", "contact.php"},
+             {"/a/b c/mail me.php", "mail me.php"},
+             {"/x/50% & \"more\" #1?.php", "50%25 &amp; &quot;more&quot; %231%3F.php"},
+             {"/x/back\\slash.php", "back%5Cslash.php"},
+         }) {
+        ContactFormSettings s = StartSettings();
+        s.ScriptPath = c.path;
+        EXPECT_EQ(BuildContactFormMarkup(s)[1], R"(<form method="post" action=")" + c.action + R"(">)") << c.path;
+    }
+}
+
+TEST(ContactFormMarkup, AwkwardNamesArePostedAsTyped)
+{
+    const auto markup = BuildContactFormMarkup(ListSettings({
+        {" Sales  team ", "a@example.com"},
+        {R"(Tom "T" & <Jerry>)", "b@example.com"},
+        {R"(C:\path $HOME)", "c@example.com"},
+    }));
+    EXPECT_EQ(markup[4], R"(<option selected value=" Sales  team "> Sales  team </option>)");
+    EXPECT_EQ(markup[5], R"(<option value="Tom &quot;T&quot; &amp; &lt;Jerry&gt;">Tom &quot;T&quot; &amp; &lt;Jerry&gt;</option>)");
+    EXPECT_EQ(markup[6], R"(<option value="C:\path $HOME">C:\path $HOME</option>)");
+}
+
+// ---- mail-handler script ----
+
+// The whole script for the settings the window starts with. Each row is
+// numbered as in the script's template; a comment after the number tells why
+// the row differs from the template's text.
+TEST(MailHandlerScript, SingleModeAllFieldsRequired)
+{
+    const LineList expected = {
+    "<?php", // row 1
+    "if (($_POST['name'] ?? \"\") != \"\" && !empty($_POST['email']) && !empty($_POST['subject']) && !empty($_POST['message'])) {", // row 2: fields not posted count as empty, without a warning
+    "$name=$_POST['name'];", // row 3
+    "$email=$_POST['email'];", // row 4
+    "$subject1=$_POST['subject'];", // row 5
+    "$message=$_POST['message'];", // row 6
+    "$ip=$_SERVER[\"REMOTE_ADDR\"];", // row 7
+    "$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);", // row 8
+    "$host = $ip.\".\".$host;", // row 9
+    "$mon=date('m');", // row 10: format letter quoted
+    "$day=date('j');", // row 11: format letter quoted
+    "$year=date('y');", // row 12: format letter quoted
+    "$hour=date('g');", // row 13: format letter quoted
+    "$min=date('i');", // row 14: format letter quoted
+    "$sec=date('s');", // row 15: format letter quoted
+    "$hour=$hour-2;", // row 16
+    "if($hour<=0) { $hour+=12; }", // row 17
+    "$ts = \"$hour:$min:$sec on $day/$mon/$year\";", // row 18
+    "", // row 19
+    "", // row 20
+    "$to=\"you@example.com\";", // row 30: the value
+    "$subject=\"[webform]\".\" $subject1\";", // row 31: the value
+    "", // row 32
+    "$body=\"", // row 33
+    "Message from: $name", // row 34
+    "Subject: $subject1", // row 35
+    "E-mail: $email", // row 36
+    "", // row 37
+    "Message: ", // row 38
+    "$message", // row 39
+    "", // row 40
+    "Host: $host", // row 41
+    "Time: $ts\";", // row 42
+    "", // row 43
+    "$email = \"From: \" . str_replace(array(\"\\r\", \"\\n\"), \"\", $name) . \" <\" . str_replace(array(\"\\r\", \"\\n\"), \"\", $email) . \">\";", // row 44: told in words
+    "$sent = mail($to, $subject, $body, $email);", // row 45: a failed send is kept
+    "}", // row added: a failed send shows the error page
+    "if (!empty($sent)) {", // row added
+    "?>", // row 46
+    "", // row 47
+    "<html>", // row 48
+    "<head>", // row 49
+    "<title>Email Sent</title>", // row 50
+    "</head>", // row 51
+    "<body bgcolor=\"#ffffff\" text=\"#666666\">", // row 52
+    "", // row 53
+    "<p>&nbsp;</p>", // row 54
+    "<center>", // row 55
+    "<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"400\" bordercolor=\"#919191\" bgcolor=\"#E6E6E6\">", // row 56
+    "  <tr>", // row 57
+    "    <td width=\"100%\">", // row 58
+    "      <p><center><b><font color=\"#000000\">Email was sucesfully sent to: <?php echo htmlspecialchars($to) ?></font></b></center><p>", // row 59: the address HTML-escaped
+    "      <b>Subject:</b> <?php echo htmlspecialchars($subject1); ?><br>", // row 60: told in words
+    "      <b>From:</b> <?php echo htmlspecialchars($_POST['email']); ?> <br>", // row 61: told in words
+    "      <b>Message:</b> <br>", // row 62
+    "      <?php echo htmlspecialchars($message); ?>", // row 63: told in words
+    "      ", // row 64
+    "    </td>", // row 65
+    "  </tr>", // row 66
+    "</table>", // row 67
+    "", // row 68
+    "</body>", // row 69
+    "</html>", // row 70
+    "", // row 71
+    "<?php", // row 72
+    "} else {", // row 73
+    "?>", // row 74
+    "", // row 75
+    "<html>", // row 76
+    "<head>", // row 77
+    "\t<title>Contact email error</title>", // row 78
+    "</head>", // row 79
+    "", // row 80
+    "<body bgcolor=\"#ffffff\" text=\"#666666\">", // row 81
+    "<p>", // row 82
+    "<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"400\" bordercolor=\"#919191\" bgcolor=\"#E6E6E6\">", // row 83
+    "  <tr>", // row 84
+    "    <td width=\"100%\">", // row 85
+    "\t\t\t<center>", // row 86
+    "\t\t\t<b>There was an error with processing the email.</b><br>", // row 87
+    "\t\t\t<p>", // row 88
+    "\t\t\t<font color=\"#FF0000\">Errors where:</font><br>", // row 89
+    "\t\t\t<?php", // row 90
+    "\t\t\t\tIf (($_POST['name'] ?? \"\") == \"\")", // row 91: tests the posted field
+    "\t\t\t\t\techo \"Name feild is empty<br>\";", // row 92
+    "\t", // row 93
+    "\t\t\t\tIf (empty($_POST['email'])) ", // row 94: tests the posted field
+    "\t\t\t\t\techo \"Email feild is empty<br>\";", // row 95
+    "", // row 96
+    "\t\t\t\tif (empty($_POST['subject'])) ", // row 97: tests the posted field
+    "\t\t\t\t\techo \"Subject feild is empty<br>\";", // row 98
+    "\t\t", // row 99
+    "\t\t\t\tif (empty($_POST['message'])) ", // row 100: tests the posted field
+    "\t\t\t\t\techo \"Message feild is empty<br>\";\t", // row 101
+    "\t\t\t\tif (isset($sent))", // row added: names a refused send
+    "\t\t\t\t\techo \"The mail server did not accept the email<br>\";", // row added
+    "\t\t\t?>", // row 102
+    "\t\t<p>", // row 103
+    "\t\tEmail message wasn't sent", // row 104
+    "      ", // row 105
+    "    </td>", // row 106
+    "  </tr>", // row 107
+    "</table>", // row 108
+    "</body>", // row 109
+    "</html>", // row 110
+    "", // row 111
+    "<?php", // row 112
+    "}", // row 113
+    "?>", // row 114
+    };
+    const auto script = BuildMailHandlerScript(StartSettings());
+    ASSERT_EQ(script.size(), expected.size());
+    EXPECT_EQ(script.size(), 109u); // the template's 105 rows and four that keep a failed send from passing as sent
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(script[i], expected[i]) << "line " << i + 1;
+}
+
+TEST(MailHandlerScript, ListModeRoutesEveryNameFirstEntryByDefault)
+{
+    const auto script = BuildMailHandlerScript(
+        ListSettings({{"Sales", "sales@example.com"}, {"Service", "service@example.com"}}));
+    EXPECT_EQ(script.size(), 120u); // 116 template rows, four added
+    const LineList block = {
+        R"(switch (true))",
+        R"({)",
+        R"(case ($_POST['sendto'] ?? "") === "Sales":)",
+        R"(  $to="sales@example.com";)",
+        R"(  break;)",
+        R"(case ($_POST['sendto'] ?? "") === "Service":)",
+        R"(  $to="service@example.com";)",
+        R"(  break;)",
+        R"(default:)",
+        R"(  $to="sales@example.com";)",
+        R"(})",
+        R"( )",
+        R"($subject="[webform]"." $subject1";)",
+    };
+    EXPECT_EQ(Slice(script, 20, 33), block);
+    EXPECT_EQ(IndexOf(script, R"($to="you@example.com";)"), script.size());
+}
+
+TEST(MailHandlerScript, AwkwardTextsStayInsideTheirPhpStrings)
+{
+    auto s = ListSettings({{R"(a"b\c$d)", R"(x"y\z$w@example.com)"}, {" Sales ", "s@example.com"}});
+    s.SubjectPrefix = R"([web "form" $x \])";
+    const auto script = BuildMailHandlerScript(s);
+    EXPECT_NE(IndexOf(script, R"(case ($_POST['sendto'] ?? "") === "a\"b\\c\$d":)"), script.size());
+    EXPECT_NE(IndexOf(script, R"(case ($_POST['sendto'] ?? "") === " Sales ":)"), script.size());
+    EXPECT_EQ(std::count(script.begin(), script.end(), R"(  $to="x\"y\\z\$w@example.com";)"), 2);
+    EXPECT_NE(IndexOf(script, R"($subject="[web \"form\" \$x \\]"." $subject1";)"), script.size());
+
+    s.Mode = RecipientMode::Single;
+    s.SingleAddress = "";
+    EXPECT_NE(IndexOf(BuildMailHandlerScript(s), R"($to="";)"), script.size());
+}
+
+// Row 2 and the error page's tests for each of the fifteen choices of
+// required fields: the first required field is compared with "", each later
+// one tested for a true value; the error page tests exactly the negations.
+TEST(MailHandlerScript, ValidationCombinations)
+{
+    struct Case { bool n, e, s, m; std::string condition; };
+    const std::vector<Case> cases = {
+        {1, 0, 0, 0, R"(($_POST['name'] ?? "") != "")"},
+        {0, 1, 0, 0, R"(($_POST['email'] ?? "") != "")"},
+        {0, 0, 1, 0, R"(($_POST['subject'] ?? "") != "")"},
+        {0, 0, 0, 1, R"(($_POST['message'] ?? "") != "")"},
+        {1, 1, 0, 0, R"(($_POST['name'] ?? "") != "" && !empty($_POST['email']))"},
+        {1, 0, 1, 0, R"(($_POST['name'] ?? "") != "" && !empty($_POST['subject']))"},
+        {1, 0, 0, 1, R"(($_POST['name'] ?? "") != "" && !empty($_POST['message']))"},
+        {0, 1, 1, 0, R"(($_POST['email'] ?? "") != "" && !empty($_POST['subject']))"},
+        {0, 1, 0, 1, R"(($_POST['email'] ?? "") != "" && !empty($_POST['message']))"},
+        {0, 0, 1, 1, R"(($_POST['subject'] ?? "") != "" && !empty($_POST['message']))"},
+        {1, 1, 1, 0, R"(($_POST['name'] ?? "") != "" && !empty($_POST['email']) && !empty($_POST['subject']))"},
+        {1, 1, 0, 1, R"(($_POST['name'] ?? "") != "" && !empty($_POST['email']) && !empty($_POST['message']))"},
+        {1, 0, 1, 1, R"(($_POST['name'] ?? "") != "" && !empty($_POST['subject']) && !empty($_POST['message']))"},
+        {0, 1, 1, 1, R"(($_POST['email'] ?? "") != "" && !empty($_POST['subject']) && !empty($_POST['message']))"},
+        {1, 1, 1, 1, R"(($_POST['name'] ?? "") != "" && !empty($_POST['email']) && !empty($_POST['subject']) && !empty($_POST['message']))"},
+    };
+    for (const auto& c : cases) {
+        ContactFormSettings s = StartSettings();
+        s.ValidateName = c.n;
+        s.ValidateEmail = c.e;
+        s.ValidateSubject = c.s;
+        s.ValidateMessage = c.m;
+        const auto script = BuildMailHandlerScript(s);
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(script[1], "if (" + c.condition + ") {");
+
+        // The error page's blocks: one for each required field, in order,
+        // each testing the negation of that field's part of row 2.
+        LineList blocks;
+        bool first = true;
+        auto emptyTest = [&first](const std::string& field) {
+            std::string test = first ? "($_POST['" + field + "'] ?? \"\") == \"\"" : "empty($_POST['" + field + "'])";
+            first = false;
+            return test;
+        };
+        if (c.n)
+            blocks.insert(blocks.end(), {"\t\t\t\tIf (" + emptyTest("name") + ")", "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t"});
+        if (c.e)
+            blocks.insert(blocks.end(), {"\t\t\t\tIf (" + emptyTest("email") + ") ", "\t\t\t\t\techo \"Email feild is empty<br>\";", ""});
+        if (c.s)
+            blocks.insert(blocks.end(), {"\t\t\t\tif (" + emptyTest("subject") + ") ", "\t\t\t\t\techo \"Subject feild is empty<br>\";", "\t\t"});
+        if (c.m)
+            blocks.insert(blocks.end(), {"\t\t\t\tif (" + emptyTest("message") + ") ", "\t\t\t\t\techo \"Message feild is empty<br>\";\t"});
+        blocks.insert(blocks.end(), {"\t\t\t\tif (isset($sent))", "\t\t\t\t\techo \"The mail server did not accept the email<br>\";"});
+        const size_t open = IndexOf(script, "\t\t\t<?php");
+        const size_t close = IndexOf(script, "\t\t\t?>");
+        ASSERT_LT(close, script.size());
+        EXPECT_EQ(Slice(script, open + 1, close), blocks);
+        EXPECT_EQ(script.size(), 109u - (c.n ? 0 : 3) - (c.e ? 0 : 3) - (c.s ? 0 : 3) - (c.m ? 0 : 2));
+    }
+}
+
+// ---- build checks ----
+
+TEST(CheckBuildSettings, RefusesAnEmptyListFirstThenNoRequiredField)
+{
+    ContactFormSettings s = StartSettings();
+    EXPECT_EQ(CheckBuildSettings(s), std::nullopt);
+
+    s.Mode = RecipientMode::List;
+    EXPECT_EQ(CheckBuildSettings(s), EmptyRecipientListRefusal);
+    s.ValidateName = s.ValidateEmail = s.ValidateSubject = s.ValidateMessage = false;
+    EXPECT_EQ(CheckBuildSettings(s), EmptyRecipientListRefusal);
+
+    s.Recipients = {{"", ""}};
+    EXPECT_EQ(CheckBuildSettings(s), NoValidationRefusal);
+    s.Mode = RecipientMode::Single;
+    EXPECT_EQ(CheckBuildSettings(s), NoValidationRefusal);
+    s.ValidateEmail = true;
+    EXPECT_EQ(CheckBuildSettings(s), std::nullopt);
+    EXPECT_STREQ(EmptyRecipientListRefusal,
+                 "You have chossen to use a list of emails, but havn't put any emails in the list");
+    EXPECT_STREQ(NoValidationRefusal, "You must have at least one 'validation' ticked, preferbly there email address");
+}
