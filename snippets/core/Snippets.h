@@ -30,6 +30,15 @@ inline constexpr int SnippetKindCount = 10;
 inline const std::string FirstExampleSite = "http://www.example.com";
 inline const std::string SecondExampleSite = "http://www.example.net";
 
+// Addresses the templates name that the user does not set. The Language
+// snippet's comment offers an absolute address on another site as an example;
+// the tell-a-friend form posts to a form-to-mail service at "/mail.pl"; the
+// metasearch box loads "/includes/search.js" from its service. All three are
+// placeholders the user replaces.
+inline const std::string LanguageOtherSiteExample = "http://www.example.org";
+inline const std::string MailServiceAddress = "http://mail.example.org";
+inline const std::string MetasearchServiceAddress = "http://search.example.org";
+
 struct BookmarkSettings {
     std::string Url = FirstExampleSite;
     std::string SiteName = "My cool site";
@@ -78,7 +87,8 @@ LineList BuildMetasearch();
 LineList BuildPopupPage(const PopupPageSettings& settings);
 
 // How the spin edits read their text: a whole number in the signed 32-bit
-// range, anything else 0.
+// range, anything else 0. One sign ("-5", "+5") directly before the digits and
+// blanks or tabs around the number are accepted; leading zeros are ignored.
 int32_t ReadWholeNumber(const std::string& text);
 
 } // namespace snippets
