@@ -1,0 +1,307 @@
+// exebrand run as a process on files in a temporary folder.
+
+#include "exestore/branding/Banner.h"
+#include "exestore/branding/Branding.h"
+#include "exestore/store/ExeStore.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using platform::Bytes;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+Result exebrand(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(EXEBRAND_PATH, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    Result r;
+    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    r.out = process.readAllStandardOutput().toStdString();
+    r.err = process.readAllStandardError().toStdString();
+    return r;
+}
+
+Bytes lengthBytes(std::int32_t length)
+{
+    auto u = static_cast<std::uint32_t>(length);
+    Bytes out;
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((u >> (8 * i)) & 0xFF);
+    return out;
+}
+
+Bytes jpegBytes(QColor colour, QSize size = {60, 20})
+{
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPG");
+    return bytes.toStdString();
+}
+
+// An unbranded program: ends in four zero bytes, as the build leaves it.
+const Bytes kProgram = Bytes("\x7f" "ELF stand-in program image\xff\xfe", 29) + Bytes(4, '\0');
+
+class Exebrand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char name[] = "/tmp/exebrand-XXXXXX";
+        folder_ = ::mkdtemp(name);
+        write("prog", kProgram);
+        write("red.jpg", jpegBytes(Qt::red));
+        write("blue.jpg", jpegBytes(Qt::blue, {30, 40}));
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    QString path(const std::string& name) const { return QString::fromStdString((folder_ / name).string()); }
+    void write(const std::string& name, const Bytes& bytes) const
+    {
+        std::ofstream((folder_ / name), std::ios::binary) << bytes;
+    }
+    Bytes read(const std::string& name) const
+    {
+        std::ifstream in(folder_ / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), {}};
+    }
+    fs::file_time_type mtime(const std::string& name) const { return fs::last_write_time(folder_ / name); }
+    fs::perms mode(const std::string& name) const { return fs::status(folder_ / name).permissions(); }
+
+    fs::path folder_;
+};
+
+Bytes sectioned(const Bytes& image, const Bytes& jpeg)
+{
+    Bytes out = image;
+    exestore::AppendImageSection(exestore::kBannerSection, exestore::ScrambleBytes(jpeg), out);
+    return out;
+}
+
+} // namespace
+
+TEST_F(Exebrand, BrandAndShowRoundTrip)
+{
+    Result r = exebrand({"brand", path("prog"), "--banner", path("red.jpg"), "--title", "Acme  Web Tools",
+                         "--caption", "Visit Acme", "--link", "https://acme.example/tools?a=1&b=2"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    // Exactly the program, the scrambled banner section, then the trailer.
+    EXPECT_EQ(read("prog"), sectioned(kProgram, read("red.jpg")) +
+                                exestore::MakeTrailer({"Acme  Web Tools", "Visit Acme", "https://acme.example/tools?a=1&b=2"}));
+
+    // What the programs read.
+    exestore::BrandingInfo info = exestore::LoadBranding(path("prog").toStdString());
+    EXPECT_EQ(info, (exestore::BrandingInfo{"Acme  Web Tools", "Visit Acme", "https://acme.example/tools?a=1&b=2"}));
+    exestore::OwnImage() = read("prog");
+    EXPECT_EQ(exestore::DecodeBanner(exestore::ReadImageSection(exestore::kBannerSection)).size(), QSize(60, 20));
+
+    Result shown = exebrand({"show", path("prog")});
+    EXPECT_EQ(shown.exitCode, 0) << shown.err;
+    EXPECT_EQ(shown.out, "Title:        Acme  Web Tools\n"
+                         "Link caption: Visit Acme\n"
+                         "Link address: https://acme.example/tools?a=1&b=2\n"
+                         "Banner:       " + std::to_string(read("red.jpg").size()) + " bytes, 60 x 20 pixels\n");
+}
+
+TEST_F(Exebrand, ShowsAnUnbrandedProgram)
+{
+    Result r = exebrand({"show", path("prog")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "Title:        none (the program keeps its own name)\n"
+                     "Link caption: none (the program keeps its own caption)\n"
+                     "Link address: none\n"
+                     "Banner:       none\n");
+}
+
+TEST_F(Exebrand, RebrandingReplacesTheOldBannerAndTrailer)
+{
+    ASSERT_EQ(exebrand({"brand", path("prog"), "--banner", path("red.jpg"), "--title", "Old", "--caption", "old"}).exitCode, 0);
+    Result r = exebrand({"brand", path("prog"), "--banner", path("blue.jpg"), "--title", "New"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(read("prog"), sectioned(kProgram, read("blue.jpg")) + exestore::MakeTrailer({"New"}));
+
+    // Only what is given: without --banner and texts the program is unbranded again.
+    ASSERT_EQ(exebrand({"brand", path("prog")}).exitCode, 0);
+    EXPECT_EQ(read("prog"), kProgram + exestore::MakeTrailer({}));
+    EXPECT_EQ(exestore::LoadBranding(path("prog").toStdString()), exestore::BrandingInfo{});
+}
+
+// A program that stores a banner itself appends it behind its trailer, and may
+// hold a second, older banner section in front of it.
+TEST_F(Exebrand, RebrandingCleansUpAfterAProgramStoredItsOwnBanner)
+{
+    const Bytes stored[] = {
+        sectioned(kProgram + exestore::MakeTrailer({"Old", "old"}), jpegBytes(Qt::green)),
+        sectioned(sectioned(kProgram, jpegBytes(Qt::green)) + exestore::MakeTrailer({"Old"}), jpegBytes(Qt::white)),
+    };
+    for (const Bytes& file : stored) {
+        write("prog", file);
+        Result r = exebrand({"brand", path("prog"), "--banner", path("red.jpg"), "--title", "New"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(read("prog"), sectioned(kProgram, read("red.jpg")) + exestore::MakeTrailer({"New"}));
+    }
+}
+
+TEST_F(Exebrand, QuotesAndBarsInTextsRoundTrip)
+{
+    const std::string title = "Say \"Hi\" | \"\" now ", caption = "\"quoted\"", link = "http://x.example/?q=\"a|b\"";
+    ASSERT_EQ(exebrand({"brand", path("prog"), "--title", QString::fromStdString(title), "--caption",
+                        QString::fromStdString(caption), "--link", QString::fromStdString(link)})
+                  .exitCode,
+              0);
+    EXPECT_EQ(exestore::LoadBranding(path("prog").toStdString()), (exestore::BrandingInfo{title, caption, link}));
+    EXPECT_NE(exebrand({"show", path("prog")}).out.find("Title:        " + title + "\n"), std::string::npos);
+}
+
+TEST_F(Exebrand, OutputLeavesTheProgramUntouched)
+{
+    fs::permissions(folder_ / "prog", fs::perms(0751));
+    auto before = mtime("prog");
+    Result r = exebrand({"brand", path("prog"), "--title", "T", "-o", path("branded")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(read("prog"), kProgram);
+    EXPECT_EQ(mtime("prog"), before);
+    EXPECT_EQ(read("branded"), kProgram + exestore::MakeTrailer({"T"}));
+    EXPECT_EQ(mode("branded"), fs::perms(0751)) << "a new file is a program like the one it came from";
+
+    // A file that is replaced keeps its own mode, the program itself included.
+    fs::permissions(folder_ / "branded", fs::perms(0700));
+    ASSERT_EQ(exebrand({"brand", path("prog"), "--title", "U", "-o", path("branded")}).exitCode, 0);
+    EXPECT_EQ(mode("branded"), fs::perms(0700));
+    ASSERT_EQ(exebrand({"brand", path("prog"), "--title", "V"}).exitCode, 0);
+    EXPECT_EQ(mode("prog"), fs::perms(0751));
+    EXPECT_EQ(read("prog"), kProgram + exestore::MakeTrailer({"V"}));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4) << "no temporary file left";
+}
+
+TEST_F(Exebrand, BrandedRealProgramStillRuns)
+{
+    fs::copy_file(EXEBRAND_PATH, folder_ / "copy");
+    ASSERT_EQ(exebrand({"brand", path("copy"), "--banner", path("red.jpg"), "--title", "Branded"}).exitCode, 0);
+    QProcess process;
+    process.start(path("copy"), {"show", path("copy")});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().startsWith("Title:        Branded\n"));
+}
+
+struct RefusedCase {
+    const char* what;
+    QStringList arguments; // "EXE" stands for the program file
+    const char* message;
+};
+
+TEST_F(Exebrand, RefusesWhatWouldNotReadBackAndChangesNothing)
+{
+    write("picture.png", [] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
+        return bytes.toStdString();
+    }());
+    write("broken.jpg", read("red.jpg").substr(0, 40));
+    const RefusedCase cases[] = {
+        {"not a JPEG", {"--banner", path("picture.png")}, "is not a JPEG picture"},
+        {"broken JPEG", {"--banner", path("broken.jpg")}, "is not a JPEG picture the programs can show"},
+        {"missing banner", {"--banner", path("none.jpg")}, "Cannot open file"},
+        {"caption without title", {"--caption", "c"}, "--caption needs --title"},
+        {"link without caption", {"--title", "t", "--link", "https://x.example/"}, "--link needs --caption"},
+        {"link not a web address", {"--title", "t", "--caption", "c", "--link", "file:///etc/passwd"}, "not an http:// or https:// address"},
+        {"line break in a text", {"--title", "two\nlines"}, "must be one line"},
+    };
+    const Bytes before = read("prog");
+    for (const RefusedCase& c : cases) {
+        Result r = exebrand(QStringList{"brand", path("prog")} + c.arguments);
+        EXPECT_EQ(r.exitCode, 1) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(read("prog"), before) << c.what;
+    }
+}
+
+struct BadFileCase {
+    const char* what;
+    Bytes file;
+    const char* message;
+};
+
+TEST_F(Exebrand, BadFilesGetAClearMessageAndStayAsTheyWere)
+{
+    const Bytes trailer = exestore::MakeTrailer({"T", "C"});
+    const Bytes branded = sectioned(kProgram, jpegBytes(Qt::red)) + trailer;
+    const Bytes body = branded.substr(0, branded.size() - 4);
+    const Bytes startMarker = exestore::SectionStartMarker(exestore::kBannerSection);
+    const Bytes endMarker = exestore::SectionEndMarker(exestore::kBannerSection);
+    const BadFileCase cases[] = {
+        {"length one above the size", body + lengthBytes(static_cast<std::int32_t>(branded.size() + 1)), "does not fit"},
+        {"length INT_MAX", body + lengthBytes(INT32_MAX), "does not fit"},
+        {"negative length", body + lengthBytes(-7), "read as a trailer length of -7"},
+        {"length below 4", body + lengthBytes(3), "does not fit"},
+        {"section cut short", kProgram + startMarker + "\x58\x7f\x58" + trailer, "truncated"},
+        {"program cut inside the banner", branded.substr(0, kProgram.size() + startMarker.size() + 100), "does not fit"},
+        {"end marker before start marker", kProgram + endMarker + startMarker + "data" + trailer, "truncated or damaged"},
+        {"end marker alone", kProgram + "data" + endMarker + trailer, "start marker is missing"},
+    };
+    for (const BadFileCase& c : cases) {
+        write("bad", c.file);
+        auto before = mtime("bad");
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (const QStringList& arguments : {QStringList{"show", path("bad")},
+                                             QStringList{"brand", path("bad"), "--title", "X"},
+                                             QStringList{"brand", path("bad"), "-o", path("out")}}) {
+            Result r = exebrand(arguments);
+            EXPECT_EQ(r.exitCode, 1) << c.what << " " << arguments.join(' ').toStdString();
+            EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+            EXPECT_NE(r.err.find(path("bad").toStdString()), std::string::npos) << "names the file: " << r.err;
+        }
+        EXPECT_EQ(read("bad"), c.file) << c.what;
+        EXPECT_EQ(mtime("bad"), before) << c.what;
+        EXPECT_FALSE(fs::exists(folder_ / "out")) << c.what;
+    }
+
+    Result missing = exebrand({"show", path("missing")});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("Cannot open file \"" + path("missing").toStdString() + "\""), std::string::npos) << missing.err;
+    EXPECT_EQ(exebrand({"brand", path("missing"), "--title", "T"}).exitCode, 1);
+    EXPECT_FALSE(fs::exists(folder_ / "missing"));
+}
+
+TEST_F(Exebrand, ShowNeverChangesTheFile)
+{
+    write("junk", sectioned(kProgram, "not a picture") + exestore::MakeTrailer({"T", "C", "ftp://x.example/"}));
+    for (const std::string name : {"prog", "junk"}) {
+        const Bytes before = read(name);
+        auto time = mtime(name);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        Result r = exebrand({"show", path(name)});
+        EXPECT_EQ(read(name), before);
+        EXPECT_EQ(mtime(name), time);
+        if (name == "junk") {
+            // What the programs would meet: a link they never open, a banner they cannot show.
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_NE(r.out.find("ftp://x.example/ (never opened"), std::string::npos) << r.out;
+            EXPECT_NE(r.err.find("JPEG error"), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4);
+}

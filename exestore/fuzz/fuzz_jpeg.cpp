@@ -1,0 +1,19 @@
+// JPEG decoding from memory: any bytes give a picture or an error, never a crash.
+
+#include "platform/Jpeg.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const platform::Bytes bytes(reinterpret_cast<const char*>(data), size);
+    try {
+        QImage picture = platform::decodeJpeg(bytes);
+        if (picture.isNull())
+            __builtin_trap();
+    } catch (const platform::Error&) {
+    }
+    platform::looksLikeJpeg(bytes);
+    return 0;
+}
