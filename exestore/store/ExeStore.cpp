@@ -1,0 +1,238 @@
+#include "ExeStore.h"
+
+#include <QCoreApplication>
+#include <QIODevice>
+
+#include <chrono>
+#include <cstring>
+#include <string.h>
+#include <thread>
+
+#ifndef EXESTORE_SCRAMBLE_KEY
+#error "EXESTORE_SCRAMBLE_KEY comes from the build (CMake cache variable)"
+#endif
+
+namespace exestore {
+
+namespace {
+
+// Kept apart and in lower case; see the header.
+constexpr char kStartPrefix[] = "so!#";
+constexpr char kEndPrefix[] = "eo!#";
+constexpr char kStartTerminator = '\xB6';
+
+// The prefixes differ only in their first byte, which lets one scan find both
+// markers: see findSection.
+static_assert(sizeof kStartPrefix == sizeof kEndPrefix);
+static_assert(std::string_view(kStartPrefix).substr(1) == std::string_view(kEndPrefix).substr(1));
+
+size_t findBytes(std::string_view haystack, std::string_view needle, size_t from)
+{
+    if (from > haystack.size())
+        return std::string_view::npos;
+    // glibc's memmem is far faster on large images than a naive scan.
+    const void* hit = ::memmem(haystack.data() + from, haystack.size() - from, needle.data(), needle.size());
+    return hit ? static_cast<size_t>(static_cast<const char*>(hit) - haystack.data()) : std::string_view::npos;
+}
+
+struct SectionPlace {
+    size_t start = std::string_view::npos; // first occurrence of the start marker
+    size_t end = std::string_view::npos;   // first occurrence of the end marker
+    size_t startLength = 0;
+    size_t endLength = 0;
+};
+
+// First occurrences of both markers, each as if searched from the first byte,
+// in one pass: both markers are one distinguishing byte followed by the same
+// core ("O!#" and the name), so every occurrence of either one is an
+// occurrence of the core, in image order. The scan stops at the first end
+// marker, since a later start marker cannot change the outcome.
+SectionPlace findSection(std::string_view image, std::string_view name)
+{
+    const Bytes startMarker = SectionStartMarker(name);
+    const Bytes endMarker = SectionEndMarker(name);
+    const std::string_view core = std::string_view(endMarker).substr(1);
+    const std::string_view startTail = std::string_view(startMarker).substr(1 + core.size());
+
+    SectionPlace place;
+    place.startLength = startMarker.size();
+    place.endLength = endMarker.size();
+    for (size_t p = findBytes(image, core, 1); p != std::string_view::npos; p = findBytes(image, core, p + 1)) {
+        const char before = image[p - 1];
+        if (before == endMarker[0]) {
+            place.end = p - 1;
+            break;
+        }
+        if (before == startMarker[0] && place.start == std::string_view::npos
+            && image.substr(p + core.size()).starts_with(startTail))
+            place.start = p - 1;
+    }
+    return place;
+}
+
+Bytes& ownImageStorage()
+{
+    static Bytes image;
+    return image;
+}
+
+void loadOwnImageIfEmpty()
+{
+    if (OwnImage().empty())
+        LoadOwnImage();
+}
+
+} // namespace
+
+std::string UpperAscii(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+Bytes SectionStartMarker(std::string_view name)
+{
+    Bytes marker = kStartPrefix;
+    marker += name;
+    marker += kStartTerminator;
+    return UpperAscii(marker);
+}
+
+Bytes SectionEndMarker(std::string_view name)
+{
+    Bytes marker = kEndPrefix;
+    marker += name;
+    return UpperAscii(marker);
+}
+
+Bytes& OwnImage()
+{
+    return ownImageStorage();
+}
+
+void LoadOwnImage()
+{
+    auto& sys = platform::services();
+    OwnImage() = sys.readFile(sys.executablePath());
+}
+
+Bytes ReadImageSection(std::string_view name)
+{
+    loadOwnImageIfEmpty();
+    const std::string_view image = OwnImage();
+    const SectionPlace place = findSection(image, name);
+    if (place.start == std::string_view::npos || place.end == std::string_view::npos)
+        return {};
+    const size_t from = place.start + place.startLength;
+    if (place.end < from)
+        return {};
+    return Bytes(image.substr(from, place.end - from));
+}
+
+void RemoveImageSection(std::string_view name, Bytes& image)
+{
+    const SectionPlace place = findSection(image, name);
+    if (place.start == std::string_view::npos || place.end == std::string_view::npos || place.end <= place.start)
+        return;
+    image.erase(place.start, place.end + place.endLength - place.start);
+}
+
+void AppendImageSection(std::string_view name, std::string_view data, Bytes& image)
+{
+    if (name.empty())
+        return;
+    const Bytes startMarker = SectionStartMarker(name);
+    const Bytes endMarker = SectionEndMarker(name);
+    image.reserve(image.size() + startMarker.size() + data.size() + endMarker.size());
+    image += startMarker;
+    image += data;
+    image += endMarker;
+}
+
+void StoreImageSection(std::string_view name, std::string_view data)
+{
+    if (name.empty())
+        return;
+    loadOwnImageIfEmpty();
+    RemoveImageSection(name, OwnImage());
+    AppendImageSection(name, data, OwnImage());
+}
+
+void WriteOwnImageTo(const std::string& fileName)
+{
+    loadOwnImageIfEmpty();
+    WriteBytesToFile(OwnImage(), fileName);
+}
+
+void WriteBytesToFile(std::string_view data, const std::string& fileName, platform::WriteMode mode)
+{
+    if (data.empty())
+        return;
+    auto& sys = platform::services();
+    sys.setCurrentDirectory(platform::folderOf(sys.executablePath()));
+    sys.writeFile(fileName, Bytes(data), mode);
+}
+
+Bytes ReadWholeFile(const std::string& fileName)
+{
+    return platform::services().readFile(fileName);
+}
+
+void BytesToStream(std::string_view data, QIODevice& stream)
+{
+    if (!stream.isOpen() && !stream.open(QIODevice::ReadWrite))
+        throw platform::Error("Cannot open the memory stream.");
+    const auto size = static_cast<qint64>(data.size());
+    if (!stream.seek(0) || stream.write(data.data(), size) != size || !stream.seek(0))
+        throw platform::Error("Cannot write to the memory stream.");
+}
+
+unsigned char ScrambleKey()
+{
+    return static_cast<unsigned char>(EXESTORE_SCRAMBLE_KEY);
+}
+
+Bytes ScrambleBytes(std::string_view data)
+{
+    Bytes result(data);
+    const char key = static_cast<char>(ScrambleKey());
+    for (char& c : result)
+        c ^= key;
+    return result;
+}
+
+void WaitPumpingMessages(uint32_t ms)
+{
+    auto& sys = platform::services();
+    const auto deadline = static_cast<int64_t>(static_cast<int32_t>(sys.tickCount() + ms));
+    while (static_cast<int64_t>(sys.tickCount()) < deadline) {
+        QCoreApplication::processEvents();
+        // Yield the processor between polls: the wait's usual purpose is to
+        // let another process finish, and spinning would slow it down.
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+}
+
+std::string WindowsDriveRoot()
+{
+    return platform::services().userDataRoot();
+}
+
+void RestartThroughSwap()
+{
+    if (OwnImage().empty())
+        return;
+    auto& sys = platform::services();
+    const std::string exePath = sys.executablePath();
+    const std::string swapCopy = platform::folderOf(exePath) + std::string(kSwapCopyName);
+    WriteBytesToFile(OwnImage(), swapCopy);
+    // Only the bare name: the swap copy replaces a file in its own folder and
+    // nothing else.
+    sys.startProgram(swapCopy, "\"" + platform::fileNameOf(exePath) + "\"");
+    sys.requestQuit();
+}
+
+} // namespace exestore

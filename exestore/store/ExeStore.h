@@ -1,0 +1,90 @@
+#pragma once
+// The store of named sections appended to the program's own executable, and
+// the small routines that the start-up protocol and the branding share.
+//
+// A section is a start marker ("SO!#", the name, the byte B6), its data and an
+// end marker ("EO!#", the name), the name upper-cased in ASCII letters only.
+// Markers are always built at run time from lower-case pieces: a complete
+// upper-case marker must never stand in a built executable, because every
+// search takes the first occurrence in the image to be an appended section.
+
+#include "platform/Services.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class QIODevice;
+
+namespace exestore {
+
+using platform::Bytes;
+
+// The name under which a rewritten image waits, beside the executable, to be
+// swapped into place.
+inline constexpr std::string_view kSwapCopyName = "temp0a0.exe";
+
+// The running executable file held in memory, process-wide. Empty until
+// loaded; only StoreImageSection changes it, and it is written only to other
+// files.
+Bytes& OwnImage();
+
+// Replaces OwnImage with the whole running executable file.
+void LoadOwnImage();
+
+// Data of the first section of that name in OwnImage (loaded when empty);
+// empty when there is none, when its end marker is missing, or when the end
+// marker first occurs before the data begin.
+Bytes ReadImageSection(std::string_view name);
+// Removes the first section of that name from the image; unchanged when the
+// section cannot be told apart (as ReadImageSection).
+void RemoveImageSection(std::string_view name, Bytes& image);
+// Appends a section at the end of the image; an empty name does nothing.
+void AppendImageSection(std::string_view name, std::string_view data, Bytes& image);
+// Replaces the first section of that name in OwnImage by one appended at the
+// very end; an empty name does nothing.
+void StoreImageSection(std::string_view name, std::string_view data);
+
+// Writes OwnImage (loaded when empty) to the file, as an executable image.
+void WriteOwnImageTo(const std::string& fileName);
+// Creates or replaces the file with the bytes; empty data write nothing at
+// all. The current directory becomes the executable's folder first, so a
+// relative name lands there. The file is never written in place: a temporary
+// file in the same folder is renamed over it, so a failure leaves the old file
+// as it was. Throws platform::Error.
+void WriteBytesToFile(std::string_view data, const std::string& fileName,
+                      platform::WriteMode mode = platform::WriteMode::Executable);
+// Whole content of a file; a relative name resolves in the current directory.
+// Throws platform::Error.
+Bytes ReadWholeFile(const std::string& fileName);
+// Writes the bytes at the start of the stream (opened read-write if it is not
+// open) and rewinds it. Throws platform::Error when the stream refuses them.
+void BytesToStream(std::string_view data, QIODevice& stream);
+
+// The byte every scrambled byte is combined with; a build setting
+// (EXESTORE_SCRAMBLE_KEY), shared by the programs and the branding tool.
+unsigned char ScrambleKey();
+// Each byte exclusive-or the scramble key; applying it twice gives the input.
+Bytes ScrambleBytes(std::string_view data);
+
+// Waits the given milliseconds by the 32-bit tick counter, letting the event
+// loop dispatch pending events meanwhile. A deadline past 2^31 as a signed
+// number, or wrapped past 2^32, ends the wait at once.
+void WaitPumpingMessages(uint32_t ms);
+
+// Root of the per-user writable tree that stands in for the Windows drive: a
+// program whose file stays read-only keeps its copy at <root>/<N>/<N>.
+std::string WindowsDriveRoot();
+
+// Writes OwnImage beside the executable as the swap copy, starts it with the
+// executable's bare file name in double quotes and asks the process to end.
+// An empty OwnImage does nothing at all. Write errors are thrown.
+void RestartThroughSwap();
+
+// ASCII-only upper case: a to z become A to Z, every other byte is kept.
+std::string UpperAscii(std::string_view text);
+// The markers of a section name, built from their lower-case pieces.
+Bytes SectionStartMarker(std::string_view name);
+Bytes SectionEndMarker(std::string_view name);
+
+} // namespace exestore

@@ -1,0 +1,35 @@
+#pragma once
+// The receiving end of the swap chain, run first thing in every process of
+// either program, before any window exists:
+//
+//   P1  X.exe            stores a section, writes temp0a0.exe, starts it with "X.exe", ends
+//   P2  temp0a0.exe X.exe  writes its own image as X.exe, starts "X.exe deltemp", ends
+//   P3  X.exe deltemp    deletes temp0a0.exe, starts normally
+//
+// It also moves a program whose file stays read-only to a copy under the
+// per-user root. When it asks the process to end
+// (platform::services().quitRequested()), main must return before running its
+// event loop.
+
+#include <string>
+#include <vector>
+
+namespace exestore {
+
+inline constexpr char kCleanUpArgument[] = "deltemp";
+
+// Tries and pause of the two waits for a file: about five seconds in all.
+inline constexpr int kFileRetryLimit = 500;
+inline constexpr unsigned kFileRetryPauseMs = 10;
+
+// arguments: the command-line arguments after the program name.
+// Throws platform::Error when the per-user copy or the swapped-in executable
+// cannot be written; the caller shows it and ends.
+void RunStartupProtocol(const std::vector<std::string>& arguments);
+void RunStartupProtocol(int argc, const char* const* argv);
+
+// A target the swap copy may replace: a bare file name in its own folder,
+// other than the swap copy itself.
+bool IsSwapTargetName(const std::string& name);
+
+} // namespace exestore

@@ -1,0 +1,335 @@
+#include "StoreTestSupport.h"
+
+#include "exestore/store/ExeStore.h"
+#include "exestore/store/StartupProtocol.h"
+#include "platform/testing/FakeServices.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace exestore;
+using namespace exestore::testsupport;
+using platform::testing::FakeServices;
+using platform::testing::StartedProgram;
+
+namespace {
+
+// A program folder with the executable X.exe, a per-user root that does not
+// exist yet, read-only state simulated (the tests run as root, who may write
+// anything) and a tick counter that moves on quickly.
+struct ProtocolFixture : ::testing::Test {
+    KeepCurrentDirectory keepCwd;
+    TempDir dir;
+    std::string folder = dir / "My Tools";
+    std::string exe = folder + "/X.exe";
+    std::string swapCopy = folder + "/temp0a0.exe";
+    std::string root = dir / "home/.local/share";
+    std::string running = exe;
+    FakeServices fake;
+
+    std::set<std::string> readOnly;   // read-only files
+    std::set<std::string> keepsReadOnly; // ... whose bit cannot be cleared
+    std::set<std::string> undeletable;
+    uint32_t tick = 1000;
+
+    ProtocolFixture()
+    {
+        fs::create_directory(folder);
+        spit(exe, "X image");
+        fake.onExecutablePath = [this] { return running; };
+        fake.userRoot = root;
+        fake.onTickCount = [this] { return tick += 5; };
+        fake.onIsReadOnly = [this](const std::string& p) { return readOnly.count(p) > 0; };
+        fake.onClearReadOnly = [this](const std::string& p) {
+            if (!keepsReadOnly.count(p))
+                readOnly.erase(p);
+            return !readOnly.count(p);
+        };
+        fake.onDeleteFile = [this](const std::string& p) {
+            return !undeletable.count(p) && !readOnly.count(p) && platform::posixServices().deleteFile(p);
+        };
+        OwnImage().clear();
+    }
+    ~ProtocolFixture() override { OwnImage().clear(); }
+
+    std::string driveCopy() const { return root + "/X.exe/X.exe"; }
+
+    // Runs as the swap copy, which holds the new image.
+    void runAsSwapCopy(const std::string& fileName = "temp0a0.exe")
+    {
+        running = folder + "/" + fileName;
+        spit(running, "new image");
+    }
+
+    void run(std::vector<std::string> arguments) { RunStartupProtocol(arguments); }
+
+    void expectNothingChanged()
+    {
+        EXPECT_TRUE(fake.started.empty());
+        EXPECT_TRUE(fake.written.empty());
+        EXPECT_TRUE(fake.deleted.empty());
+        EXPECT_FALSE(fake.quit);
+    }
+};
+
+} // namespace
+
+TEST_F(ProtocolFixture, APlainStartOnlySetsTheCurrentDirectory)
+{
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"banner.jpg"}, {"DELTEMP"}, {"x", "deltemp"}}) {
+        fs::current_path(dir.path);
+        spit(swapCopy, "left over");
+        run(args);
+        EXPECT_EQ(fs::current_path(), fs::path(folder));
+        expectNothingChanged();
+        EXPECT_TRUE(fs::exists(swapCopy)) << "only the exact first argument deltemp cleans up";
+    }
+}
+
+TEST_F(ProtocolFixture, R1_AReadOnlyBitThatCanBeClearedIsClearedAndTheStartGoesOn)
+{
+    readOnly = {exe};
+    run({});
+    EXPECT_TRUE(readOnly.empty());
+    expectNothingChanged();
+}
+
+TEST_F(ProtocolFixture, R1_WithTheRealFileMode)
+{
+    fake.onIsReadOnly = nullptr;
+    fake.onClearReadOnly = nullptr;
+    fs::permissions(exe, fs::perms(0555));
+    run({});
+    EXPECT_EQ(fs::status(exe).permissions(), fs::perms(0755));
+    EXPECT_FALSE(fake.quit);
+}
+
+TEST_F(ProtocolFixture, R2_AnExistingUserCopyIsStartedWithoutArgumentsAndNotRefreshed)
+{
+    readOnly = keepsReadOnly = {exe};
+    fs::create_directories(root + "/X.exe");
+    spit(driveCopy(), "older copy");
+    run({"banner.jpg"});
+    EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
+    EXPECT_TRUE(fake.quit);
+    EXPECT_TRUE(fake.written.empty());
+    EXPECT_EQ(slurp(driveCopy()), "older copy");
+}
+
+TEST_F(ProtocolFixture, R3_TheImageIsCopiedToTheUserRootAndStarted)
+{
+    readOnly = keepsReadOnly = {exe};
+    run({});
+    EXPECT_EQ(slurp(driveCopy()), "X image");
+    EXPECT_EQ(fs::status(driveCopy()).permissions(), fs::status(fs::path("/proc/self/exe")).permissions());
+    EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
+    EXPECT_TRUE(fake.quit);
+    EXPECT_EQ(slurp(exe), "X image");
+}
+
+TEST_F(ProtocolFixture, R3_ACopyThatCannotBeWrittenIsReportedAndNothingStarts)
+{
+    readOnly = keepsReadOnly = {exe};
+    spit(dir / "home", "a file where the folder should be");
+    try {
+        run({});
+        FAIL() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"" + driveCopy() + "\""), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(fake.started.empty());
+    EXPECT_FALSE(fake.quit);
+}
+
+TEST_F(ProtocolFixture, D_TheSwapCopyIsDeletedAndTheStartGoesOn)
+{
+    spit(swapCopy, "new image");
+    run({"deltemp"});
+    EXPECT_FALSE(fs::exists(swapCopy));
+    EXPECT_EQ(fake.deleted, std::vector<std::string>{swapCopy});
+    EXPECT_TRUE(fake.started.empty());
+    EXPECT_FALSE(fake.quit);
+    EXPECT_EQ(slurp(exe), "X image");
+}
+
+TEST_F(ProtocolFixture, D_WithoutASwapCopyStartsNormallyAtOnce)
+{
+    run({"deltemp"});
+    EXPECT_EQ(fake.deleted.size(), 1u);
+    EXPECT_FALSE(fake.quit);
+}
+
+TEST_F(ProtocolFixture, D_RetriesUntilTheSwapCopyGoesClearingItsReadOnlyBit)
+{
+    spit(swapCopy, "new image");
+    readOnly = {swapCopy};
+    undeletable = {swapCopy};
+    int tries = 0;
+    fake.onDeleteFile = [&](const std::string& p) {
+        // The previous process lets go of the file after a while.
+        if (++tries == 4)
+            undeletable.clear();
+        return !undeletable.count(p) && !readOnly.count(p) && platform::posixServices().deleteFile(p);
+    };
+    const uint32_t before = tick;
+    run({"deltemp"});
+    EXPECT_EQ(tries, 4);
+    EXPECT_FALSE(fs::exists(swapCopy));
+    EXPECT_TRUE(readOnly.empty());
+    EXPECT_GE(tick - before, 3u * kFileRetryPauseMs) << "waited between tries";
+    EXPECT_FALSE(fake.quit);
+}
+
+TEST_F(ProtocolFixture, D_GivesUpAfterItsBoundAndStartsNormallyLeavingTheSwapCopy)
+{
+    spit(swapCopy, "new image");
+    undeletable = {swapCopy};
+    run({"deltemp"});
+    EXPECT_EQ(fake.deleted.size(), static_cast<size_t>(kFileRetryLimit));
+    EXPECT_TRUE(fs::exists(swapCopy));
+    EXPECT_FALSE(fake.quit);
+    EXPECT_TRUE(fake.started.empty());
+}
+
+TEST_F(ProtocolFixture, T_TheSwapCopyPutsItsImageInPlaceAndStartsItWithDeltemp)
+{
+    for (const std::string name : {"temp0a0.exe", "TEMP0A0.EXE", "Temp0A0.Exe"}) {
+        fake.started.clear();
+        fake.quit = false;
+        spit(exe, "X image");
+        runAsSwapCopy(name);
+        OwnImage() = "stale image";
+        run({"X.exe"});
+        EXPECT_EQ(slurp(exe), "new image") << name << ": the image is reloaded";
+        EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{exe, "deltemp"}})) << name;
+        EXPECT_TRUE(fake.quit) << name;
+        EXPECT_TRUE(fake.deleted.empty()) << name << ": the target is replaced, never deleted first";
+        EXPECT_TRUE(fs::exists(running)) << name << ": the swap copy stays for the restarted program";
+        fs::remove(running);
+    }
+}
+
+TEST_F(ProtocolFixture, T_AMissingTargetIsWrittenAnyway)
+{
+    fs::remove(exe);
+    runAsSwapCopy();
+    run({"X.exe"});
+    EXPECT_EQ(slurp(exe), "new image");
+    EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{exe, "deltemp"}}));
+}
+
+TEST_F(ProtocolFixture, T_OnlyABareFileNameInItsOwnFolderIsATarget)
+{
+    fs::create_directory(dir / "elsewhere");
+    fs::create_directory(folder + "/sub");
+    spit(dir / "elsewhere/victim", "precious");
+    spit(folder + "/sub/X.exe", "precious");
+    for (const std::string& target : std::vector<std::string>{"", "../elsewhere/victim", dir / "elsewhere/victim", "sub/X.exe", "./X.exe",
+                                     ".", "..", "temp0a0.exe", "TEMP0A0.exe", "/"}) {
+        runAsSwapCopy();
+        run({target});
+        expectNothingChanged();
+        EXPECT_EQ(slurp(dir / "elsewhere/victim"), "precious") << target;
+        EXPECT_EQ(slurp(folder + "/sub/X.exe"), "precious") << target;
+        EXPECT_EQ(slurp(exe), "X image") << target;
+        EXPECT_EQ(slurp(running), "new image") << target;
+    }
+}
+
+TEST_F(ProtocolFixture, T_AReadOnlyTargetIsClearedThenReplaced)
+{
+    runAsSwapCopy();
+    readOnly = {exe};
+    run({"X.exe"});
+    EXPECT_EQ(slurp(exe), "new image");
+    EXPECT_TRUE(fake.quit);
+}
+
+TEST_F(ProtocolFixture, T_ATargetThatStaysReadOnlyEndsWithoutWritingOrStartingAnything)
+{
+    runAsSwapCopy();
+    readOnly = keepsReadOnly = {exe};
+    const uint32_t before = tick;
+    run({"X.exe"});
+    EXPECT_EQ(slurp(exe), "X image");
+    EXPECT_TRUE(fake.written.empty());
+    EXPECT_TRUE(fake.started.empty());
+    EXPECT_TRUE(fake.quit);
+    EXPECT_GE(tick - before, (kFileRetryLimit - 1) * kFileRetryPauseMs) << "waited for the bit in between";
+}
+
+TEST_F(ProtocolFixture, T_AFailedWriteIsReportedLeavingTargetAndSwapCopy)
+{
+    runAsSwapCopy();
+    fake.onWriteFile = [](const std::string& p, const platform::Bytes&, platform::WriteMode) {
+        throw platform::Error(platform::cannotCreateFileMessage(p, ENOSPC));
+    };
+    try {
+        run({"X.exe"});
+        FAIL() << "no error";
+    } catch (const platform::Error& e) {
+        const std::string text = e.what();
+        EXPECT_TRUE(text.starts_with("Cannot create file \"" + exe + "\". No space left on device.")) << text;
+        EXPECT_NE(text.find(swapCopy), std::string::npos) << text;
+    }
+    EXPECT_EQ(fake.written.size(), 1u) << "a write error is not retried";
+    EXPECT_TRUE(fake.started.empty());
+    EXPECT_FALSE(fake.quit);
+    EXPECT_EQ(slurp(exe), "X image");
+    EXPECT_EQ(slurp(swapCopy), "new image");
+}
+
+// One pass tests the cases in the order R, D, T; one process can meet several.
+TEST_F(ProtocolFixture, R1AndD_BitClearedSwapCopyDeletedNormalStart)
+{
+    readOnly = {exe};
+    spit(swapCopy, "new image");
+    run({"deltemp"});
+    EXPECT_TRUE(readOnly.empty());
+    EXPECT_FALSE(fs::exists(swapCopy));
+    EXPECT_TRUE(fake.started.empty());
+    EXPECT_FALSE(fake.quit);
+}
+
+TEST_F(ProtocolFixture, R3AndD_CopyStartedSwapCopyStillDeleted)
+{
+    readOnly = keepsReadOnly = {exe};
+    spit(swapCopy, "new image");
+    run({"deltemp"});
+    EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
+    EXPECT_FALSE(fs::exists(swapCopy));
+    EXPECT_TRUE(fake.quit);
+}
+
+TEST_F(ProtocolFixture, R1AndT_ReadOnlySwapCopyClearedThenSwaps)
+{
+    runAsSwapCopy();
+    readOnly = {running};
+    run({"X.exe"});
+    EXPECT_TRUE(readOnly.empty());
+    EXPECT_EQ(slurp(exe), "new image");
+    EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{exe, "deltemp"}}));
+}
+
+TEST_F(ProtocolFixture, R2AndT_UserCopyStartedFirstThenTheSwapStillRuns)
+{
+    runAsSwapCopy();
+    readOnly = keepsReadOnly = {running};
+    const std::string copy = root + "/temp0a0.exe/temp0a0.exe";
+    fs::create_directories(root + "/temp0a0.exe");
+    spit(copy, "copy");
+    run({"X.exe"});
+    EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{copy, ""}, {exe, "deltemp"}}));
+    EXPECT_EQ(slurp(exe), "new image");
+    EXPECT_TRUE(fake.quit);
+}
+
+TEST_F(ProtocolFixture, AnArgvStyleCallSkipsTheProgramName)
+{
+    spit(swapCopy, "new image");
+    const char* argv[] = {"X.exe", "deltemp", nullptr};
+    RunStartupProtocol(2, argv);
+    EXPECT_FALSE(fs::exists(swapCopy));
+}
