@@ -1,0 +1,486 @@
+#include "WebHarness.h"
+
+#include <nlohmann/json.hpp>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace webtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    throw std::runtime_error("web test harness: " + what + (errno ? std::string(": ") + std::strerror(errno) : ""));
+}
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+std::vector<char*> CStrings(std::vector<std::string>& texts)
+{
+    std::vector<char*> pointers;
+    for (auto& text : texts)
+        pointers.push_back(text.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// The current environment with `env` laid over it.
+std::vector<std::string> Environment(const std::vector<std::string>& env)
+{
+    std::vector<std::string> result;
+    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& x) { return nameOf(x) == nameOf(entry); });
+        if (!replaced)
+            result.push_back(entry);
+    }
+    result.insert(result.end(), env.begin(), env.end());
+    return result;
+}
+
+const std::string& HarnessDir()
+{
+    static const std::string dir = WEBTEST_HARNESS_DIR;
+    return dir;
+}
+
+} // namespace
+
+// ---- files ----
+
+TempDir::TempDir()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/webtest.XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        Fail("cannot create a temporary folder");
+    path_ = pattern;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+}
+
+std::string TempDir::file(const std::string& name) const
+{
+    return path_ + "/" + name;
+}
+
+void WriteFile(const std::string& path, const std::string& content)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << content;
+    if (!out.flush())
+        Fail("cannot write " + path);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail("cannot read " + path);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// ---- processes ----
+
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
+                         const std::vector<std::string>& env, std::chrono::seconds limit)
+{
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
+        Fail("pipe");
+    std::vector<std::string> args = argv;
+    std::vector<std::string> environment = Environment(env);
+    auto cArgs = CStrings(args);
+    auto cEnv = CStrings(environment);
+
+    pid_t pid = ::fork();
+    if (pid < 0)
+        Fail("fork");
+    if (pid == 0) {
+        ::dup2(in[0], 0);
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        ::setpgid(0, 0);
+        ::execvpe(cArgs[0], cArgs.data(), cEnv.data());
+        std::string message = std::string("cannot start ") + cArgs[0] + ": " + std::strerror(errno) + "\n";
+        (void)!::write(2, message.data(), message.size());
+        ::_exit(127);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    ::signal(SIGPIPE, SIG_IGN);
+
+    ProcessResult result;
+    size_t written = 0;
+    int inFd = in[1];
+    if (input.empty()) {
+        ::close(inFd);
+        inFd = -1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    std::string* sinks[2] = {&result.out, &result.err};
+    int fds[2] = {out[0], err[0]};
+    while (fds[0] >= 0 || fds[1] >= 0) {
+        pollfd polls[3];
+        int n = 0;
+        for (int i = 0; i < 2; ++i)
+            polls[n++] = {fds[i], POLLIN, 0};
+        polls[n++] = {inFd, POLLOUT, 0};
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            result.timedOut = true;
+            ::kill(-pid, SIGKILL);
+            break;
+        }
+        if (::poll(polls, n, static_cast<int>(left.count())) < 0 && errno != EINTR)
+            Fail("poll");
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i] >= 0 && (polls[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                char buffer[65536];
+                ssize_t got = ::read(fds[i], buffer, sizeof buffer);
+                if (got > 0) {
+                    sinks[i]->append(buffer, static_cast<size_t>(got));
+                } else if (got == 0 || errno != EINTR) {
+                    ::close(fds[i]);
+                    fds[i] = -1;
+                }
+            }
+        }
+        if (inFd >= 0 && (polls[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
+            ssize_t put = ::write(inFd, input.data() + written, input.size() - written);
+            if (put > 0)
+                written += static_cast<size_t>(put);
+            if (put < 0 || written == input.size()) {
+                ::close(inFd);
+                inFd = -1;
+            }
+        }
+    }
+    for (int fd : {fds[0], fds[1], inFd})
+        if (fd >= 0)
+            ::close(fd);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) && !result.timedOut ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// ---- mail ----
+
+Mail ParseMail(const std::string& raw)
+{
+    Mail mail;
+    mail.raw = raw;
+    size_t pos = 0;
+    while (pos < raw.size()) {
+        size_t end = raw.find('\n', pos);
+        if (end == std::string::npos)
+            end = raw.size();
+        std::string line = raw.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        pos = end + 1;
+        if (line.empty())
+            break;
+        if ((line[0] == ' ' || line[0] == '\t') && !mail.headers.empty()) {
+            mail.headers.back().second += "\n" + line; // a folded header goes on
+            continue;
+        }
+        auto colon = line.find(':');
+        std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
+        if (!value.empty() && value[0] == ' ')
+            value.erase(0, 1);
+        mail.headers.emplace_back(line.substr(0, colon), value);
+    }
+    mail.body = pos < raw.size() ? raw.substr(pos) : "";
+    return mail;
+}
+
+std::string Mail::header(const std::string& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (Lower(key) == Lower(name))
+            return value;
+    return {};
+}
+
+size_t Mail::headerCount(const std::string& name) const
+{
+    return std::count_if(headers.begin(), headers.end(), [&](const auto& h) { return Lower(h.first) == Lower(name); });
+}
+
+MailTrap::MailTrap()
+{
+    inbox_ = dir_.file("inbox");
+    sendmail_ = dir_.file("sendmail");
+    fs::create_directory(inbox_);
+    // The name starts with the time in nanoseconds, so the names sort in the
+    // order the mails arrived.
+    WriteFile(sendmail_, "#!/bin/sh\n"
+                         "f=$(mktemp \"" + inbox_ + "/$(date +%s%N).XXXXXX\") || exit 75\n"
+                         "cat > \"$f\"\n");
+    fs::permissions(sendmail_, fs::perms::owner_all);
+}
+
+std::vector<Mail> MailTrap::take()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(inbox_))
+        names.push_back(entry.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<Mail> mails;
+    for (const auto& name : names) {
+        mails.push_back(ParseMail(ReadFile(name)));
+        fs::remove(name);
+    }
+    return mails;
+}
+
+// ---- PHP ----
+
+std::vector<std::string> PhpTestIni(const std::string& sendmailPath)
+{
+    return {"error_reporting=E_ALL", "display_errors=1", "display_startup_errors=1", "html_errors=0",
+            "log_errors=0", "sendmail_path=" + sendmailPath};
+}
+
+std::string UrlEncodeForm(const FormFields& fields)
+{
+    std::string body;
+    auto encode = [&body](const std::string& text) {
+        for (unsigned char c : text) {
+            if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+                body += static_cast<char>(c);
+            } else if (c == ' ') {
+                body += '+';
+            } else {
+                char hex[4];
+                std::snprintf(hex, sizeof hex, "%%%02X", c);
+                body += hex;
+            }
+        }
+    };
+    for (const auto& [name, value] : fields) {
+        if (!body.empty())
+            body += '&';
+        encode(name);
+        body += '=';
+        encode(value);
+    }
+    return body;
+}
+
+PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, const std::vector<std::string>& ini)
+{
+    const std::string body = UrlEncodeForm(fields);
+    std::vector<std::string> argv = {"php-cgi"};
+    for (const auto& setting : ini) {
+        argv.push_back("-d");
+        argv.push_back(setting);
+    }
+    const std::string name = fs::path(script).filename().string();
+    auto run = RunProcess(argv, body,
+                          {"GATEWAY_INTERFACE=CGI/1.1", "REQUEST_METHOD=POST", "REDIRECT_STATUS=200",
+                           "SCRIPT_FILENAME=" + script, "SCRIPT_NAME=/" + name, "REQUEST_URI=/" + name,
+                           "SERVER_PROTOCOL=HTTP/1.1", "SERVER_NAME=127.0.0.1", "SERVER_PORT=80",
+                           "REMOTE_ADDR=127.0.0.1", "CONTENT_TYPE=application/x-www-form-urlencoded",
+                           "CONTENT_LENGTH=" + std::to_string(body.size())});
+    PhpResponse response;
+    response.exitCode = run.exitCode;
+    response.err = run.err;
+    size_t split = run.out.find("\r\n\r\n");
+    size_t skip = 4;
+    if (split == std::string::npos) {
+        split = run.out.find("\n\n");
+        skip = 2;
+    }
+    if (split == std::string::npos) {
+        response.body = run.out;
+    } else {
+        response.headers = run.out.substr(0, split);
+        response.body = run.out.substr(split + skip);
+    }
+    return response;
+}
+
+bool PhpLint(const std::string& script, std::string* output)
+{
+    auto run = RunProcess({"php", "-n", "-l", script});
+    if (output)
+        *output = run.out + run.err;
+    return run.exitCode == 0;
+}
+
+int FreePort()
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        Fail("socket");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        ::close(fd);
+        Fail("cannot find a free port");
+    }
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+namespace {
+
+bool Accepts(int port)
+{
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+PhpServer::PhpServer(const std::string& docroot, const std::vector<std::string>& ini)
+{
+    logPath_ = logDir_.file("php-server.log");
+    // Another process may take the free port before PHP binds it: try again
+    // with a new one.
+    for (int attempt = 0; attempt < 5 && pid_ < 0; ++attempt) {
+        const int port = FreePort();
+        std::vector<std::string> args = {"php"};
+        for (const auto& setting : ini) {
+            args.push_back("-d");
+            args.push_back(setting);
+        }
+        args.insert(args.end(), {"-S", "127.0.0.1:" + std::to_string(port), "-t", docroot});
+        auto cArgs = CStrings(args);
+        int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (log < 0)
+            Fail("cannot create " + logPath_);
+        pid_t pid = ::fork();
+        if (pid < 0)
+            Fail("fork");
+        if (pid == 0) {
+            int null = ::open("/dev/null", O_RDONLY);
+            ::dup2(null, 0);
+            ::dup2(log, 1);
+            ::dup2(log, 2);
+            ::execvp(cArgs[0], cArgs.data());
+            ::_exit(127);
+        }
+        ::close(log);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline) {
+            int status;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                break; // it ended: the port was taken, or PHP failed
+            if (Accepts(port)) {
+                pid_ = pid;
+                port_ = port;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (pid_ < 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    if (pid_ < 0) {
+        errno = 0;
+        Fail("php -S did not start: " + log());
+    }
+}
+
+PhpServer::~PhpServer()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::string PhpServer::url(const std::string& path) const
+{
+    return "http://127.0.0.1:" + std::to_string(port_) + "/" + path;
+}
+
+std::string PhpServer::log() const
+{
+    return FileExists(logPath_) ? ReadFile(logPath_) : std::string();
+}
+
+// ---- Chromium ----
+
+BrowserResult RunInChromium(const std::string& url, const std::vector<BrowserStep>& steps)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const auto& step : steps)
+        list.push_back({{"action", step.action}, {"selector", step.selector}, {"value", step.value}});
+    TempDir profile;
+    auto run = RunProcess({"python3", HarnessDir() + "/cdp_drive.py", "--chromium", "/usr/bin/chromium",
+                           "--profile", profile.path(), "--url", url},
+                          list.dump(), {}, std::chrono::seconds(120));
+    BrowserResult result;
+    result.driverErr = run.err;
+    nlohmann::json answer = nlohmann::json::parse(run.out, nullptr, false);
+    if (run.exitCode != 0 || answer.is_discarded() || !answer.is_object()) {
+        result.error = "driver failed (exit " + std::to_string(run.exitCode) + "): " + run.out;
+        return result;
+    }
+    result.ok = answer.value("ok", false);
+    result.error = answer.value("error", "");
+    result.url = answer.value("url", "");
+    result.html = answer.value("html", "");
+    for (const auto& value : answer.value("values", nlohmann::json::array()))
+        result.values.push_back(value.dump());
+    return result;
+}
+
+} // namespace webtest

@@ -1,0 +1,149 @@
+#pragma once
+// Test harness for generated web code, run by the real tools: PHP (php-cgi
+// for one request, `php -S` on 127.0.0.1 for a browser), a sendmail stand-in
+// that keeps each mail in a folder, and headless Chromium driven over the
+// DevTools protocol (cdp_drive.py beside this file).
+//
+// Every piece works in its own temporary folder and on a free port, so tests
+// may run in parallel. A tool that is missing is a failure: the install
+// script provides them all.
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace webtest {
+
+// A new empty folder below $TMPDIR (or /tmp), removed with all it holds.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, const std::string& content);
+std::string ReadFile(const std::string& path);
+bool FileExists(const std::string& path);
+
+struct ProcessResult {
+    int exitCode = -1; // -1 when ended by a signal or killed at the time limit
+    bool timedOut = false;
+    std::string out;
+    std::string err;
+};
+
+// Runs a program (argv[0] is looked up in PATH) with `input` on standard
+// input, the environment extended or overridden by `env` ("NAME=value"), and
+// kills it after `limit`.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = {},
+                         const std::vector<std::string>& env = {},
+                         std::chrono::seconds limit = std::chrono::seconds(60));
+
+// One mail as the sendmail stand-in received it.
+struct Mail {
+    std::string raw;
+    std::vector<std::pair<std::string, std::string>> headers; // in order, names as sent
+    std::string body;
+
+    // Value of the first header of that name (any letter case), or "".
+    std::string header(const std::string& name) const;
+    size_t headerCount(const std::string& name) const;
+};
+
+// Splits header lines from body at the first empty line (LF or CR LF ends).
+Mail ParseMail(const std::string& raw);
+
+// A folder that receives the mails; sendmailPath() is a program to give PHP as
+// sendmail_path.
+class MailTrap {
+public:
+    MailTrap();
+    std::string sendmailPath() const { return sendmail_; }
+    // The mails received since the last call, oldest first; they are removed.
+    std::vector<Mail> take();
+
+private:
+    TempDir dir_;
+    std::string sendmail_;
+    std::string inbox_;
+};
+
+// The PHP settings for a test run: every error shown in the page, mails to
+// the given sendmail program.
+std::vector<std::string> PhpTestIni(const std::string& sendmailPath);
+
+// application/x-www-form-urlencoded body, fields in order.
+using FormFields = std::vector<std::pair<std::string, std::string>>;
+std::string UrlEncodeForm(const FormFields& fields);
+
+struct PhpResponse {
+    std::string headers; // the CGI header block
+    std::string body;
+    std::string err;      // what PHP wrote to standard error
+    int exitCode = -1;
+};
+
+// One POST request to `script`, run by php-cgi with the ini settings given
+// ("name=value"), from the visitor 127.0.0.1.
+PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields,
+                         const std::vector<std::string>& ini);
+
+// `php -l`: true when the file is valid PHP; `output` gets PHP's message.
+bool PhpLint(const std::string& script, std::string* output = nullptr);
+
+// `php -S 127.0.0.1:<free port>` serving `docroot`, stopped by the destructor.
+class PhpServer {
+public:
+    PhpServer(const std::string& docroot, const std::vector<std::string>& ini);
+    ~PhpServer();
+    PhpServer(const PhpServer&) = delete;
+    PhpServer& operator=(const PhpServer&) = delete;
+
+    int port() const { return port_; }
+    // http://127.0.0.1:<port>/<path>
+    std::string url(const std::string& path) const;
+    // What the server has written to its log (requests, PHP messages).
+    std::string log() const;
+
+private:
+    TempDir logDir_;
+    std::string logPath_;
+    int pid_ = -1;
+    int port_ = 0;
+};
+
+// A free TCP port on 127.0.0.1 at the time of the call.
+int FreePort();
+
+// One step for Chromium, as cdp_drive.py takes it.
+struct BrowserStep {
+    std::string action;   // "type", "select", "click", "wait_load", "eval"
+    std::string selector; // CSS selector (type, select, click)
+    std::string value;    // text to type, option index to select, or script to evaluate
+};
+
+struct BrowserResult {
+    bool ok = false;
+    std::string error;               // the driver's message when !ok
+    std::string url;                 // address of the page at the end
+    std::string html;                // document.documentElement.outerHTML at the end
+    std::vector<std::string> values; // results of the "eval" steps, as JSON text
+    std::string driverErr;           // Chromium's and the driver's standard error
+};
+
+// Starts headless Chromium with a new profile, loads `url`, runs the steps in
+// order and closes it.
+BrowserResult RunInChromium(const std::string& url, const std::vector<BrowserStep>& steps);
+
+} // namespace webtest
