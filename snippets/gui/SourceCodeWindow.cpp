@@ -1,0 +1,110 @@
+#include "SourceCodeWindow.h"
+
+#include "DesignFonts.h"
+#include "ui_SourceCodeWindow.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Services.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace snippets {
+
+namespace {
+
+// The box keeps line breaks as paragraph separators (or line separators
+// where Shift+Enter was pressed); outside it they are CR LF. Every other
+// character stays as typed, non-breaking spaces included.
+QString withCrLf(QString raw)
+{
+    raw.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    raw.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return raw;
+}
+
+} // namespace
+
+TForm4::TForm4(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm4>())
+{
+    registerDesignFontSubstitutes();
+    ui->setupUi(this);
+    // Where the design puts it, not centred; the window manager adds the frame.
+    move(180, 170);
+    connect(ui->xpButton1, &QPushButton::clicked, this, &TForm4::xpButton1Click);
+    connect(ui->xpButton2, &QPushButton::clicked, this, &TForm4::xpButton2Click);
+    connect(ui->xpButton3, &QPushButton::clicked, this, &TForm4::xpButton3Click);
+    connect(ui->xpButton4, &QPushButton::clicked, this, &TForm4::xpButton4Click);
+}
+
+TForm4::~TForm4() = default;
+
+void TForm4::SetLines(const platform::LineList& lines)
+{
+    // Each line ends in a break, so the box ends with an empty last line,
+    // as a list of lines appended to an emptied box does.
+    ui->Memo1->setPlainText(QString::fromStdString(platform::joinLines(lines)));
+}
+
+void TForm4::Clear()
+{
+    ui->Memo1->clear();
+}
+
+std::string TForm4::TextBytes() const
+{
+    return withCrLf(ui->Memo1->document()->toRawText()).toStdString();
+}
+
+void TForm4::WriteTextToFile(const std::string& path) const
+{
+    platform::services().writeFile(path, TextBytes());
+}
+
+void TForm4::ShowNonModal()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+// Select All
+void TForm4::xpButton1Click()
+{
+    ui->Memo1->setFocus();
+    ui->Memo1->selectAll();
+}
+
+// Copy: the selection as it would be written to a file.
+void TForm4::xpButton2Click()
+{
+    const QTextCursor cursor = ui->Memo1->textCursor();
+    if (!cursor.hasSelection())
+        return;
+    QApplication::clipboard()->setText(withCrLf(cursor.selectedText()));
+}
+
+// Save to File
+void TForm4::xpButton3Click()
+{
+    platform::dialogs::SaveFileOptions options;
+    options.proposedPath = lastSavePath_;
+    options.filters = {{QStringLiteral("Html (*.html)"), QStringLiteral("*.html")},
+                       {QStringLiteral("Text (*.txt)"), QStringLiteral("*.txt")}};
+    options.defaultSuffix = QStringLiteral("html");
+    const auto chosen = platform::dialogs::getSaveFileName(this, options);
+    if (!chosen)
+        return;
+    lastSavePath_ = *chosen;
+    platform::dialogs::guarded(this, [&] { WriteTextToFile(chosen->toStdString()); });
+}
+
+// Close: hidden, not destroyed; the text stays.
+void TForm4::xpButton4Click()
+{
+    close();
+}
+
+} // namespace snippets

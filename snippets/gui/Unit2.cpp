@@ -1,0 +1,236 @@
+#include "Unit2.h"
+
+#include "DesignFonts.h"
+#include "SourceCodeWindow.h"
+#include "ui_Unit2.h"
+
+#include "platform/Dialogs.h"
+#include "platform/Jpeg.h"
+#include "platform/Services.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <array>
+
+namespace snippets {
+
+namespace {
+
+std::string bytesOf(const QString& text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
+{
+    registerDesignFontSubstitutes();
+    ui->setupUi(this);
+    // Fixed size: system menu, minimise and close, but no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    LoadHeaderPicture();
+
+    connect(ui->Label1, &ClickableLabel::clicked, this, &TForm2::Label1Click);
+    connect(ui->Label2, &ClickableLabel::clicked, this, &TForm2::Label2Click);
+    connect(ui->Label3, &ClickableLabel::clicked, this, &TForm2::Label3Click);
+    connect(ui->Label4, &ClickableLabel::clicked, this, &TForm2::Label4Click);
+    connect(ui->Label5, &ClickableLabel::clicked, this, &TForm2::Label5Click);
+    connect(ui->Label6, &ClickableLabel::clicked, this, &TForm2::Label6Click);
+    connect(ui->Label7, &ClickableLabel::clicked, this, &TForm2::Label7Click);
+    connect(ui->Label8, &ClickableLabel::clicked, this, &TForm2::Label8Click);
+    connect(ui->Label9, &ClickableLabel::clicked, this, &TForm2::Label9Click);
+    connect(ui->Label10, &ClickableLabel::clicked, this, &TForm2::Label10Click);
+    connect(ui->lblTextLink, &ClickableLabel::clicked, this, &TForm2::lblTextLinkClick);
+
+    connect(ui->xpButton1, &QPushButton::clicked, this, &TForm2::xpButton1Click);
+    connect(ui->xpButton2, &QPushButton::clicked, this, &TForm2::xpButton2Click);
+    connect(ui->xpButton3, &QPushButton::clicked, this, &TForm2::xpButton3Click);
+    connect(ui->xpButton4, &QPushButton::clicked, this, &TForm2::xpButton4Click);
+    connect(ui->xpButton5, &QPushButton::clicked, this, &TForm2::xpButton5Click);
+    connect(ui->xpButton6, &QPushButton::clicked, this, &TForm2::xpButton6Click);
+    connect(ui->xpButton7, &QPushButton::clicked, this, &TForm2::xpButton7Click);
+    connect(ui->xpButton8, &QPushButton::clicked, this, &TForm2::xpButton8Click);
+    connect(ui->xpButton9, &QPushButton::clicked, this, &TForm2::xpButton9Click);
+    connect(ui->xpButton10, &QPushButton::clicked, this, &TForm2::xpButton10Click);
+    connect(ui->xpButton11, &QPushButton::clicked, this, &TForm2::xpButton11Click);
+    connect(ui->xpButton12, &QPushButton::clicked, this, &TForm2::xpButton12Click);
+    connect(ui->xpButton13, &QPushButton::clicked, this, &TForm2::xpButton13Click);
+    connect(ui->xpButton14, &QPushButton::clicked, this, &TForm2::xpButton14Click);
+    connect(ui->xpButton15, &QPushButton::clicked, this, &TForm2::xpButton15Click);
+    connect(ui->xpButton16, &QPushButton::clicked, this, &TForm2::xpButton16Click);
+    connect(ui->xpButton17, &QPushButton::clicked, this, &TForm2::xpButton17Click);
+    connect(ui->xpButton18, &QPushButton::clicked, this, &TForm2::xpButton18Click);
+    connect(ui->xpButton19, &QPushButton::clicked, this, &TForm2::xpButton19Click);
+    connect(ui->xpButton20, &QPushButton::clicked, this, &TForm2::xpButton20Click);
+
+    FormCreate();
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::LoadHeaderPicture()
+{
+    // The strip is wider than Image1: shown unscaled from its top-left corner,
+    // its right-hand columns are cut off.
+    platform::dialogs::guarded(this, [&] {
+        QFile file(QStringLiteral(":/ombrisk/HeaderPicture.jpg"));
+        if (!file.open(QIODevice::ReadOnly))
+            throw platform::Error("The header picture is missing from the program.");
+        const QByteArray bytes = file.readAll();
+        const QImage picture = platform::decodeJpeg(platform::Bytes(bytes.constData(), bytes.size()));
+        ui->Image1->setPixmap(QPixmap::fromImage(picture));
+    });
+}
+
+QFrame* TForm2::PanelOf(SnippetKind kind) const
+{
+    const std::array<QFrame*, SnippetKindCount> panels = {
+        ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4, ui->Panel5,
+        ui->Panel6, ui->Panel7, ui->Panel8, ui->Panel9, ui->Panel10,
+    };
+    return panels.at(static_cast<size_t>(kind));
+}
+
+void TForm2::HideAllPanels()
+{
+    for (int kind = 0; kind < SnippetKindCount; ++kind)
+        PanelOf(static_cast<SnippetKind>(kind))->setVisible(false);
+}
+
+void TForm2::ShowPanel(SnippetKind kind)
+{
+    HideAllPanels();
+    PanelOf(kind)->setVisible(true);
+}
+
+// The menu. Label6 is the fifth entry (Logo Branding) and Label5 the sixth
+// (Frameless Popup): the labels' numbers and the panels' part company there.
+void TForm2::Label1Click() { ShowPanel(SnippetKind::BreakFrames); }
+void TForm2::Label2Click() { ShowPanel(SnippetKind::BookmarkUs); }
+void TForm2::Label3Click() { ShowPanel(SnippetKind::EmailThisPage); }
+void TForm2::Label4Click() { ShowPanel(SnippetKind::SetHomepage); }
+void TForm2::Label6Click() { ShowPanel(SnippetKind::LogoBranding); }
+void TForm2::Label5Click() { ShowPanel(SnippetKind::FramelessPopup); }
+void TForm2::Label7Click() { ShowPanel(SnippetKind::BrowserEntry); }
+void TForm2::Label8Click() { ShowPanel(SnippetKind::LanguageRedirect); }
+void TForm2::Label9Click() { ShowPanel(SnippetKind::Metasearch); }
+void TForm2::Label10Click() { ShowPanel(SnippetKind::PopupPage); }
+
+LineList TForm2::BuildSnippet(SnippetKind kind) const
+{
+    switch (kind) {
+    case SnippetKind::BreakFrames:
+        return BuildBreakFrames();
+    case SnippetKind::BookmarkUs:
+        return BuildBookmarkUs({.Url = bytesOf(ui->Edit1->text()), .SiteName = bytesOf(ui->Edit2->text())});
+    case SnippetKind::EmailThisPage:
+        return BuildEmailThisPage();
+    case SnippetKind::SetHomepage:
+        return BuildSetHomepage({.Url = bytesOf(ui->Edit3->text())});
+    case SnippetKind::LogoBranding:
+        return BuildLogoBranding({.StatusText = bytesOf(ui->Edit4->text()),
+                                  .LinkUrl = bytesOf(ui->Edit5->text()),
+                                  .Width = ui->SpinEdit1->value(),
+                                  .Height = ui->SpinEdit2->value(),
+                                  .ImageUrl = bytesOf(ui->Edit6->text())});
+    case SnippetKind::FramelessPopup:
+        return BuildFramelessPopup({.Url = bytesOf(ui->Edit7->text()),
+                                    .Width = bytesOf(ui->Edit8->text()),
+                                    .Height = bytesOf(ui->Edit9->text()),
+                                    .AutoClose = bytesOf(ui->ComboBox1->currentText())});
+    case SnippetKind::BrowserEntry:
+        return BuildBrowserEntry({.ExplorerUrl = bytesOf(ui->Edit10->text()),
+                                  .NetscapeUrl = bytesOf(ui->Edit11->text())});
+    case SnippetKind::LanguageRedirect:
+        return BuildLanguageRedirect();
+    case SnippetKind::Metasearch:
+        return BuildMetasearch();
+    case SnippetKind::PopupPage:
+        return BuildPopupPage({.PageUrl = bytesOf(ui->Edit12->text()),
+                               .DelaySeconds = bytesOf(ui->Edit13->text()),
+                               .Width = bytesOf(ui->Edit14->text()),
+                               .Height = bytesOf(ui->Edit15->text())});
+    }
+    return {};
+}
+
+void TForm2::GenerateCode(SnippetKind kind)
+{
+    platform::dialogs::guarded(this, [&] {
+        form4_->SetLines(BuildSnippet(kind));
+        form4_->ShowNonModal();
+    });
+}
+
+void TForm2::Preview(SnippetKind kind)
+{
+    platform::dialogs::guarded(this, [&] {
+        form4_->SetLines(BuildSnippet(kind));
+        const std::string path = platform::folderOf(platform::services().executablePath()) + "preview.html";
+        // A file that cannot be written ends here: the box keeps the snippet
+        // and no browser is started on an old or missing page.
+        form4_->WriteTextToFile(path);
+        form4_->Clear();
+        platform::services().openInBrowser(path);
+    });
+}
+
+void TForm2::xpButton1Click() { Preview(SnippetKind::BreakFrames); }
+void TForm2::xpButton2Click() { GenerateCode(SnippetKind::BreakFrames); }
+void TForm2::xpButton3Click() { Preview(SnippetKind::BookmarkUs); }
+void TForm2::xpButton4Click() { GenerateCode(SnippetKind::BookmarkUs); }
+void TForm2::xpButton5Click() { Preview(SnippetKind::EmailThisPage); }
+void TForm2::xpButton6Click() { GenerateCode(SnippetKind::EmailThisPage); }
+void TForm2::xpButton7Click() { Preview(SnippetKind::SetHomepage); }
+void TForm2::xpButton8Click() { GenerateCode(SnippetKind::SetHomepage); }
+void TForm2::xpButton9Click() { Preview(SnippetKind::LogoBranding); }
+void TForm2::xpButton10Click() { GenerateCode(SnippetKind::LogoBranding); }
+void TForm2::xpButton11Click() { Preview(SnippetKind::FramelessPopup); }
+void TForm2::xpButton12Click() { GenerateCode(SnippetKind::FramelessPopup); }
+void TForm2::xpButton13Click() { Preview(SnippetKind::BrowserEntry); }
+void TForm2::xpButton14Click() { GenerateCode(SnippetKind::BrowserEntry); }
+void TForm2::xpButton15Click() { Preview(SnippetKind::LanguageRedirect); }
+void TForm2::xpButton16Click() { GenerateCode(SnippetKind::LanguageRedirect); }
+void TForm2::xpButton17Click() { Preview(SnippetKind::Metasearch); }
+void TForm2::xpButton18Click() { GenerateCode(SnippetKind::Metasearch); }
+void TForm2::xpButton19Click() { Preview(SnippetKind::PopupPage); }
+void TForm2::xpButton20Click() { GenerateCode(SnippetKind::PopupPage); }
+
+// Branding: the title, the link caption and address, and the banner.
+void TForm2::FormCreate()
+{
+    // TODO(branding): apply LoadBranding's texts and LoadBanner's picture.
+    // Until then the window keeps its designed caption, "Visit my website",
+    // an empty link address and an empty banner area.
+}
+
+// Opens the branding's link address in the browser.
+void TForm2::lblTextLinkClick()
+{
+    // TODO(branding): OpenWebsiteLink with linkAddress_.
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    FormClose(event);
+    QWidget::closeEvent(event);
+}
+
+// The program ends with this window, the source code window included, even
+// while that one is open.
+void TForm2::FormClose(QCloseEvent*)
+{
+    QCoreApplication::exit(0);
+}
+
+} // namespace snippets

@@ -1,0 +1,96 @@
+#pragma once
+// Ombrisk's main window (Form2): the catalogue of ten page snippets. A menu of
+// labels on the left shows one settings panel per snippet; each panel's
+// Generate Code button puts the snippet into the source code window and shows
+// it, its Preview button writes the snippet beside the executable as
+// preview.html and opens that file in the browser.
+
+#include "snippets/core/Snippets.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TForm2;
+}
+
+class QCloseEvent;
+class QFrame;
+
+namespace snippets {
+
+class TForm4;
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+public:
+    // Runs FormCreate once the controls exist.
+    explicit TForm2(QWidget* parent = nullptr);
+    ~TForm2() override;
+
+    // The window that takes the generated lines; created after this one.
+    void setSourceCodeWindow(TForm4* form4) { form4_ = form4; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // The panel of each kind, in menu order.
+    QFrame* PanelOf(SnippetKind kind) const;
+    // The kind's lines from its panel's controls as they stand now.
+    LineList BuildSnippet(SnippetKind kind) const;
+
+    void HideAllPanels();
+    void ShowPanel(SnippetKind kind);
+
+    void Label1Click();
+    void Label2Click();
+    void Label3Click();
+    void Label4Click();
+    void Label5Click();
+    void Label6Click();
+    void Label7Click();
+    void Label8Click();
+    void Label9Click();
+    void Label10Click();
+
+    // One behaviour each for the ten Generate Code and the ten Preview buttons.
+    void GenerateCode(SnippetKind kind);
+    void Preview(SnippetKind kind);
+
+    void xpButton1Click();
+    void xpButton2Click();
+    void xpButton3Click();
+    void xpButton4Click();
+    void xpButton5Click();
+    void xpButton6Click();
+    void xpButton7Click();
+    void xpButton8Click();
+    void xpButton9Click();
+    void xpButton10Click();
+    void xpButton11Click();
+    void xpButton12Click();
+    void xpButton13Click();
+    void xpButton14Click();
+    void xpButton15Click();
+    void xpButton16Click();
+    void xpButton17Click();
+    void xpButton18Click();
+    void xpButton19Click();
+    void xpButton20Click();
+
+    void FormCreate();
+    void FormClose(QCloseEvent* event);
+    void lblTextLinkClick();
+
+    void LoadHeaderPicture();
+
+    std::unique_ptr<Ui::TForm2> ui;
+    TForm4* form4_ = nullptr;
+    // The branding's link address, for lblTextLinkClick; empty without branding.
+    QString linkAddress_;
+};
+
+} // namespace snippets

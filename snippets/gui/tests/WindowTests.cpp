@@ -1,0 +1,685 @@
+// Ombrisk's two windows driven as a user drives them: clicks on the menu
+// labels and buttons, typing, dialogs answered by a script, the browser and
+// the executable's folder taken over by fake services.
+
+#include "snippets/core/Snippets.h"
+#include "snippets/gui/ClickableLabel.h"
+#include "snippets/gui/Program.h"
+#include "snippets/gui/SourceCodeWindow.h"
+#include "snippets/gui/Unit2.h"
+#include "snippets/gui/WholeNumberSpinEdit.h"
+
+#include "platform/Dialogs.h"
+#include "platform/LineList.h"
+#include "platform/testing/FakeServices.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+
+using platform::joinLines;
+using platform::LineList;
+using namespace snippets;
+
+namespace {
+
+class QtEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "snippets_gui_tests";
+        static char* argv[] = {name, nullptr};
+        app_ = new QApplication(argc, argv);
+        SetUpApplication();
+    }
+    void TearDown() override { delete app_; }
+
+private:
+    QApplication* app_ = nullptr;
+};
+[[maybe_unused]] const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+std::string readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll().toStdString();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Both windows as main() makes them, the executable's folder a temporary one.
+class OmbriskWindows : public ::testing::Test {
+protected:
+    OmbriskWindows()
+    {
+        exeFolder = root.path() + "/bin";
+        QDir().mkpath(exeFolder);
+        fake.onExecutablePath = [this] { return (exeFolder + "/ombrisk").toStdString(); };
+        form2.setSourceCodeWindow(&form4);
+        form2.show();
+    }
+
+    template <class W = QWidget>
+    W* on2(const char* name)
+    {
+        auto* w = form2.findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    template <class W = QWidget>
+    W* on4(const char* name)
+    {
+        auto* w = form4.findChild<W*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    void clickMenu(const char* label) { QTest::mouseClick(on2(label), Qt::LeftButton); }
+    void click2(const char* button) { QTest::mouseClick(on2<QPushButton>(button), Qt::LeftButton); }
+    void click4(const char* button) { QTest::mouseClick(on4<QPushButton>(button), Qt::LeftButton); }
+
+    // Replaces a control's text the way a user does: select everything, type.
+    static void retype(QWidget* control, const QString& text)
+    {
+        QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(control, Qt::Key_Backspace);
+        QTest::keyClicks(control, text);
+    }
+    void retype2(const char* control, const QString& text) { retype(on2(control), text); }
+
+    QString memoText() { return on4<QPlainTextEdit>("Memo1")->toPlainText(); }
+    std::string memoBytes() { return form4.TextBytes(); }
+    QString previewPath() const { return exeFolder + "/preview.html"; }
+
+    std::vector<QString> visiblePanels()
+    {
+        std::vector<QString> shown;
+        for (int i = 1; i <= 10; ++i) {
+            const QString name = QStringLiteral("Panel%1").arg(i);
+            if (form2.findChild<QWidget*>(name)->isVisible())
+                shown.push_back(name);
+        }
+        return shown;
+    }
+
+    QTemporaryDir root;
+    QString exeFolder;
+    platform::testing::FakeServices fake;
+    platform::dialogs::testing::Script dialogs;
+    TForm2 form2;
+    TForm4 form4;
+};
+
+// The catalogue: menu entry, panel, buttons, and the snippet the untouched
+// panel gives (its controls start with the records' defaults).
+struct CatalogueRow {
+    const char* menuLabel;
+    const char* menuCaption;
+    int menuTop;
+    const char* panel;
+    const char* previewButton;
+    const char* generateButton;
+    std::function<LineList()> untouchedSnippet;
+};
+
+const std::vector<CatalogueRow>& catalogue()
+{
+    static const std::vector<CatalogueRow> rows = {
+        {"Label1", ">> Break Frames", 8, "Panel1", "xpButton1", "xpButton2", [] { return BuildBreakFrames(); }},
+        {"Label2", ">> Bookmark Us!", 30, "Panel2", "xpButton3", "xpButton4", [] { return BuildBookmarkUs({}); }},
+        {"Label3", ">> Email This Page", 50, "Panel3", "xpButton5", "xpButton6", [] { return BuildEmailThisPage(); }},
+        {"Label4", ">> Set Homepage", 70, "Panel4", "xpButton7", "xpButton8", [] { return BuildSetHomepage({}); }},
+        {"Label6", ">> Logo Branding", 90, "Panel5", "xpButton9", "xpButton10",
+         [] { return BuildLogoBranding({}); }},
+        {"Label5", ">> Frameless Popup", 110, "Panel6", "xpButton11", "xpButton12",
+         [] { return BuildFramelessPopup({}); }},
+        {"Label7", ">> Browser  Entry", 130, "Panel7", "xpButton13", "xpButton14",
+         [] { return BuildBrowserEntry({}); }},
+        {"Label8", ">> Language", 150, "Panel8", "xpButton15", "xpButton16", [] { return BuildLanguageRedirect(); }},
+        {"Label9", ">> Skelby search", 170, "Panel9", "xpButton17", "xpButton18", [] { return BuildMetasearch(); }},
+        {"Label10", ">> Popup Page", 190, "Panel10", "xpButton19", "xpButton20", [] { return BuildPopupPage({}); }},
+    };
+    return rows;
+}
+
+TEST_F(OmbriskWindows, StartsWithBreakFramesShownAndTheSourceWindowHiddenAndEmpty)
+{
+    EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel1"});
+    EXPECT_FALSE(form4.isVisible());
+    EXPECT_TRUE(memoText().isEmpty());
+
+    EXPECT_EQ(form2.windowTitle(), "Ombrisk");
+    EXPECT_EQ(on2<QLabel>("Label56")->text(), "Ombrisk");
+    EXPECT_EQ(on2<QLabel>("lblTextLink")->text(), "Visit my website");
+    EXPECT_TRUE(on2<QLabel>("imgSBIMG")->pixmap().isNull());
+    EXPECT_EQ(QApplication::applicationDisplayName(), "Ombrisk");
+
+    // The header strip is wider than its place: shown unscaled, cut off at the right.
+    const QPixmap header = on2<QLabel>("Image1")->pixmap();
+    EXPECT_EQ(header.size(), QSize(545, 33));
+    EXPECT_EQ(on2("Image1")->geometry(), QRect(0, 0, 537, 33));
+    EXPECT_FALSE(on2<QLabel>("Image1")->hasScaledContents());
+
+    EXPECT_EQ(form2.size(), QSize(538, 338));
+    EXPECT_EQ(form2.minimumSize(), form2.maximumSize());
+    EXPECT_FALSE(form2.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form2.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    EXPECT_EQ(form4.windowTitle(), "Source Code");
+    EXPECT_EQ(form4.pos(), QPoint(180, 170));
+    EXPECT_LT(form4.minimumWidth(), form4.width()); // sizeable
+}
+
+TEST_F(OmbriskWindows, EachMenuEntryShowsItsOwnPanelWhoseButtonsGiveItsSnippet)
+{
+    for (const auto& row : catalogue()) {
+        SCOPED_TRACE(row.menuLabel);
+        auto* label = on2<QLabel>(row.menuLabel);
+        EXPECT_EQ(label->text(), row.menuCaption);
+        EXPECT_EQ(label->pos(), QPoint(16, row.menuTop));
+        EXPECT_EQ(label->parentWidget()->objectName(), "Menuepanel1");
+
+        clickMenu(row.menuLabel);
+        EXPECT_EQ(visiblePanels(), std::vector<QString>{row.panel});
+        auto* panel = on2(row.panel);
+        EXPECT_EQ(on2<QPushButton>(row.previewButton)->parentWidget(), panel);
+        EXPECT_EQ(on2<QPushButton>(row.previewButton)->text(), "Preview");
+        EXPECT_EQ(on2<QPushButton>(row.generateButton)->parentWidget(), panel);
+        EXPECT_EQ(on2<QPushButton>(row.generateButton)->text(), "Generate Code");
+
+        const std::string expected = joinLines(row.untouchedSnippet());
+        form4.hide();
+        click2(row.generateButton);
+        EXPECT_TRUE(form4.isVisible());
+        EXPECT_EQ(memoBytes(), expected);
+
+        click2(row.previewButton);
+        EXPECT_EQ(readFile(previewPath()), expected);
+        EXPECT_TRUE(memoText().isEmpty());
+        ASSERT_FALSE(fake.browserAddresses.empty());
+        EXPECT_EQ(fake.browserAddresses.back(), previewPath().toStdString());
+
+        // The entry of the panel already shown keeps it shown.
+        clickMenu(row.menuLabel);
+        EXPECT_EQ(visiblePanels(), std::vector<QString>{row.panel});
+    }
+    EXPECT_EQ(fake.browserAddresses.size(), catalogue().size());
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(OmbriskWindows, PanelsCarryTheirTitlesNotesAndDescriptionsExactly)
+{
+    struct Texts {
+        const char* panel;
+        const char* title;
+        const char* titleText;
+        const char* support;
+        const char* supportText;
+        int supportLeft;
+        const char* description;
+        int descriptionHeight;
+        const char* descriptionText;
+    };
+    const Texts rows[] = {
+        {"Panel1", "Label77", "Break Frames", "Label78", "All Browsers", 288, "Label79", 49,
+         "If a visitor comes to your site and is looking through frames, this script will automatically make "
+         "the page 'break out' of frames."},
+        {"Panel2", "Label11", " Bookmark Us!", "Label12", "Internet Explorer Only", 248, "Label13", 65,
+         " Allow your visitors to click one text link to quickly and easily add your site to their "
+         "\"Favorites.\" (Netscape Users won't get any errors, but instead see a message reminding them to "
+         "bookmark) "},
+        {"Panel3", "Label16", "Email This Page", "Label17", "All Browsers", 288, "Label18", 65,
+         "Allow your visitors to email the current page to a friend. They just enter a friend's name and email "
+         "address. It will send them a link to the current web page address in an email message signed by "
+         "you. Perfect!"},
+        {"Panel4", "Label19", "Set Homepage Link", "Label20", "All Browsers", 288, "Label21", 57,
+         "Allow the visitor to set your site as their homepage with a link. This works best in Internet "
+         "Explorer, but also displays the appropriate information based on browser type. "},
+        {"Panel5", "Label23", "Logo Branding", "Label24", "All Browsers", 288, "Label25", 57,
+         "Have you seen the floating logo on Geocities sites? How would you like to have your own logo "
+         "floating in the corner of your site? This script does just that! Awesome! "},
+        {"Panel6", "Label31", "Frameless Popup", "Label32", "All Browsers", 288, "Label33", 81,
+         "(IE4+) Launches a popup window without the Windows frame or titlebar. In other browsers, it launches "
+         "a standard popup window. Position, width, and height are settable. Automatic closing of the window "
+         "on leaving the page may also be optionally set. ! "},
+        {"Panel7", "Label38", " Browser-Specific Entry", "Label39", "All Browsers", 288, "Label40", 65,
+         "If you maintain a different page for Microsoft Internet Explorer and another for Netscape browsers, "
+         "you should use this script. Quite simply, it sends the right browser to the right browser-optimized "
+         "page."},
+        {"Panel8", "Label43", "Language", "Label44", "Newer Browsers", 272, "Label45", 113,
+         "Redirects a user to the page based on their language. For example, English language user browsers, "
+         "which report the language as 'en' in most cases, can be redirected to an English page, while "
+         "Spanish language user browser, which report the language as 'es' in most cases, can be sent to a "
+         "separate Spanish page. You will have to modify source to setup where they are redirect to."},
+        {"Panel9", "Label46", "Skelby Search", "Label47", "All Browsers", 288, "Label48", 97,
+         "This search form gives you the possibility to search the 42 most popular search engines and "
+         "directories. The form is transparent, so you can paste it right on your Web site to fit your design "
+         "... and it is only one line! Having this on your page gives me people a reason to set as there "
+         "homepage! "},
+        {"Panel10", "Label49", "Popup Page", "Label50", "All Browsers", 288, "Label51", 33,
+         "Once your page loads, after X (define below) seconds pass a pop-up window will open."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.panel);
+        auto* panel = on2(row.panel);
+        auto* title = on2<QLabel>(row.title);
+        auto* support = on2<QLabel>(row.support);
+        auto* description = on2<QLabel>(row.description);
+        for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(support),
+                           static_cast<QWidget*>(description)})
+            EXPECT_EQ(w->parentWidget(), panel);
+        EXPECT_EQ(title->text(), row.titleText);
+        EXPECT_EQ(title->pos(), QPoint(8, 8));
+        EXPECT_TRUE(title->font().bold());
+        EXPECT_EQ(title->font().pixelSize(), 13);
+        EXPECT_EQ(support->text(), row.supportText);
+        EXPECT_EQ(support->pos(), QPoint(row.supportLeft, 10));
+        EXPECT_TRUE(support->font().underline());
+        EXPECT_EQ(support->font().pixelSize(), 11);
+        EXPECT_EQ(description->text(), row.descriptionText);
+        EXPECT_EQ(description->geometry(), QRect(16, 32, 345, row.descriptionHeight));
+        EXPECT_TRUE(description->wordWrap());
+        EXPECT_EQ(description->font().pixelSize(), 13);
+    }
+}
+
+// Every text of both windows is whole on screen: single-line labels are wide
+// and high enough, word-wrapped ones high enough at their width, captions stop
+// short of the control they name, and button captions fit their buttons.
+TEST_F(OmbriskWindows, NoTextIsCutOff)
+{
+    form4.show();
+    for (QWidget* window : {static_cast<QWidget*>(&form2), static_cast<QWidget*>(&form4)}) {
+        for (auto* label : window->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(label->objectName().toStdString());
+            label->ensurePolished();
+            const QFontMetrics metrics(label->font());
+            const QRect room = label->contentsRect();
+            // Where the text lies: the whole width of a wrapped label, the
+            // text's own width of a single line (left-aligned or centred).
+            QRect inked = label->geometry();
+            if (label->wordWrap()) {
+                EXPECT_LE(label->heightForWidth(label->width()), label->height());
+                inked.setHeight(label->heightForWidth(label->width()));
+            } else {
+                const int textWidth = metrics.horizontalAdvance(label->text());
+                EXPECT_LE(textWidth, room.width());
+                EXPECT_LE(metrics.height(), room.height());
+                if (!(label->alignment() & Qt::AlignHCenter))
+                    inked.setWidth(textWidth);
+            }
+            for (auto* sibling : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (sibling != label && !qobject_cast<QLabel*>(sibling))
+                    EXPECT_FALSE(inked.intersects(sibling->geometry()))
+                        << "overlaps " << sibling->objectName().toStdString();
+            }
+        }
+        for (auto* button : window->findChildren<QPushButton*>()) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            button->ensurePolished();
+            const QFontMetrics metrics(button->font());
+            EXPECT_LE(metrics.horizontalAdvance(button->text()) + 8, button->width());
+            EXPECT_EQ(button->font().pixelSize(), 11);
+        }
+    }
+    // The combo box is narrow: its longer item must still fit its text field.
+    auto* combo = on2<QComboBox>("ComboBox1");
+    combo->ensurePolished();
+    EXPECT_LE(QFontMetrics(combo->font()).horizontalAdvance("false"), combo->lineEdit()->width());
+}
+
+TEST_F(OmbriskWindows, TabOrderFollowsTheButtonsThenTheInputs)
+{
+    const std::vector<std::pair<const char*, std::vector<const char*>>> chains = {
+        {"Label6", {"xpButton9", "xpButton10", "Edit4", "Edit5", "SpinEdit1", "SpinEdit2", "Edit6"}},
+        {"Label5", {"xpButton11", "xpButton12", "Edit7", "Edit8", "Edit9", "ComboBox1"}},
+        {"Label10", {"xpButton19", "xpButton20", "Edit12", "Edit13", "Edit14", "Edit15"}},
+    };
+    QApplication::setActiveWindow(&form2);
+    for (const auto& [menu, chain] : chains) {
+        SCOPED_TRACE(menu);
+        clickMenu(menu);
+        on2(chain.front())->setFocus();
+        for (size_t i = 1; i < chain.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* expected = on2(chain[i]);
+            QWidget* focused = QApplication::focusWidget();
+            EXPECT_TRUE(focused == expected || expected->isAncestorOf(focused))
+                << chain[i] << " expected, focus on " << (focused ? focused->objectName().toStdString() : "none");
+        }
+    }
+
+    form4.show();
+    QApplication::setActiveWindow(&form4);
+    on4("Memo1")->setFocus();
+    for (const char* next : {"xpButton1", "xpButton2", "xpButton3", "xpButton4"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), on4(next)) << next;
+    }
+}
+
+TEST_F(OmbriskWindows, ValuesStayAcrossPanelSwitchesAndFeedTheNextSnippet)
+{
+    clickMenu("Label2");
+    retype2("Edit1", "https://mine.example.org");
+    retype2("Edit2", "  Quotes \"and\" <b>tags</b> ");
+    clickMenu("Label5");
+    retype2("Edit8", "");
+    auto* combo = on2<QComboBox>("ComboBox1");
+    QTest::keyClick(combo, Qt::Key_Down); // picks "false" from the list
+    clickMenu("Label6");
+    retype2("Edit4", "Status");
+    clickMenu("Label10");
+    clickMenu("Label2");
+
+    EXPECT_EQ(on2<QLineEdit>("Edit1")->text(), "https://mine.example.org");
+    click2("xpButton4");
+    EXPECT_EQ(memoBytes(), joinLines(BuildBookmarkUs(
+                               {.Url = "https://mine.example.org", .SiteName = "  Quotes \"and\" <b>tags</b> "})));
+
+    clickMenu("Label5");
+    EXPECT_EQ(combo->currentText(), "false");
+    click2("xpButton11");
+    EXPECT_EQ(readFile(previewPath()), joinLines(BuildFramelessPopup({.Width = "", .AutoClose = "false"})));
+
+    clickMenu("Label6");
+    click2("xpButton10");
+    EXPECT_EQ(memoBytes(), joinLines(BuildLogoBranding({.StatusText = "Status"})));
+
+    // A typed combo text counts as well as a picked one.
+    clickMenu("Label5");
+    retype(combo, "maybe");
+    click2("xpButton12");
+    EXPECT_EQ(memoBytes(), joinLines(BuildFramelessPopup({.Width = "", .AutoClose = "maybe"})));
+}
+
+TEST_F(OmbriskWindows, GenerateCodeReplacesTheTextAndShowsTheWindowAgainAfterClose)
+{
+    click2("xpButton2");
+    clickMenu("Label3");
+    click2("xpButton6");
+    EXPECT_EQ(memoBytes(), joinLines(BuildEmailThisPage()));
+
+    click4("xpButton4");
+    EXPECT_FALSE(form4.isVisible());
+    EXPECT_EQ(memoBytes(), joinLines(BuildEmailThisPage())); // Close keeps the text
+
+    clickMenu("Label8");
+    click2("xpButton16");
+    EXPECT_TRUE(form4.isVisible());
+    EXPECT_EQ(memoBytes(), joinLines(BuildLanguageRedirect()));
+
+    // The close box hides the window too.
+    form4.close();
+    EXPECT_FALSE(form4.isVisible());
+    click2("xpButton16");
+    EXPECT_TRUE(form4.isVisible());
+}
+
+TEST_F(OmbriskWindows, PreviewWithTheSourceWindowOpenLeavesItOpenAndEmpty)
+{
+    clickMenu("Label2");
+    click2("xpButton4");
+    ASSERT_TRUE(form4.isVisible());
+
+    clickMenu("Label7");
+    click2("xpButton13");
+    EXPECT_TRUE(form4.isVisible());
+    EXPECT_TRUE(memoText().isEmpty());
+    const std::string file = readFile(previewPath());
+    EXPECT_EQ(file, joinLines(BuildBrowserEntry({})));
+    ASSERT_GE(file.size(), 2u);
+    EXPECT_EQ(file.substr(file.size() - 2), "\r\n");
+    EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), std::count(file.begin(), file.end(), '\r'));
+
+    // A second preview replaces the first file.
+    clickMenu("Label9");
+    click2("xpButton17");
+    EXPECT_EQ(readFile(previewPath()), joinLines(BuildMetasearch()));
+    EXPECT_EQ(fake.browserAddresses,
+              (std::vector<std::string>{previewPath().toStdString(), previewPath().toStdString()}));
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(OmbriskWindows, PreviewFolderWithBlanksGoesToTheBrowserAsOneArgument)
+{
+    exeFolder = root.path() + "/My Programs/Om brisk";
+    QDir().mkpath(exeFolder);
+    click2("xpButton1");
+    EXPECT_EQ(fake.browserAddresses, std::vector<std::string>{(exeFolder + "/preview.html").toStdString()});
+    EXPECT_EQ(readFile(exeFolder + "/preview.html"), joinLines(BuildBreakFrames()));
+}
+
+TEST_F(OmbriskWindows, PreviewFileThatCannotBeWrittenIsReportedAndNothingElseHappens)
+{
+    writeFile(root.path() + "/plain", "a file, not a folder");
+    exeFolder = root.path() + "/plain";
+    clickMenu("Label4");
+    click2("xpButton7");
+
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Ombrisk");
+    EXPECT_EQ(dialogs.boxes[0].text, "Cannot create file \"" + root.path() + "/plain/preview.html\". Not a directory.");
+    EXPECT_EQ(memoBytes(), joinLines(BuildSetHomepage({})));
+    EXPECT_TRUE(fake.browserAddresses.empty());
+    EXPECT_FALSE(form4.isVisible());
+
+    // The window goes on working.
+    click2("xpButton8");
+    EXPECT_TRUE(form4.isVisible());
+}
+
+TEST_F(OmbriskWindows, SaveToFileWritesTheTextAsTheBoxHoldsIt)
+{
+    const QString folder = root.path() + "/saved";
+    QDir().mkpath(folder);
+    clickMenu("Label10");
+    click2("xpButton20");
+    const std::string snippet = joinLines(BuildPopupPage({}));
+
+    // No extension: ".html" is added. The dialog starts with no name.
+    dialogs.nextSaveFileName(folder + "/popup");
+    click4("xpButton3");
+    ASSERT_EQ(dialogs.saveDialogs.size(), 1u);
+    const auto& options = dialogs.saveDialogs[0];
+    EXPECT_TRUE(options.proposedPath.isEmpty());
+    ASSERT_EQ(options.filters.size(), 2u);
+    EXPECT_EQ(options.filters[0].display, "Html (*.html)");
+    EXPECT_EQ(options.filters[0].pattern, "*.html");
+    EXPECT_EQ(options.filters[1].display, "Text (*.txt)");
+    EXPECT_EQ(options.filters[1].pattern, "*.txt");
+    EXPECT_EQ(options.defaultSuffix, "html");
+    EXPECT_EQ(readFile(folder + "/popup.html"), snippet);
+
+    // With an extension, over an existing longer file, without a question;
+    // the dialog proposes the last name chosen.
+    writeFile(folder + "/popup.txt", QByteArray(5000, 'x'));
+    dialogs.nextSaveFileName(folder + "/popup.txt");
+    click4("xpButton3");
+    EXPECT_EQ(dialogs.saveDialogs[1].proposedPath, folder + "/popup.html");
+    EXPECT_EQ(readFile(folder + "/popup.txt"), snippet);
+
+    // What the user typed is saved as typed: a last line without Enter has no break.
+    auto* memo = on4<QPlainTextEdit>("Memo1");
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, "<!-- mine -->");
+    QTest::keyClick(memo, Qt::Key_Return);
+    QTest::keyClicks(memo, "tail");
+    dialogs.nextSaveFileName(folder + "/edited.html");
+    click4("xpButton3");
+    EXPECT_EQ(readFile(folder + "/edited.html"), snippet + "<!-- mine -->\r\ntail");
+
+    // Cancel writes nothing.
+    const size_t written = fake.written.size();
+    dialogs.nextSaveFileName(std::nullopt);
+    click4("xpButton3");
+    EXPECT_EQ(fake.written.size(), written);
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(OmbriskWindows, SaveToFileThatCannotBeWrittenIsReported)
+{
+    click2("xpButton2");
+    writeFile(root.path() + "/plain", "a file, not a folder");
+    dialogs.nextSaveFileName(root.path() + "/plain/snippet.html");
+    click4("xpButton3");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Ombrisk");
+    EXPECT_EQ(dialogs.boxes[0].text,
+              "Cannot create file \"" + root.path() + "/plain/snippet.html\". Not a directory.");
+    EXPECT_EQ(memoBytes(), joinLines(BuildBreakFrames()));
+    EXPECT_TRUE(form4.isVisible());
+}
+
+TEST_F(OmbriskWindows, CopyTakesTheSelectionOnly)
+{
+    click2("xpButton2");
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText("before");
+
+    click4("xpButton2"); // nothing selected
+    EXPECT_EQ(clipboard->text(), "before");
+
+    QApplication::setActiveWindow(&form4);
+    click4("xpButton1");
+    auto* memo = on4<QPlainTextEdit>("Memo1");
+    EXPECT_TRUE(memo->hasFocus());
+    click4("xpButton2");
+    EXPECT_EQ(clipboard->text().toStdString(), joinLines(BuildBreakFrames()));
+
+    // A selection of the first line and its break, made with the keyboard.
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
+    click4("xpButton2");
+    EXPECT_EQ(clipboard->text().toStdString(), BuildBreakFrames().front() + "\r\n");
+}
+
+TEST_F(OmbriskWindows, SpinEditsReadWholeNumbersAndAnythingElseAsZero)
+{
+    clickMenu("Label6");
+    auto* width = on2<WholeNumberSpinEdit>("SpinEdit1");
+    auto* height = on2<WholeNumberSpinEdit>("SpinEdit2");
+    EXPECT_EQ(width->text(), "235");
+    EXPECT_EQ(height->text(), "19");
+
+    struct Reading {
+        const char* typed;
+        const char* shown; // what typing leaves in the box
+        int32_t value;
+    };
+    const Reading readings[] = {
+        {"-5", "-5", -5},
+        {"007", "007", 7},
+        {"2147483647", "2147483647", INT32_MAX},
+        {"-2147483648", "-2147483648", INT32_MIN},
+        {"2147483648", "2147483648", 0},
+        {"99999999999999999999", "99999999999999999999", 0},
+        {"", "", 0},
+        {"-", "-", 0},
+        {"1.5", "15", 15},
+        {"12a-3 ", "123", 123},
+        {"+4", "4", 4},
+    };
+    for (const auto& reading : readings) {
+        SCOPED_TRACE(reading.typed);
+        retype(width, reading.typed);
+        EXPECT_EQ(width->text(), reading.shown);
+        click2("xpButton10");
+        EXPECT_EQ(memoBytes(), joinLines(BuildLogoBranding({.Width = reading.value})));
+    }
+
+    // Pasting what is no number is refused as a whole.
+    retype(height, "8");
+    QApplication::clipboard()->setText("1.5");
+    QTest::keyClick(height, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(height->text(), "8");
+
+    // Steps of 1 from what the text reads as, stopping at the ends of the range.
+    retype(height, "");
+    QTest::keyClick(height, Qt::Key_Down);
+    EXPECT_EQ(height->text(), "-1");
+    retype(height, "2147483646");
+    QTest::keyClick(height, Qt::Key_Up);
+    QTest::keyClick(height, Qt::Key_Up);
+    EXPECT_EQ(height->text(), "2147483647");
+    retype(height, "abc");
+    EXPECT_EQ(height->text(), "");
+    retype(height, "-2147483648");
+    QTest::keyClick(height, Qt::Key_Down);
+    EXPECT_EQ(height->text(), "-2147483648");
+    click2("xpButton10");
+    EXPECT_EQ(memoBytes(), joinLines(BuildLogoBranding({.Width = 4, .Height = INT32_MIN})));
+}
+
+// The whole program as main() runs it: closing the main window while the
+// source code window is open ends the event loop.
+TEST(OmbriskProgram, ClosingTheMainWindowEndsTheProgramWithTheSourceWindowOpen)
+{
+    platform::testing::FakeServices fake;
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        TForm2* form2 = nullptr;
+        TForm4* form4 = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* f = qobject_cast<TForm2*>(w))
+                form2 = f;
+            if (auto* f = qobject_cast<TForm4*>(w))
+                form4 = f;
+        }
+        ASSERT_TRUE(form2 && form4);
+        EXPECT_TRUE(form2->isVisible());
+        EXPECT_FALSE(form4->isVisible());
+        EXPECT_TRUE(form2->findChild<QWidget*>("Panel1")->isVisible());
+        QTest::mouseClick(form2->findChild<QPushButton*>("xpButton2"), Qt::LeftButton);
+        EXPECT_TRUE(form4->isVisible());
+        checked = true;
+        form2->close();
+    });
+    // Should the program not end, this ends the loop with a status of its own.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(10000);
+
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_TRUE(checked);
+}
+
+TEST(OmbriskProgram, AQuitRequestEndsTheProgramBeforeAnyWindowShows)
+{
+    platform::testing::FakeServices fake;
+    fake.quit = true;
+    bool loopRan = false;
+    QTimer::singleShot(0, [&] { loopRan = true; });
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_FALSE(loopRan);
+    QCoreApplication::processEvents(); // let the timer go, for the tests after this one
+}
+
+} // namespace
