@@ -479,7 +479,7 @@ BrowserResult RunInChromium(const std::string& url, const std::vector<BrowserSte
     result.url = answer.value("url", "");
     result.html = answer.value("html", "");
     for (const auto& value : answer.value("values", nlohmann::json::array()))
-        result.values.push_back(value.dump());
+        result.values.push_back(value.is_string() ? value.get<std::string>() : value.dump());
     return result;
 }
 

@@ -128,9 +128,9 @@ int FreePort();
 
 // One step for Chromium, as cdp_drive.py takes it.
 struct BrowserStep {
-    std::string action;   // "type", "select", "click", "wait_load", "eval"
+    std::string action;   // "type", "select", "click", "wait_load", "goto", "eval"
     std::string selector; // CSS selector (type, select, click)
-    std::string value;    // text to type, option index to select, or script to evaluate
+    std::string value;    // text to type, option index to select, address to load, or script to evaluate
 };
 
 struct BrowserResult {
@@ -138,7 +138,7 @@ struct BrowserResult {
     std::string error;               // the driver's message when !ok
     std::string url;                 // address of the page at the end
     std::string html;                // document.documentElement.outerHTML at the end
-    std::vector<std::string> values; // results of the "eval" steps, as JSON text
+    std::vector<std::string> values; // results of the "eval" steps: a text as it is, anything else as JSON
     std::string driverErr;           // Chromium's and the driver's standard error
 };
 

@@ -9,6 +9,7 @@ Steps (a list of objects with "action", "selector", "value"):
   select     choose the option with the index given as value (change event)
   click      a real left mouse click in the middle of the element
   wait_load  wait until the page that the previous step opened has loaded
+  goto       load the address given as value and wait for it
   eval       evaluate the value as a script; its result goes to "values"
 
 Standard library only. Chromium runs with a new profile, no sandbox (tests
@@ -177,6 +178,8 @@ class Page:
                                                       "clickCount": 0 if kind == "mouseMoved" else 1})
         elif action == "wait_load":
             self.wait_load()
+        elif action == "goto":
+            self.navigate(value)
         elif action == "eval":
             return self.evaluate(value)
         else:

@@ -1,0 +1,106 @@
+// The generated form in real headless Chromium: a page holding the markup,
+// served with the generated script by php -S on 127.0.0.1, filled in and sent
+// like a visitor would; the mail caught must go to the chosen entry.
+
+#include "contactform/core/ContactForm.h"
+#include "contactform/core/tests/harness/WebHarness.h"
+
+#include <gtest/gtest.h>
+
+using namespace contactform;
+using webtest::BrowserStep;
+
+namespace {
+
+const std::vector<RecipientEntry> Recipients = {
+    {"Sales", "sales@example.com"},
+    {" Sales", "lead-blank@example.com"},
+    {"Sales ", "trail-blank@example.com"},
+    {"Sales   team", "blanks@example.com"},
+    {R"(Tom "T")", "quote@example.com"},
+    {R"(C:\dir\)", "backslash@example.com"},
+    {"$HOME", "dollar@example.com"},
+    {"R&D", "amp@example.com"},
+    {"<lab> &amp;", "lt@example.com"},
+    {"1", "one@example.com"},
+    {"01", "zero-one@example.com"},
+};
+
+class FormInBrowser : public ::testing::Test {
+protected:
+    webtest::TempDir site;
+    webtest::MailTrap trap;
+    std::unique_ptr<webtest::PhpServer> server;
+
+    void SetUp() override
+    {
+        ContactFormSettings s;
+        s.Mode = RecipientMode::List;
+        s.Recipients = Recipients;
+        s.ScriptPath = site.file("contact.php");
+        platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+        const std::string page = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Contact us</title></head><body>\r\n" +
+                                 platform::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n";
+        webtest::WriteFile(site.file("index.html"), page);
+        server = std::make_unique<webtest::PhpServer>(site.path(), webtest::PhpTestIni(trap.sendmailPath()));
+    }
+
+    std::vector<BrowserStep> steps;
+
+    // Fills the form in as a visitor, picks a recipient unless told not to,
+    // sends it, keeps the answer page's text and goes back to the form.
+    void Send(std::optional<size_t> choice, bool onlyEmail = false)
+    {
+        if (!steps.empty())
+            steps.push_back({"goto", "", server->url("index.html")});
+        if (choice)
+            steps.push_back({"select", "select[name=sendto]", std::to_string(*choice)});
+        if (!onlyEmail)
+            steps.push_back({"type", "input[name=name]", R"(Ann "A" <Visitor>)"});
+        steps.push_back({"type", "input[name=email]", "ann@example.org"});
+        if (!onlyEmail) {
+            steps.push_back({"type", "input[name=subject]", "Question"});
+            steps.push_back({"type", "textarea[name=message]", "Hello & goodbye"});
+        }
+        steps.push_back({"click", "input[type=submit]", ""});
+        steps.push_back({"wait_load", "", ""});
+        steps.push_back({"eval", "", "location.pathname + '|' + document.body.innerText"});
+    }
+};
+
+} // namespace
+
+// One browser visit: the form sent with the first entry as it comes, then
+// with each entry picked in turn, then with only the address filled in.
+TEST_F(FormInBrowser, EachChoiceSendsToItsOwnEntryAndEmptyFieldsAreNamed)
+{
+    Send(std::nullopt);
+    for (size_t i = 0; i < Recipients.size(); ++i)
+        Send(i);
+    Send(std::nullopt, true);
+    const auto result = webtest::RunInChromium(server->url("index.html"), steps);
+    ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr << "\n" << server->log();
+    ASSERT_EQ(result.values.size(), Recipients.size() + 2);
+
+    std::vector<std::string> expected = {Recipients[0].Address};
+    for (const auto& entry : Recipients)
+        expected.push_back(entry.Address);
+    const auto mails = trap.take();
+    ASSERT_EQ(mails.size(), expected.size()) << server->log();
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE("visit " + std::to_string(i) + (i ? ", choice \"" + Recipients[i - 1].Name + "\"" : ", no choice"));
+        const std::string& page = result.values[i];
+        EXPECT_TRUE(page.starts_with("/contact.php|")) << page;
+        EXPECT_NE(page.find("Email was sucesfully sent to: " + expected[i] + "\n"), std::string::npos) << page;
+        EXPECT_EQ(page.find("Warning"), std::string::npos) << page;
+        EXPECT_EQ(mails[i].header("To"), expected[i]);
+        EXPECT_EQ(mails[i].header("Subject"), "[webform] Question");
+        EXPECT_EQ(mails[i].header("From"), R"(Ann "A" <Visitor> <ann@example.org>)");
+    }
+
+    const std::string& errorPage = result.values.back();
+    for (const char* line : {"Name feild is empty", "Subject feild is empty", "Message feild is empty"})
+        EXPECT_NE(errorPage.find(line), std::string::npos) << line << "\n" << errorPage;
+    EXPECT_EQ(errorPage.find("Email feild is empty"), std::string::npos) << errorPage;
+    EXPECT_EQ(errorPage.find("Warning"), std::string::npos) << errorPage;
+}
