@@ -1,0 +1,207 @@
+#include "Main.h"
+
+#include "RecipientListWindow.h"
+#include "Text.h"
+#include "ui_Main.h"
+
+#include "platform/Dialogs.h"
+#include "platform/LineList.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTabBar>
+#include <QStringList>
+#include <QTextCursor>
+#include <QTimer>
+
+namespace contactform {
+
+namespace {
+
+constexpr auto DefaultSubjectPrefix = "[webform]";
+constexpr auto FirstProposedScriptName = "contact.php";
+
+// One line of the box per line of the list, empty lines included.
+void appendLines(QPlainTextEdit& box, const LineList& lines)
+{
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(lines.size()));
+    for (const auto& line : lines)
+        texts << toQString(line);
+    QTextCursor cursor(box.document());
+    cursor.movePosition(QTextCursor::End);
+    if (!box.document()->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(texts.join(QLatin1Char('\n')));
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                          | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+    ui->PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 150px; }"));
+    ui->Edit1->setText(toQString(ExampleRecipientAddress));
+    ui->Edit2->setText(toQString(ExampleRecipientSummary));
+
+    tmSBIMG = new QTimer(this);
+    tmSBIMG->setObjectName(QStringLiteral("tmSBIMG"));
+    tmSBIMG->setInterval(200);
+
+    connect(ui->RadioButton1, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
+    connect(ui->RadioButton2, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(ui->SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
+    connect(ui->SpeedButton4, &QPushButton::clicked, this, &TForm1::SpeedButton4Click);
+    connect(ui->SpeedButton5, &QPushButton::clicked, this, &TForm1::SpeedButton5Click);
+    connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
+    ui->lblTextLink->installEventFilter(this);
+
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::setRecipientSummary(const QString& text)
+{
+    ui->Edit2->setText(text);
+}
+
+ContactFormSettings TForm1::settingsFromControls() const
+{
+    ContactFormSettings settings;
+    settings.Mode = ui->RadioButton2->isChecked() ? RecipientMode::List : RecipientMode::Single;
+    settings.SingleAddress = toBytes(ui->Edit1->text());
+    settings.Recipients = recipients_;
+    settings.ValidateName = ui->CheckBox1->isChecked();
+    settings.ValidateEmail = ui->CheckBox2->isChecked();
+    settings.ValidateSubject = ui->CheckBox3->isChecked();
+    settings.ValidateMessage = ui->CheckBox4->isChecked();
+    settings.SubjectPrefix = toBytes(ui->Edit3->text());
+    return settings;
+}
+
+// The link label acts like a button: a click, or Enter or Space while it has
+// the focus, so that it can be used without a mouse.
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->lblTextLink) {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && ui->lblTextLink->rect().contains(mouse->position().toPoint())) {
+                lblTextLinkClick();
+                return true;
+            }
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                lblTextLinkClick();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::RadioButton1Click()
+{
+    const bool single = ui->RadioButton1->isChecked();
+    ui->Edit1->setEnabled(single);
+    ui->SpeedButton1->setEnabled(!single);
+}
+
+void TForm1::SpeedButton1Click()
+{
+    if (!listWindow_)
+        return;
+    listWindow_->show();
+    listWindow_->raise();
+    listWindow_->activateWindow();
+}
+
+// The build flow. A refusal leaves the page as it was; a cancelled save dialog
+// still shows the (empty) code page; a script that cannot be written keeps
+// the markup in Memo1 and leaves the page as it was.
+void TForm1::SpeedButton2Click()
+{
+    platform::dialogs::guarded(this, [this] {
+        ui->Memo1->clear();
+        if (const auto refusal = CheckBuildSettings(settingsFromControls())) {
+            platform::dialogs::showError(this, toQString(*refusal));
+            return;
+        }
+
+        platform::dialogs::SaveFileOptions saveDialog1;
+        saveDialog1.proposedPath =
+            lastScriptPath_.isEmpty() ? QString::fromLatin1(FirstProposedScriptName) : lastScriptPath_;
+        saveDialog1.filters = {{QStringLiteral("PHP Files"), QStringLiteral("*.php")}};
+        saveDialog1.defaultSuffix = QStringLiteral("php");
+        if (const auto chosen = platform::dialogs::getSaveFileName(this, saveDialog1)) {
+            lastScriptPath_ = *chosen;
+            ContactFormSettings settings = settingsFromControls();
+            settings.ScriptPath = toBytes(*chosen);
+            appendLines(*ui->Memo1, BuildContactFormMarkup(settings));
+            platform::writeLineList(BuildMailHandlerScript(settings), settings.ScriptPath);
+        }
+        ui->PageControl1->setCurrentWidget(ui->TabSheet2);
+    });
+}
+
+// Reset keeps the recipient list, the page, the remembered script path and
+// whatever the branding put in place.
+void TForm1::SpeedButton3Click()
+{
+    ui->Memo1->clear();
+    ui->Edit1->setText(toQString(ExampleRecipientAddress));
+    setRecipientSummary(toQString(ExampleRecipientSummary));
+    ui->CheckBox1->setChecked(true);
+    ui->CheckBox2->setChecked(true);
+    ui->CheckBox3->setChecked(true);
+    ui->CheckBox4->setChecked(true);
+    ui->RadioButton1->setChecked(true);
+    ui->Edit1->setEnabled(true);
+    ui->SpeedButton1->setEnabled(false);
+    ui->Edit3->setText(QString::fromLatin1(DefaultSubjectPrefix));
+}
+
+void TForm1::SpeedButton4Click()
+{
+    close();
+}
+
+void TForm1::SpeedButton5Click()
+{
+    ui->Memo1->setFocus();
+    ui->Memo1->selectAll();
+    ui->Memo1->copy();
+}
+
+// BRANDING HOOK, deliberately empty for now: will apply the branding texts,
+// arm tmSBIMG when started with a banner file, and load the banner.
+void TForm1::FormCreate()
+{
+}
+
+// BRANDING HOOK, deliberately empty for now: will open the kept link address
+// in the browser.
+void TForm1::lblTextLinkClick()
+{
+}
+
+// BRANDING HOOK, deliberately empty for now: will switch tmSBIMG off, store
+// the banner file named on the command line and restart.
+void TForm1::tmSBIMGTimer()
+{
+}
+
+} // namespace contactform

@@ -1,0 +1,65 @@
+#pragma once
+// Pelmora's main window: the form settings, the build flow, and the recipient
+// list that the list window edits and the build reads.
+
+#include "contactform/core/ContactForm.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QTimer;
+
+namespace Ui {
+class TForm1;
+}
+
+namespace contactform {
+
+class TForm2;
+
+// Edit2's text at start and after Reset: what a list of two entries looks like.
+inline constexpr const char* ExampleRecipientSummary =
+    "Sales<sales@example.com> Service<service@example.com> ";
+
+class TForm1 : public QWidget {
+    Q_OBJECT
+public:
+    // Runs FormCreate once the controls exist.
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Lives as long as the window; the list window edits this very list.
+    std::vector<RecipientEntry>& recipients() { return recipients_; }
+    // Edit2 only displays; the list window rebuilds it when it closes.
+    void setRecipientSummary(const QString& text);
+    // The window that SpeedButton1 shows; the list window registers itself.
+    void setListWindow(TForm2* window) { listWindow_ = window; }
+
+    // The settings the controls hold now, without a script path.
+    ContactFormSettings settingsFromControls() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RadioButton1Click();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void SpeedButton5Click();
+    void FormCreate();
+    void lblTextLinkClick();
+    void tmSBIMGTimer();
+
+    std::unique_ptr<Ui::TForm1> ui;
+    QTimer* tmSBIMG = nullptr;
+    std::vector<RecipientEntry> recipients_;
+    TForm2* listWindow_ = nullptr;
+    QString lastScriptPath_; // SaveDialog1 proposes it again for the rest of the run
+};
+
+} // namespace contactform

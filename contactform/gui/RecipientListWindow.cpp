@@ -1,0 +1,156 @@
+#include "RecipientListWindow.h"
+
+#include "Main.h"
+#include "Text.h"
+#include "ui_RecipientListWindow.h"
+
+#include "platform/Dialogs.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+
+namespace contactform {
+
+namespace {
+
+constexpr int NameColumn = 0;
+constexpr int AddressColumn = 1;
+
+// The address column shows the entry; only the name is edited in place.
+class NoEditorDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        return nullptr;
+    }
+};
+
+// Small plus and minus signs for Add and Delete, drawn so that no picture
+// files have to travel with the program.
+QIcon signIcon(bool plus)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(plus ? QColor(0x2e, 0x7d, 0x32) : QColor(0xc6, 0x28, 0x28));
+    painter.drawRect(3, 7, 10, 3);
+    if (plus)
+        painter.drawRect(6, 4, 3, 9);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+QString RecipientSummary(const std::vector<RecipientEntry>& recipients)
+{
+    QString summary;
+    for (const auto& entry : recipients)
+        summary += toQString(entry.Name) + QLatin1Char('<') + toQString(entry.Address) + QStringLiteral("> ");
+    return summary;
+}
+
+TForm2::TForm2(TForm1& mainWindow)
+    : QWidget(&mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                               | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TForm2>())
+    , mainWindow_(mainWindow)
+{
+    ui->setupUi(this);
+    ui->ListView1->header()->setStretchLastSection(false);
+    ui->ListView1->setColumnWidth(NameColumn, 110);
+    ui->ListView1->setColumnWidth(AddressColumn, 160);
+    ui->ListView1->setItemDelegateForColumn(AddressColumn, new NoEditorDelegate(ui->ListView1));
+    ui->SpeedButton1->setIcon(signIcon(true));
+    ui->SpeedButton2->setIcon(signIcon(false));
+
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, &TForm2::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QPushButton::clicked, this, &TForm2::SpeedButton2Click);
+    connect(ui->SpeedButton3, &QPushButton::clicked, this, &TForm2::SpeedButton3Click);
+    connect(ui->ListView1, &QTreeWidget::itemChanged, this, &TForm2::ListView1Edited);
+
+    for (const auto& entry : mainWindow_.recipients())
+        addRow(entry);
+
+    move(477, 438);
+    hide();
+    mainWindow_.setListWindow(this);
+}
+
+TForm2::~TForm2() = default;
+
+void TForm2::addRow(const RecipientEntry& entry)
+{
+    auto* item = new QTreeWidgetItem({toQString(entry.Name), toQString(entry.Address)});
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    ui->ListView1->addTopLevelItem(item);
+}
+
+// Add: both boxes are always asked; a cancelled box counts as empty, and only
+// the empty text counts as blank.
+void TForm2::SpeedButton1Click()
+{
+    using platform::dialogs::getText;
+    const QString name = getText(this, QStringLiteral("Adding new email 1/2"), QStringLiteral("Name/Description"))
+                             .value_or(QString());
+    const QString address = getText(this, QStringLiteral("Adding new email 2/2"), QStringLiteral("Email address"))
+                                .value_or(QString());
+    if (name.isEmpty() || address.isEmpty()) {
+        platform::dialogs::showError(this, QStringLiteral("You left one of the two feilds blank, please try again."));
+        return;
+    }
+    const RecipientEntry entry{toBytes(name), toBytes(address)};
+    mainWindow_.recipients().push_back(entry);
+    addRow(entry);
+}
+
+void TForm2::SpeedButton2Click()
+{
+    const auto selected = ui->ListView1->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* item = selected.first();
+    const int row = ui->ListView1->indexOfTopLevelItem(item);
+    auto& recipients = mainWindow_.recipients();
+    recipients.erase(recipients.begin() + row);
+    delete item;
+}
+
+void TForm2::SpeedButton3Click()
+{
+    close();
+}
+
+// A confirmed in-place edit renames the entry, whatever the text.
+void TForm2::ListView1Edited(QTreeWidgetItem* item, int column)
+{
+    if (column != NameColumn)
+        return;
+    const int row = ui->ListView1->indexOfTopLevelItem(item);
+    auto& recipients = mainWindow_.recipients();
+    if (row < 0 || row >= static_cast<int>(recipients.size()))
+        return;
+    recipients[static_cast<size_t>(row)].Name = toBytes(item->text(NameColumn));
+}
+
+void TForm2::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    event->accept();
+}
+
+// An empty list leaves Edit2 as it is.
+void TForm2::FormClose()
+{
+    const auto& recipients = mainWindow_.recipients();
+    if (recipients.empty())
+        return;
+    mainWindow_.setRecipientSummary(RecipientSummary(recipients));
+}
+
+} // namespace contactform

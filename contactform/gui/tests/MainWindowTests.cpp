@@ -1,0 +1,378 @@
+// The main window driven as a user drives it: the start state, the build
+// flow with each way it can end, Reset, the radio buttons, Copy and Quit.
+
+#include "PelmoraWindows.h"
+
+#include "platform/LineList.h"
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTimer>
+
+using namespace contactform;
+using namespace contactform::testing;
+
+namespace {
+
+constexpr auto EmptyListText = "You have chossen to use a list of emails, but havn't put any emails in the list";
+constexpr auto NoValidationText = "You must have at least one 'validation' ticked, preferbly there email address";
+
+ContactFormSettings startSettings(const QString& scriptPath)
+{
+    ContactFormSettings s;
+    s.SingleAddress = "you@example.com";
+    s.ScriptPath = scriptPath.toStdString();
+    return s;
+}
+
+QString markupText(const ContactFormSettings& settings)
+{
+    QStringList lines;
+    for (const auto& line : BuildContactFormMarkup(settings))
+        lines << QString::fromStdString(line);
+    return lines.join('\n');
+}
+
+std::string scriptBytes(const ContactFormSettings& settings)
+{
+    return platform::joinLines(BuildMailHandlerScript(settings));
+}
+
+} // namespace
+
+using MainWindow = PelmoraWindows;
+
+TEST_F(MainWindow, StartsOnTheCodePageWithTheDesignedCaptionsAndDefaults)
+{
+    EXPECT_EQ(form1.windowTitle(), "Pelmora");
+    EXPECT_EQ(form1.size(), QSize(410, 509));
+    EXPECT_EQ(form1.minimumSize(), form1.maximumSize());
+    EXPECT_FALSE(form1.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(form1.windowFlags() & Qt::WindowMinimizeButtonHint);
+
+    auto* pages = in1<QTabWidget>("PageControl1");
+    EXPECT_EQ(currentPage(), "TabSheet2");
+    EXPECT_EQ(pages->tabText(0), "Form setup");
+    EXPECT_EQ(pages->tabText(1), "Form code");
+    EXPECT_EQ(pages->tabBar()->tabRect(0).width(), 150);
+    EXPECT_TRUE(memoText().isEmpty());
+
+    const std::vector<std::pair<const char*, const char*>> captions = {
+        {"GroupBox1", "Address email could be sent to"},
+        {"Label2", "Address of who gets the submitted form."},
+        {"RadioButton1", "Single address"},
+        {"RadioButton2", "Choice of addresses (person can choose who gets email, ie sales)"},
+        {"SpeedButton1", "Edit"},
+        {"GroupBox2", "Validate data"},
+        {"Label1", "Check that these feilds are filled out before sending email."},
+        {"CheckBox1", "Their name"},
+        {"CheckBox2", "Their email address"},
+        {"CheckBox3", "Subject of email"},
+        {"CheckBox4", "Message body"},
+        {"GroupBox3", "Subject Prefix"},
+        {"Label3", "Adds this text to the subject, then you could setup a filter/rule in your email client "
+                   "to put these emails into a specific folder."},
+        {"Label4", "Prefix"},
+        {"SpeedButton2", "Build"},
+        {"SpeedButton3", "Reset"},
+        {"SpeedButton4", "Quit"},
+        {"GroupBox4", "Instructions"},
+        {"Label5", "Insert the html code below into your contact page. Then, make sure that the generated php "
+                   "file is located in the same folder on the server."},
+        {"Label6", "You can change the form colors and size with a normal html editor, but be sure not to edit "
+                   "to much as you may break the form and script."},
+        {"GroupBox5", "Form html code"},
+        {"SpeedButton5", "Select all and copy"},
+        {"lblTextLink", "Vist my website"},
+    };
+    for (const auto& [name, caption] : captions) {
+        QWidget* w = in1(name);
+        ASSERT_NE(w, nullptr);
+        QString text = w->property("text").isValid() ? w->property("text").toString()
+                                                      : w->property("title").toString();
+        EXPECT_EQ(text, caption) << name;
+    }
+    for (const char* bold : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5"})
+        EXPECT_TRUE(in1(bold)->font().bold()) << bold;
+
+    EXPECT_TRUE(in1<QRadioButton>("RadioButton1")->isChecked());
+    EXPECT_EQ(in1<QLineEdit>("Edit1")->text(), "you@example.com");
+    EXPECT_TRUE(in1("Edit1")->isEnabled());
+    EXPECT_EQ(in1<QLineEdit>("Edit2")->text(), "Sales<sales@example.com> Service<service@example.com> ");
+    EXPECT_FALSE(in1("Edit2")->isEnabled());
+    EXPECT_FALSE(in1("SpeedButton1")->isEnabled());
+    for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"})
+        EXPECT_TRUE(in1<QCheckBox>(box)->isChecked()) << box;
+    EXPECT_EQ(in1<QLineEdit>("Edit3")->text(), "[webform]");
+
+    auto* banner = in1<QLabel>("imgSBIMG");
+    EXPECT_EQ(banner->size(), QSize(393, 57));
+    EXPECT_TRUE(banner->pixmap().isNull());
+    EXPECT_TRUE(banner->hasScaledContents());
+    auto* link = in1<QLabel>("lblTextLink");
+    EXPECT_EQ(link->width(), 410);
+    EXPECT_TRUE(link->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    auto* timer = form1.findChild<QTimer*>("tmSBIMG");
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 200);
+
+    EXPECT_FALSE(form2->isVisible());
+}
+
+// Every refusal comes before the save dialog, empties Memo1 and leaves the
+// page; the list refusal wins even when no validation box is ticked.
+TEST_F(MainWindow, BuildRefusesAnEmptyListAndNoValidationWithTheirErrorBoxes)
+{
+    struct Case {
+        bool listMode;
+        bool anyTicked;
+        const char* text;
+    };
+    const Case cases[] = {
+        {true, true, EmptyListText},
+        {true, false, EmptyListText},
+        {false, false, NoValidationText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        showPage("TabSheet1");
+        click1("SpeedButton3"); // Reset between the cases
+        showPage("TabSheet2");
+        QTest::keyClicks(in1("Memo1"), "left over");
+        showPage("TabSheet1");
+        if (c.listMode)
+            click1("RadioButton2");
+        if (!c.anyTicked)
+            for (const char* box : {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4"})
+                click1(box);
+        dialogs.boxes.clear();
+        dialogs.nextSaveFileName(path("never.php"));
+
+        click1("SpeedButton2");
+
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].title, "Error");
+        EXPECT_EQ(dialogs.boxes[0].text, c.text);
+        EXPECT_EQ(dialogs.boxes[0].icon, QMessageBox::Critical);
+        EXPECT_TRUE(dialogs.saveDialogs.empty());
+        EXPECT_TRUE(memoText().isEmpty());
+        EXPECT_EQ(currentPage(), "TabSheet1");
+        dialogs.saveAnswers.clear();
+    }
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST_F(MainWindow, BuildShowsTheMarkupWritesTheScriptByteForByteAndShowsTheCodePage)
+{
+    const QString file = path("site.php");
+    build(file);
+
+    EXPECT_TRUE(dialogs.boxes.empty());
+    ASSERT_EQ(dialogs.saveDialogs.size(), 1u);
+    const auto& options = dialogs.saveDialogs[0];
+    EXPECT_EQ(options.proposedPath, "contact.php");
+    ASSERT_EQ(options.filters.size(), 1u);
+    EXPECT_EQ(options.filters[0].display, "PHP Files");
+    EXPECT_EQ(options.filters[0].pattern, "*.php");
+    EXPECT_EQ(options.defaultSuffix, "php");
+
+    const auto settings = startSettings(file);
+    EXPECT_EQ(readFile(file), scriptBytes(settings));
+    EXPECT_EQ(memoText(), markupText(settings));
+    EXPECT_EQ(currentPage(), "TabSheet2");
+}
+
+// The second build proposes the first build's path and shows only its own
+// markup; "contact" typed into the dialog becomes contact.php beside it.
+TEST_F(MainWindow, SecondBuildProposesTheEarlierPathAndReplacesTheMarkup)
+{
+    const QString first = path("first.php");
+    build(first);
+    typeInto(in1<QLineEdit>("Edit3"), "[shop]");
+    typeInto(in1<QLineEdit>("Edit1"), "me@shop.example");
+    build(QStringLiteral("contact"));
+
+    ASSERT_EQ(dialogs.saveDialogs.size(), 2u);
+    EXPECT_EQ(dialogs.saveDialogs[1].proposedPath, first);
+    auto second = startSettings(path("contact.php"));
+    second.SubjectPrefix = "[shop]";
+    second.SingleAddress = "me@shop.example";
+    EXPECT_EQ(readFile(path("contact.php")), scriptBytes(second));
+    EXPECT_EQ(memoText(), markupText(second));
+    EXPECT_EQ(readFile(first), scriptBytes(startSettings(first)));
+
+    build(QStringLiteral("third"));
+    EXPECT_EQ(dialogs.saveDialogs[2].proposedPath, path("contact.php"));
+}
+
+TEST_F(MainWindow, CancelShowsAnEmptyCodePageAndLeavesTheEarlierScript)
+{
+    const QString file = path("contact.php");
+    build(file);
+    const std::string before = readFile(file);
+    typeInto(in1<QLineEdit>("Edit3"), "[changed]");
+
+    build(std::nullopt);
+
+    EXPECT_EQ(currentPage(), "TabSheet2");
+    EXPECT_TRUE(memoText().isEmpty());
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"contact.php"});
+    EXPECT_TRUE(dialogs.boxes.empty());
+    // A cancelled dialog accepted nothing: the next one still proposes the first path.
+    build(std::nullopt);
+    EXPECT_EQ(dialogs.saveDialogs.back().proposedPath, file);
+}
+
+TEST_F(MainWindow, AnExistingFileIsReplacedWithoutAQuestion)
+{
+    const QString file = path("contact.php");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write(std::string(100000, 'x').c_str());
+    }
+    build(file);
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(readFile(file), scriptBytes(startSettings(file)));
+}
+
+TEST_F(MainWindow, AnEmptySingleAddressStillBuilds)
+{
+    typeInto(in1<QLineEdit>("Edit1"), "");
+    const QString file = path("contact.php");
+    build(file);
+    auto settings = startSettings(file);
+    settings.SingleAddress.clear();
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(readFile(file), scriptBytes(settings));
+}
+
+// A script that cannot be created is reported in the application's error
+// box; Memo1 keeps the markup, the page stays, and the window goes on.
+TEST_F(MainWindow, AScriptThatCannotBeCreatedIsReportedAndKeepsTheMarkup)
+{
+    const QString plainFile = path("plain.txt");
+    {
+        QFile f(plainFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a folder");
+    }
+    const QString file = plainFile + "/contact.php";
+    build(file);
+
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Pelmora");
+    EXPECT_EQ(dialogs.boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(dialogs.boxes[0].text, "Cannot create file \"" + file + "\". Not a directory.");
+    EXPECT_EQ(memoText(), markupText(startSettings(file)));
+    EXPECT_EQ(currentPage(), "TabSheet1");
+    EXPECT_EQ(readFile(plainFile), "not a folder");
+
+    build(path("good.php"));
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(readFile(path("good.php")), scriptBytes(startSettings(path("good.php"))));
+}
+
+TEST_F(MainWindow, TheRadioButtonsEnableAndDisableWithoutClearing)
+{
+    showPage("TabSheet1");
+    auto* edit1 = in1<QLineEdit>("Edit1");
+    typeInto(edit1, "boss@example.com");
+
+    click1("RadioButton2");
+    EXPECT_FALSE(edit1->isEnabled());
+    EXPECT_EQ(edit1->text(), "boss@example.com");
+    EXPECT_TRUE(in1("SpeedButton1")->isEnabled());
+    EXPECT_FALSE(in1("Edit2")->isEnabled());
+
+    // Back by keyboard: the arrow key moves the choice as a click does.
+    in1("RadioButton2")->setFocus();
+    QTest::keyClick(in1("RadioButton2"), Qt::Key_Up);
+    EXPECT_TRUE(in1<QRadioButton>("RadioButton1")->isChecked());
+    EXPECT_TRUE(edit1->isEnabled());
+    EXPECT_EQ(edit1->text(), "boss@example.com");
+    EXPECT_FALSE(in1("SpeedButton1")->isEnabled());
+    EXPECT_FALSE(in1("Edit2")->isEnabled());
+}
+
+TEST_F(MainWindow, ResetRestoresTheDefaultsButKeepsTheListWhichAListBuildStillUses)
+{
+    const std::vector<RecipientEntry> entries = {{"Sales", "s@shop.example"}, {"Boss", "b@shop.example"}};
+    useList(entries);
+    EXPECT_EQ(in1<QLineEdit>("Edit2")->text(), "Sales<s@shop.example> Boss<b@shop.example> ");
+    typeInto(in1<QLineEdit>("Edit3"), "[x]");
+    click1("CheckBox2");
+    showPage("TabSheet2");
+    QTest::keyClicks(in1("Memo1"), "typed");
+    showPage("TabSheet1");
+
+    click1("SpeedButton3");
+
+    EXPECT_TRUE(memoText().isEmpty());
+    EXPECT_EQ(currentPage(), "TabSheet1");
+    EXPECT_EQ(in1<QLineEdit>("Edit1")->text(), "you@example.com");
+    EXPECT_EQ(in1<QLineEdit>("Edit2")->text(), ExampleRecipientSummary);
+    EXPECT_EQ(in1<QLineEdit>("Edit3")->text(), "[webform]");
+    EXPECT_TRUE(in1<QCheckBox>("CheckBox2")->isChecked());
+    EXPECT_TRUE(in1<QRadioButton>("RadioButton1")->isChecked());
+    EXPECT_TRUE(in1("Edit1")->isEnabled());
+    EXPECT_FALSE(in1("SpeedButton1")->isEnabled());
+    EXPECT_EQ(form1.recipients(), entries);
+    EXPECT_EQ(in2<QTreeWidget>("ListView1")->topLevelItemCount(), 2);
+
+    click1("RadioButton2");
+    const QString file = path("contact.php");
+    build(file);
+    auto settings = startSettings(file);
+    settings.Mode = RecipientMode::List;
+    settings.Recipients = entries;
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(readFile(file), scriptBytes(settings));
+    EXPECT_EQ(memoText(), markupText(settings));
+}
+
+TEST_F(MainWindow, CopyPutsTheMarkupOnTheClipboard)
+{
+    build(path("contact.php"));
+    QApplication::clipboard()->clear();
+    click1("SpeedButton5");
+    auto* memo = in1<QPlainTextEdit>("Memo1");
+    EXPECT_FALSE(memo->toPlainText().isEmpty());
+    EXPECT_EQ(QApplication::clipboard()->text(), memo->toPlainText());
+    EXPECT_TRUE(memo->hasFocus());
+    EXPECT_EQ(memo->textCursor().selectedText().size(), memo->toPlainText().size());
+}
+
+// Without a mouse: Tab walks from the prefix box to Build, Space presses it.
+TEST_F(MainWindow, TheBuildButtonIsReachedAndPressedFromTheKeyboard)
+{
+    showPage("TabSheet1");
+    auto* prefix = in1<QLineEdit>("Edit3");
+    prefix->setFocus();
+    QTest::keyClick(prefix, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), in1("SpeedButton2"));
+    dialogs.nextSaveFileName(path("keys.php"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(readFile(path("keys.php")), scriptBytes(startSettings(path("keys.php"))));
+}
+
+TEST_F(MainWindow, EditShowsTheListWindowWithoutModalityAndQuitClosesTheWindow)
+{
+    showPage("TabSheet1");
+    click1("RadioButton2");
+    click1("SpeedButton1");
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_EQ(form2->windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    click1("SpeedButton1"); // already shown: stays shown, nothing else
+    EXPECT_TRUE(form2->isVisible());
+
+    click1("SpeedButton4");
+    EXPECT_FALSE(form1.isVisible());
+}
