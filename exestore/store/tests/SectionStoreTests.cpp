@@ -40,6 +40,14 @@ struct StoreFixture : ::testing::Test {
     ~StoreFixture() override { OwnImage().clear(); }
 };
 
+// One row of a section table: an image, the name asked for, the outcome.
+struct SectionCase {
+    const char* what;
+    std::string image;
+    std::string name;
+    std::string expected;
+};
+
 } // namespace
 
 TEST(SectionMarkers, AreTheFormatsBytesBuiltFromLowerCasePieces)
@@ -55,12 +63,7 @@ TEST(SectionMarkers, AreTheFormatsBytesBuiltFromLowerCasePieces)
 TEST(ReadImageSection, FindsTheFirstSectionThatCanBeToldApart)
 {
     const std::string jpg2 = "JPG2";
-    struct Case {
-        const char* what;
-        std::string image;
-        std::string name;
-        std::string expected;
-    } cases[] = {
+    const SectionCase cases[] = {
         {"nothing appended", kImage, jpg2, ""},
         {"one section, zero bytes kept", kImage + section(jpg2, std::string("a\0b", 3)), jpg2, std::string("a\0b", 3)},
         {"stored in small letters, read in capitals", kImage + section("jpg2", "pic"), jpg2, "pic"},
@@ -95,12 +98,7 @@ TEST(RemoveImageSection, RemovesOnlyASectionThatCanBeToldApart)
 {
     const std::string jpg2 = "JPG2";
     const std::string trailer = "\"Title\"|\"Caption\"|\"http://x\"\r\n\x2a\0\0\0"s;
-    struct Case {
-        const char* what;
-        std::string image;
-        std::string name;
-        std::string expected;
-    } cases[] = {
+    const SectionCase cases[] = {
         {"absent", kImage, jpg2, kImage},
         {"present, what follows moves up", kImage + section(jpg2, "pic") + trailer, "jpg2", kImage + trailer},
         {"two of the same name: the first goes", kImage + section(jpg2, "1") + section(jpg2, "2"), jpg2,
@@ -113,9 +111,10 @@ TEST(RemoveImageSection, RemovesOnlyASectionThatCanBeToldApart)
          kImage + section(jpg2, "banner") + section("JPG", "later"), "JPG",
          kImage + section(jpg2, "banner") + section("JPG", "later")},
     };
-    for (auto c : cases) {
-        RemoveImageSection(c.name, c.image);
-        EXPECT_EQ(c.image, c.expected) << c.what;
+    for (const auto& c : cases) {
+        std::string image = c.image;
+        RemoveImageSection(c.name, image);
+        EXPECT_EQ(image, c.expected) << c.what;
     }
 }
 
@@ -398,6 +397,24 @@ TEST(BuiltPrograms, HoldNoCompleteSectionMarker)
         ASSERT_FALSE(bytes.empty()) << program;
         EXPECT_EQ(bytes.find(startMarker), std::string::npos) << program;
         EXPECT_EQ(bytes.find(endMarker), std::string::npos) << program;
+    }
+}
+
+// An unbranded program must not end in four bytes that read as a trailer
+// length, or part of its own code would be taken as branding texts.
+TEST(BuiltPrograms, DoNotEndInATrailerLength)
+{
+    for (const auto& program : builtPrograms()) {
+        const std::string name = program.filename().string();
+        if (name != "pelmora" && name != "ombrisk")
+            continue;
+        const std::string bytes = slurp(program);
+        ASSERT_GE(bytes.size(), 4u) << program;
+        uint32_t raw = 0;
+        for (int i = 1; i <= 4; ++i)
+            raw = raw << 8 | static_cast<unsigned char>(bytes[bytes.size() - i]);
+        const auto length = static_cast<int32_t>(raw); // little-endian, signed
+        EXPECT_TRUE(length < 4 || static_cast<uint64_t>(length) > bytes.size()) << program << " ends in " << length;
     }
 }
 

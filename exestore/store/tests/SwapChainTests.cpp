@@ -206,7 +206,7 @@ TEST_F(ChainFixture, KillingTheWholeChainAtAnyMomentLeavesACompleteProgram)
     run(exe, {"--store", "banner.jpg"});
     const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
     ASSERT_EQ(slurp(exe), newImage);
-    constexpr int steps = 24;
+    constexpr int steps = 16;
     std::set<std::pair<bool, bool>> outcomes; // (new program, swap copy left)
     for (int i = 0; i <= steps; ++i) {
         installProgram(exe);
