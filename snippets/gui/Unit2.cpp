@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QShortcut>
 
 #include <array>
 
@@ -73,6 +74,13 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(ui->xpButton19, &QPushButton::clicked, this, &TForm2::xpButton19Click);
     connect(ui->xpButton20, &QPushButton::clicked, this, &TForm2::xpButton20Click);
 
+    // The menu labels take no focus, as designed; these keys, as in tabbed
+    // windows, let a keyboard user reach every panel all the same.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated, this,
+            [this] { StepMenu(1); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this), &QShortcut::activated, this,
+            [this] { StepMenu(-1); });
+
     FormCreate();
 }
 
@@ -111,6 +119,16 @@ void TForm2::ShowPanel(SnippetKind kind)
 {
     HideAllPanels();
     PanelOf(kind)->setVisible(true);
+}
+
+void TForm2::StepMenu(int steps)
+{
+    // Menu order is SnippetKind order, so the menu entries step with the kinds.
+    int shown = 0;
+    while (shown < SnippetKindCount - 1 && !PanelOf(static_cast<SnippetKind>(shown))->isVisible())
+        ++shown;
+    const int next = ((shown + steps) % SnippetKindCount + SnippetKindCount) % SnippetKindCount;
+    ShowPanel(static_cast<SnippetKind>(next));
 }
 
 // The menu. Label6 is the fifth entry (Logo Branding) and Label5 the sixth

@@ -44,6 +44,8 @@ private:
 
     void HideAllPanels();
     void ShowPanel(SnippetKind kind);
+    // Keyboard stand-in for the menu: the entry below or above the shown one.
+    void StepMenu(int steps);
 
     void Label1Click();
     void Label2Click();

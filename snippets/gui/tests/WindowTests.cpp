@@ -231,6 +231,20 @@ TEST_F(OmbriskWindows, EachMenuEntryShowsItsOwnPanelWhoseButtonsGiveItsSnippet)
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+TEST_F(OmbriskWindows, ControlPageKeysStepThroughTheMenuInItsOrder)
+{
+    QApplication::setActiveWindow(&form2);
+    on2("xpButton1")->setFocus();
+    auto press = [&](Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key, Qt::ControlModifier); };
+    for (const auto& row : catalogue()) {
+        EXPECT_EQ(visiblePanels(), std::vector<QString>{row.panel});
+        press(Qt::Key_PageDown);
+    }
+    EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel1"});
+    press(Qt::Key_PageUp);
+    EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel10"});
+}
+
 TEST_F(OmbriskWindows, PanelsCarryTheirTitlesNotesAndDescriptionsExactly)
 {
     struct Texts {
