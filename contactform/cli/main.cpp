@@ -77,7 +77,7 @@ A settings file (--settings) changes what it names; the options change what
 they name after that:
 
   {
-    "mode": "list",                      "single" or "list"
+    "mode": "list",
     "singleAddress": "me@example.com",
     "recipients": [ { "name": "Sales", "address": "sales@example.com" },
                     { "name": "Service", "address": "help@example.com" } ],
@@ -85,14 +85,17 @@ they name after that:
     "subjectPrefix": "[webform]"
   }
 
-Every key may be left out. --to selects the single address, --recipient
-(repeatable) the list, in the order given, instead of the file's list.
+"mode" is "single" (mail to "singleAddress") or "list" (the visitor picks
+one of "recipients"). Every key may be left out. --to selects the single
+address, --recipient (repeatable) the list, in the order given, instead of
+the file's list.
 
 The mail-handler script is written to --script; the form markup, which posts
 to the script's file name, to --markup or else to standard output. Lines end
 in CR LF. A list without entries or no required field is refused, as the
-window refuses it; then, and on any other error, the message goes to standard
-error, the exit status is 1 and no file is written.
+window refuses it with the window's message; that message, and any other
+error, goes to standard error, the exit status is not 0 (1 for a refusal, a
+bad settings file or a file that cannot be written) and no file is written.
 
 Example:
   pelmora-cli --script site/contact.php --markup form.html \
@@ -127,7 +130,7 @@ int main(int argc, char** argv)
                                          "Fields that must be filled in before a mail is sent: a comma list of "
                                          "name, email, subject, message")
                               ->type_name("LIST")
-                              ->check(CLI::Validator(CheckRequireList, "LIST"));
+                              ->check(CLI::Validator(CheckRequireList, ""));
     auto* prefixOption = app.add_option("--prefix", prefix, "Text put before the subject of every mail")
                              ->type_name("TEXT");
     CLI11_PARSE(app, argc, argv);
