@@ -1,5 +1,6 @@
 // ReadImageSection on a 64 MiB image with the section at its very end, next to
-// glibc's memmem finding the start marker in the same bytes.
+// glibc's memmem finding the start marker in the same bytes, and two memmem
+// passes (one per marker) for comparison.
 //
 // Two images: random bytes, and this program's own file repeated (the byte
 // mix of a real executable).
@@ -64,9 +65,25 @@ void Memmem(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kImageSize));
 }
 
+// What two separate searches from the first byte cost, one per marker.
+void TwoMemmemPasses(benchmark::State& state)
+{
+    const std::string& img = image(static_cast<int>(state.range(0)));
+    const std::string start = exestore::SectionStartMarker("JPG2");
+    const std::string end = exestore::SectionEndMarker("JPG2");
+    for (auto _ : state) {
+        const void* s = ::memmem(img.data(), img.size(), start.data(), start.size());
+        const void* e = ::memmem(img.data(), img.size(), end.data(), end.size());
+        benchmark::DoNotOptimize(s);
+        benchmark::DoNotOptimize(e);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kImageSize));
+}
+
 } // namespace
 
 BENCHMARK(ReadImageSection)->ArgName("own_binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Memmem)->ArgName("own_binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(TwoMemmemPasses)->ArgName("own_binary")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
