@@ -180,7 +180,6 @@ int RunOmbriskCli(const std::vector<std::string>& args, std::ostream& out, std::
 
     CLI::App app{"Writes one of Ombrisk's ten page snippets to standard output or FILE.", "ombrisk-cli"};
     app.get_formatter()->label("SUBCOMMAND", "KIND [--FIELD=VALUE]...");
-    app.get_formatter()->label("Subcommands", "Kinds");
     app.footer(KindsHelp(kinds));
     // Unknown words are reported below in our own terms, not CLI11's.
     app.allow_extras();
@@ -192,6 +191,8 @@ int RunOmbriskCli(const std::vector<std::string>& args, std::ostream& out, std::
     std::vector<CLI::App*> commands;
     for (const Kind& kind : kinds) {
         CLI::App* command = app.add_subcommand(kind.name, kind.summary);
+        command->group("Kinds");
+        command->footer("");
         for (const Field& field : kind.fields)
             command->add_option("--" + field.option, *field.text, field.help)
                 ->type_name("VALUE")

@@ -16,6 +16,7 @@ leaves the machine.
         page.evaluate("document.body.textContent")
 """
 
+import fcntl
 import http.server
 import json
 import os
@@ -200,21 +201,23 @@ class Chromium:
 
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
-        # Moved out of the way of 3 and 4 before the child places them there.
-        child_in = os.dup(to_browser_read) if to_browser_read < 10 else to_browser_read
-        child_out = os.dup(from_browser_write) if from_browser_write < 10 else from_browser_write
-
-        def place_pipes():
-            os.dup2(child_in, 3)
-            os.dup2(child_out, 4)
-
+        # The browser expects the pipes as its fds 3 and 4. Bash puts them
+        # there as it becomes the browser (preexec_fn is unsafe once the
+        # site's server thread runs). The fds it is handed are above 9, which
+        # bash takes and sh does not, so placing one cannot overwrite the other.
+        child_in = fcntl.fcntl(to_browser_read, fcntl.F_DUPFD_CLOEXEC, 10)
+        child_out = fcntl.fcntl(from_browser_write, fcntl.F_DUPFD_CLOEXEC, 10)
+        os.close(to_browser_read)
+        os.close(from_browser_write)
         env = dict(os.environ)
         if lang:
             env["LANGUAGE"] = lang.replace("-", "_")
-        self.process = subprocess.Popen(args, preexec_fn=place_pipes, close_fds=False, env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for fd in {to_browser_read, from_browser_write, child_in, child_out}:
-            os.close(fd)
+        place = 'exec "$0" "$@" 3<&%d 4>&%d %d<&- %d>&-' % (child_in, child_out, child_in, child_out)
+        self.process = subprocess.Popen(["/bin/bash", "-c", place] + args, pass_fds=(child_in, child_out), env=env,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        os.close(child_in)
+        os.close(child_out)
 
         self._next_id = 0
         self._lock = threading.Lock()
@@ -224,7 +227,11 @@ class Chromium:
         self._closed = False
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
-        self.send("Target.setDiscoverTargets", {"discover": True})
+        try:
+            self.send("Target.setDiscoverTargets", {"discover": True}, timeout=60)
+        except ProtocolError:
+            self.close()
+            raise
 
     # -- protocol ---------------------------------------------------------
 
