@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -38,6 +39,11 @@ TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+
+    // An address longer than its box shows from its start, as typed, not
+    // scrolled to its end.
+    for (auto* edit : findChildren<QLineEdit*>())
+        edit->setCursorPosition(0);
 
     LoadHeaderPicture();
 
