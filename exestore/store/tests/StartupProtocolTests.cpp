@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 using namespace exestore;
@@ -332,4 +333,12 @@ TEST_F(ProtocolFixture, AnArgvStyleCallSkipsTheProgramName)
     const char* argv[] = {"X.exe", "deltemp", nullptr};
     RunStartupProtocol(2, argv);
     EXPECT_FALSE(fs::exists(swapCopy));
+}
+
+TEST_F(ProtocolFixture, ASwapCopyStartedWithDeltempDoesNotDeleteItself)
+{
+    runAsSwapCopy();
+    run({"deltemp"});
+    EXPECT_EQ(slurp(swapCopy), "new image");
+    EXPECT_TRUE(std::find(fake.deleted.begin(), fake.deleted.end(), swapCopy) == fake.deleted.end());
 }

@@ -79,10 +79,10 @@ private:
 
 std::unique_ptr<DyingServices> installFaults()
 {
-    const char* spec = std::getenv("SWAPDEMO_DIE");
-    if (!spec || !*spec)
+    const char* setting = std::getenv("SWAPDEMO_DIE");
+    if (!setting || !*setting)
         return nullptr;
-    std::string text = spec;
+    std::string text = setting;
     auto first = text.find(':'), last = text.rfind(':');
     if (first == std::string::npos || last == first)
         return nullptr;
