@@ -48,7 +48,8 @@ def snippet(kind, *options):
 def make_site():
     return LocalSite({
         SITE + "/frames.html": '<iframe src="/break-frames.html"></iframe>',
-        OTHER_SITE + "/frames.html": '<iframe src="http://www.example.com/break-frames.html"></iframe>',
+        OTHER_SITE + "/frames.html":
+            '<iframe onload="window.frameLoaded = true" src="http://www.example.com/break-frames.html"></iframe>',
         SITE + "/break-frames.html": snippet("break-frames"),
         SITE + "/entry.html": snippet("browser-entry"),
         SITE + "/ie.html": "<p>explorer page</p>",
@@ -111,10 +112,12 @@ class SnippetsInChromium(unittest.TestCase):
         # Current browsers refuse a cross-site frame that navigates the top
         # window without a user's click, which is the case the snippet is for.
         page = self.open("http://" + OTHER_SITE + "/frames.html")
-        self.assertIsNotNone(self.site.wait_for_request(
-            lambda r: r["host"] == SITE and r["path"] == "/break-frames.html"))
-        time.sleep(1.5)
+        # The framed page's script has run once the frame has loaded; a
+        # navigation it started would be under way by then.
+        self.assertTrue(page.wait_for("window.frameLoaded"))
+        time.sleep(1)
         self.assertEqual(page.url(), "http://www.example.net/frames.html")
+        self.assertTrue(page.evaluate("window.frameLoaded"))
 
     def test_browser_entry_sends_chromium_to_the_netscape_address(self):
         page = self.open("/entry.html")
