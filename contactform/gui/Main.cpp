@@ -75,6 +75,7 @@ TForm1::~TForm1() = default;
 void TForm1::setRecipientSummary(const QString& text)
 {
     ui->Edit2->setText(text);
+    ui->Edit2->setCursorPosition(0); // a long summary shows its first entries
 }
 
 ContactFormSettings TForm1::settingsFromControls() const

@@ -362,7 +362,7 @@ TEST_F(MainWindow, TheBuildButtonIsReachedAndPressedFromTheKeyboard)
     EXPECT_EQ(readFile(path("keys.php")), scriptBytes(startSettings(path("keys.php"))));
 }
 
-TEST_F(MainWindow, EditShowsTheListWindowWithoutModalityAndQuitClosesTheWindow)
+TEST_F(MainWindow, EditShowsTheListWindowWithoutModalityAndQuitEndsTheProgram)
 {
     showPage("TabSheet1");
     click1("RadioButton2");
@@ -373,6 +373,12 @@ TEST_F(MainWindow, EditShowsTheListWindowWithoutModalityAndQuitClosesTheWindow)
     click1("SpeedButton1"); // already shown: stays shown, nothing else
     EXPECT_TRUE(form2->isVisible());
 
-    click1("SpeedButton4");
+    // Quit ends the event loop even while the list window is open.
+    QTimer::singleShot(0, [this] { click1("SpeedButton4"); });
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    QObject::connect(&stuck, &QTimer::timeout, [] { QApplication::exit(1); });
+    stuck.start(5000);
+    EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(form1.isVisible());
 }
