@@ -1,5 +1,6 @@
-// The generated mail-handler script run by real PHP (php-cgi), with every
-// error shown in the page and each mail caught by a sendmail stand-in.
+// The generated mail-handler script run by real PHP (php -S on 127.0.0.1, and
+// php-cgi for a broken mail setup), with every error shown in the page and
+// each mail caught by a sendmail stand-in.
 
 #include "contactform/core/ContactForm.h"
 #include "contactform/core/tests/harness/WebHarness.h"
@@ -10,13 +11,19 @@
 
 using namespace contactform;
 using webtest::FormFields;
-using webtest::PhpResponse;
 
 namespace {
 
+// What the visitor's browser gets, and what PHP said besides.
+struct Answer {
+    int status = 0;
+    std::string body;
+    std::string err;
+};
+
 const char* const PhpMessages[] = {"Warning:", "Notice:", "Deprecated:", "Fatal error", "Parse error", "Uncaught"};
 
-void ExpectNoPhpMessages(const PhpResponse& response)
+void ExpectNoPhpMessages(const Answer& response)
 {
     for (const char* message : PhpMessages) {
         EXPECT_EQ(response.body.find(message), std::string::npos) << message << " in page:\n" << response.body;
@@ -79,17 +86,22 @@ class MailScriptTest : public ::testing::Test {
 protected:
     webtest::TempDir dir;
     webtest::MailTrap trap;
+    webtest::PhpServer server{dir.path(), webtest::PhpTestIni(trap.sendmailPath())};
 
+    // Writes the script into the server's folder; gives its file name.
     std::string Write(ContactFormSettings s, const std::string& name = "contact.php")
     {
         s.ScriptPath = dir.file(name);
         platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
-        return s.ScriptPath;
+        return name;
     }
 
-    PhpResponse Post(const std::string& script, const FormFields& fields)
+    Answer Post(const std::string& script, const FormFields& fields)
     {
-        return webtest::PostToPhpCgi(script, fields, webtest::PhpTestIni(trap.sendmailPath()));
+        const std::string logBefore = server.log();
+        const auto response = webtest::HttpPost(server.port(), "/" + script, fields);
+        EXPECT_EQ(response.status, 200) << response.headers;
+        return {response.status, response.body, server.log().substr(logBefore.size())};
     }
 };
 
@@ -119,7 +131,7 @@ TEST_F(MailScriptTest, PhpAcceptsEveryGeneratedScript)
 
     for (size_t i = 0; i < variants.size(); ++i) {
         std::string output;
-        EXPECT_TRUE(webtest::PhpLint(Write(variants[i], "v" + std::to_string(i) + ".php"), &output))
+        EXPECT_TRUE(webtest::PhpLint(dir.file(Write(variants[i], "v" + std::to_string(i) + ".php")), &output))
             << "variant " << i << ": " << output;
     }
 }
@@ -259,9 +271,9 @@ TEST_F(MailScriptTest, ZeroInALaterRequiredFieldIsNamed)
 
 TEST_F(MailScriptTest, AFailedSendIsNotReportedAsSent)
 {
-    const auto script = Write(Settings());
-    auto ini = webtest::PhpTestIni("/bin/false");
-    const auto response = webtest::PostToPhpCgi(script, Filled(), ini);
+    const auto script = dir.file(Write(Settings()));
+    const auto response = webtest::PostToPhpCgi(script, Filled(), webtest::PhpTestIni("/bin/false"));
+    ExpectNoPhpMessages({response.exitCode, response.body, response.err});
     EXPECT_FALSE(IsSuccessPage(response.body)) << response.body;
     EXPECT_NE(response.body.find("The mail server did not accept the email<br>"), std::string::npos) << response.body;
     EXPECT_NE(response.body.find("Email message wasn't sent"), std::string::npos);

@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -385,6 +386,53 @@ bool Accepts(int port)
 }
 
 } // namespace
+
+HttpResponse HttpPost(int port, const std::string& path, const FormFields& fields)
+{
+    const std::string body = UrlEncodeForm(fields);
+    const std::string request = "POST " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
+                                "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    timeval limit{60, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        Fail("cannot connect to 127.0.0.1:" + std::to_string(port));
+    }
+    for (size_t sent = 0; sent < request.size();) {
+        ssize_t put = ::send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+        if (put <= 0) {
+            ::close(fd);
+            Fail("cannot send the request");
+        }
+        sent += static_cast<size_t>(put);
+    }
+    std::string answer;
+    char buffer[65536];
+    for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) != 0;) {
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            Fail("no complete answer from 127.0.0.1:" + std::to_string(port));
+        }
+        answer.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+
+    HttpResponse response;
+    const size_t split = answer.find("\r\n\r\n");
+    response.headers = answer.substr(0, split);
+    response.body = split == std::string::npos ? "" : answer.substr(split + 4);
+    if (answer.starts_with("HTTP/"))
+        response.status = std::atoi(answer.c_str() + answer.find(' ') + 1);
+    return response;
+}
 
 PhpServer::PhpServer(const std::string& docroot, const std::vector<std::string>& ini)
 {

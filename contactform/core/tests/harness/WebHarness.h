@@ -123,6 +123,15 @@ private:
     int port_ = 0;
 };
 
+struct HttpResponse {
+    int status = 0;
+    std::string headers; // status line and header lines
+    std::string body;
+};
+
+// One HTTP/1.0 POST of the form fields to http://127.0.0.1:<port><path>.
+HttpResponse HttpPost(int port, const std::string& path, const FormFields& fields);
+
 // A free TCP port on 127.0.0.1 at the time of the call.
 int FreePort();
 
