@@ -154,10 +154,16 @@ platform::Bytes MakeTrailer(const std::vector<std::string>& fields)
         text += "\r\n";
     if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()) - 4)
         throw platform::Error("The branding texts are too long.");
-    auto length = static_cast<std::uint32_t>(text.size() + 4);
+    return text + TrailerLengthBytes(static_cast<std::int32_t>(text.size() + 4));
+}
+
+platform::Bytes TrailerLengthBytes(std::int32_t length)
+{
+    auto bits = static_cast<std::uint32_t>(length);
+    platform::Bytes bytes;
     for (int i = 0; i < 4; ++i)
-        text += static_cast<char>((length >> (8 * i)) & 0xFF);
-    return text;
+        bytes += static_cast<char>((bits >> (8 * i)) & 0xFF);
+    return bytes;
 }
 
 } // namespace exestore

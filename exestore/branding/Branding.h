@@ -69,4 +69,7 @@ BrandingInfo BrandingFromText(const std::string& trailerText);
 // field holds a line break or a zero byte, which would not read back as typed.
 platform::Bytes MakeTrailer(const std::vector<std::string>& fields);
 
+// The four bytes that end a trailer: its length, little-endian.
+platform::Bytes TrailerLengthBytes(std::int32_t length);
+
 } // namespace exestore

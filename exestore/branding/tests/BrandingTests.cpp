@@ -14,25 +14,17 @@
 #include <thread>
 
 using exestore::BrandingInfo;
+using exestore::TrailerLengthBytes;
 using platform::Bytes;
 using Fields = std::vector<std::string>;
 namespace fs = std::filesystem;
 
 namespace {
 
-Bytes lengthBytes(std::int32_t length)
-{
-    auto u = static_cast<std::uint32_t>(length);
-    Bytes out;
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((u >> (8 * i)) & 0xFF);
-    return out;
-}
-
 // The program part of a test file; ends in four zero bytes like a sealed build.
 const Bytes kProgram = Bytes("\x7f" "ELF program image", 18) + Bytes(4, '\0');
 
-Bytes withTrailer(const Bytes& text) { return kProgram + text + lengthBytes(static_cast<std::int32_t>(text.size() + 4)); }
+Bytes withTrailer(const Bytes& text) { return kProgram + text + TrailerLengthBytes(static_cast<std::int32_t>(text.size() + 4)); }
 
 class TempFolder {
 public:
@@ -135,18 +127,18 @@ TEST(ReadTrailerText, EveryLengthValue)
     const Bytes tail = kProgram + text;
     const LengthCase cases[] = {
         {"last four bytes zero", kProgram, ""},
-        {"length 4: empty text", kProgram + lengthBytes(4), ""},
-        {"length below 4", tail + lengthBytes(3), ""},
-        {"length 1", tail + lengthBytes(1), ""},
-        {"negative length", tail + lengthBytes(-5), ""},
-        {"most negative length", tail + lengthBytes(INT32_MIN), ""},
-        {"length one above the size", tail + lengthBytes(static_cast<std::int32_t>(tail.size() + 5)), ""},
-        {"INT_MAX", tail + lengthBytes(INT32_MAX), ""},
-        {"right length", tail + lengthBytes(static_cast<std::int32_t>(text.size() + 4)), text},
-        {"length equal to the whole file", text + lengthBytes(static_cast<std::int32_t>(text.size() + 4)), text},
+        {"length 4: empty text", kProgram + TrailerLengthBytes(4), ""},
+        {"length below 4", tail + TrailerLengthBytes(3), ""},
+        {"length 1", tail + TrailerLengthBytes(1), ""},
+        {"negative length", tail + TrailerLengthBytes(-5), ""},
+        {"most negative length", tail + TrailerLengthBytes(INT32_MIN), ""},
+        {"length one above the size", tail + TrailerLengthBytes(static_cast<std::int32_t>(tail.size() + 5)), ""},
+        {"INT_MAX", tail + TrailerLengthBytes(INT32_MAX), ""},
+        {"right length", tail + TrailerLengthBytes(static_cast<std::int32_t>(text.size() + 4)), text},
+        {"length equal to the whole file", text + TrailerLengthBytes(static_cast<std::int32_t>(text.size() + 4)), text},
         {"file shorter than four bytes", "ab", ""},
         {"empty file", "", ""},
-        {"file of exactly four bytes, length 4", lengthBytes(4), ""},
+        {"file of exactly four bytes, length 4", TrailerLengthBytes(4), ""},
     };
     TempFolder folder;
     for (const LengthCase& c : cases) {
@@ -219,8 +211,8 @@ TEST(MakeTrailer, ReadsBackAsWritten)
         Bytes trailer = exestore::MakeTrailer(fields);
         EXPECT_EQ(exestore::SplitDelimited('|', exestore::TrailerTextOf(kProgram + trailer)), fields);
     }
-    EXPECT_EQ(exestore::MakeTrailer({"a\"b", "c"}), Bytes("\"a\"\"b\"|\"c\"\r\n") + lengthBytes(16));
-    EXPECT_EQ(exestore::MakeTrailer({}), lengthBytes(4));
+    EXPECT_EQ(exestore::MakeTrailer({"a\"b", "c"}), Bytes("\"a\"\"b\"|\"c\"\r\n") + TrailerLengthBytes(16));
+    EXPECT_EQ(exestore::MakeTrailer({}), TrailerLengthBytes(4));
     EXPECT_THROW(exestore::MakeTrailer({"two\nlines"}), platform::Error);
     EXPECT_THROW(exestore::MakeTrailer({"a", "b\rc"}), platform::Error);
     EXPECT_THROW(exestore::MakeTrailer({Bytes("a\0b", 3)}), platform::Error);

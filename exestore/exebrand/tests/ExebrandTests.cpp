@@ -16,6 +16,7 @@
 #include <fstream>
 #include <thread>
 
+using exestore::TrailerLengthBytes;
 using platform::Bytes;
 namespace fs = std::filesystem;
 
@@ -37,15 +38,6 @@ Result exebrand(const QStringList& arguments)
     r.out = process.readAllStandardOutput().toStdString();
     r.err = process.readAllStandardError().toStdString();
     return r;
-}
-
-Bytes lengthBytes(std::int32_t length)
-{
-    auto u = static_cast<std::uint32_t>(length);
-    Bytes out;
-    for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((u >> (8 * i)) & 0xFF);
-    return out;
 }
 
 Bytes jpegBytes(QColor colour, QSize size = {60, 20})
@@ -253,10 +245,10 @@ TEST_F(Exebrand, BadFilesGetAClearMessageAndStayAsTheyWere)
     const Bytes startMarker = exestore::SectionStartMarker(exestore::kBannerSection);
     const Bytes endMarker = exestore::SectionEndMarker(exestore::kBannerSection);
     const BadFileCase cases[] = {
-        {"length one above the size", body + lengthBytes(static_cast<std::int32_t>(branded.size() + 1)), "does not fit"},
-        {"length INT_MAX", body + lengthBytes(INT32_MAX), "does not fit"},
-        {"negative length", body + lengthBytes(-7), "read as a trailer length of -7"},
-        {"length below 4", body + lengthBytes(3), "does not fit"},
+        {"length one above the size", body + TrailerLengthBytes(static_cast<std::int32_t>(branded.size() + 1)), "does not fit"},
+        {"length INT_MAX", body + TrailerLengthBytes(INT32_MAX), "does not fit"},
+        {"negative length", body + TrailerLengthBytes(-7), "read as a trailer length of -7"},
+        {"length below 4", body + TrailerLengthBytes(3), "does not fit"},
         {"section cut short", kProgram + startMarker + "\x58\x7f\x58" + trailer, "truncated"},
         {"program cut inside the banner", branded.substr(0, kProgram.size() + startMarker.size() + 100), "does not fit"},
         {"end marker before start marker", kProgram + endMarker + startMarker + "data" + trailer, "truncated or damaged"},
