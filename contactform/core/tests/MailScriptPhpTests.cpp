@@ -64,6 +64,17 @@ ContactFormSettings Settings()
     return s;
 }
 
+// Bit 0 to 3 of `flags` require name, email, subject, message.
+ContactFormSettings Requiring(int flags)
+{
+    ContactFormSettings s = Settings();
+    s.ValidateName = flags & 1;
+    s.ValidateEmail = flags & 2;
+    s.ValidateSubject = flags & 4;
+    s.ValidateMessage = flags & 8;
+    return s;
+}
+
 // Names a build may meet: blanks at the ends and repeated, characters with a
 // meaning in PHP strings or HTML, and names PHP's loose comparison would
 // take as equal numbers.
@@ -111,12 +122,7 @@ TEST_F(MailScriptTest, PhpAcceptsEveryGeneratedScript)
 {
     std::vector<ContactFormSettings> variants;
     for (int flags = 1; flags < 16; ++flags) {
-        ContactFormSettings s = Settings();
-        s.ValidateName = flags & 1;
-        s.ValidateEmail = flags & 2;
-        s.ValidateSubject = flags & 4;
-        s.ValidateMessage = flags & 8;
-        variants.push_back(s);
+        variants.push_back(Requiring(flags));
     }
     ContactFormSettings awkward = Settings();
     awkward.Mode = RecipientMode::List;
@@ -201,12 +207,7 @@ TEST_F(MailScriptTest, EmptyRequiredFieldsGiveTheErrorPageNamingExactlyThem)
 {
     const char* const fieldNames[] = {"name", "email", "subject", "message"};
     for (int flags = 1; flags < 16; ++flags) {
-        ContactFormSettings s = Settings();
-        s.ValidateName = flags & 1;
-        s.ValidateEmail = flags & 2;
-        s.ValidateSubject = flags & 4;
-        s.ValidateMessage = flags & 8;
-        const auto script = Write(s, "f" + std::to_string(flags) + ".php");
+        const auto script = Write(Requiring(flags), "f" + std::to_string(flags) + ".php");
         auto required = [flags](int field) { return (flags >> field & 1) != 0; };
 
         struct Request { FormFields fields; std::vector<bool> empty; };
