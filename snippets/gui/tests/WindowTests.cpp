@@ -107,7 +107,13 @@ protected:
     {
         QTest::keyClick(control, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(control, Qt::Key_Backspace);
-        QTest::keyClicks(control, text);
+        for (QChar c : text) {
+            // Qt Test names keys for ASCII only; other letters come as text.
+            if (c.unicode() < 128)
+                QTest::keyClick(control, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, control, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     void retype2(const char* control, const QString& text) { retype(on2(control), text); }
 
@@ -402,7 +408,7 @@ TEST_F(OmbriskWindows, ValuesStayAcrossPanelSwitchesAndFeedTheNextSnippet)
 {
     clickMenu("Label2");
     retype2("Edit1", "https://mine.example.org");
-    retype2("Edit2", "  Quotes \"and\" <b>tags</b> ");
+    retype2("Edit2", "  Café \"and\" <b>tags</b> ");
     clickMenu("Label5");
     retype2("Edit8", "");
     auto* combo = on2<QComboBox>("ComboBox1");
@@ -415,7 +421,7 @@ TEST_F(OmbriskWindows, ValuesStayAcrossPanelSwitchesAndFeedTheNextSnippet)
     EXPECT_EQ(on2<QLineEdit>("Edit1")->text(), "https://mine.example.org");
     click2("xpButton4");
     EXPECT_EQ(memoBytes(), joinLines(BuildBookmarkUs(
-                               {.Url = "https://mine.example.org", .SiteName = "  Quotes \"and\" <b>tags</b> "})));
+                               {.Url = "https://mine.example.org", .SiteName = "  Café \"and\" <b>tags</b> "})));
 
     clickMenu("Label5");
     EXPECT_EQ(combo->currentText(), "false");
