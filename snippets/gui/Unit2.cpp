@@ -11,8 +11,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
-#include <QLineEdit>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
@@ -131,7 +131,7 @@ void TForm2::StepMenu(int steps)
 {
     // Menu order is SnippetKind order, so the menu entries step with the kinds.
     int shown = 0;
-    while (shown < SnippetKindCount - 1 && !PanelOf(static_cast<SnippetKind>(shown))->isVisible())
+    while (shown < SnippetKindCount - 1 && PanelOf(static_cast<SnippetKind>(shown))->isHidden())
         ++shown;
     const int next = ((shown + steps) % SnippetKindCount + SnippetKindCount) % SnippetKindCount;
     ShowPanel(static_cast<SnippetKind>(next));
