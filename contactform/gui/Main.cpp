@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QTabBar>
 #include <QStringList>
@@ -62,6 +63,9 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->SpeedButton4, &QPushButton::clicked, this, &TForm1::SpeedButton4Click);
     connect(ui->SpeedButton5, &QPushButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
+    QPalette linkColours = ui->lblTextLink->palette();
+    linkColours.setColor(QPalette::WindowText, Qt::blue);
+    ui->lblTextLink->setPalette(linkColours);
     ui->lblTextLink->installEventFilter(this);
 
     if (QScreen* screen = this->screen())
@@ -93,11 +97,15 @@ ContactFormSettings TForm1::settingsFromControls() const
 }
 
 // The link label acts like a button: a click, or Enter or Space while it has
-// the focus, so that it can be used without a mouse.
+// the focus (shown by underlining), so that it can be used without a mouse.
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui->lblTextLink) {
-        if (event->type() == QEvent::MouseButtonRelease) {
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            QFont font = ui->lblTextLink->font();
+            font.setUnderline(event->type() == QEvent::FocusIn);
+            ui->lblTextLink->setFont(font);
+        } else if (event->type() == QEvent::MouseButtonRelease) {
             auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton && ui->lblTextLink->rect().contains(mouse->position().toPoint())) {
                 lblTextLinkClick();
