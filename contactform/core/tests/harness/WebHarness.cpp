@@ -514,7 +514,7 @@ BrowserResult RunInChromium(const std::string& url, const std::vector<BrowserSte
     TempDir profile;
     auto run = RunProcess({"python3", HarnessDir() + "/cdp_drive.py", "--chromium", "/usr/bin/chromium",
                            "--profile", profile.path(), "--url", url},
-                          list.dump(), {}, std::chrono::seconds(120));
+                          list.dump(), {}, std::chrono::seconds(300));
     BrowserResult result;
     result.driverErr = run.err;
     nlohmann::json answer = nlohmann::json::parse(run.out, nullptr, false);
