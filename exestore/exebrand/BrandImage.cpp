@@ -93,6 +93,7 @@ ImageBranding InspectImage(const Bytes& file, const std::string& shown)
     ImageBranding result;
     result.hasTrailer = trailer.present;
     result.texts = BrandingFromText(TrailerTextOf(file));
+    // Sections stand in front of the trailer; its texts are no section data.
     std::string_view sections(file.data(), trailer.present ? trailer.textOffset : file.size());
     if (auto span = firstBanner(sections, shown))
         result.bannerSection = Bytes(sections.substr(span->dataBegin, span->dataEnd - span->dataBegin));
