@@ -4,6 +4,7 @@
 #include "Text.h"
 #include "ui_Main.h"
 
+#include "exestore/gui/WindowBranding.h"
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
 
@@ -195,22 +196,33 @@ void TForm1::SpeedButton5Click()
     ui->Memo1->copy();
 }
 
-// BRANDING HOOK, deliberately empty for now: will apply the branding texts,
-// arm tmSBIMG when started with a banner file, and load the banner.
+// The branding texts, the banner embedding trigger, then the banner.
 void TForm1::FormCreate()
 {
+    exestore::gui::LoadBrandingTexts({.mainWindow = this,
+                                      .linkLabel = ui->lblTextLink,
+                                      .linkAddress = &linkAddress_});
+    // A program started with "deltemp" has just been swapped in and must not
+    // store its banner again.
+    if (exestore::gui::BannerFileToEmbed())
+        tmSBIMG->start();
+    exestore::gui::LoadBanner(*ui->imgSBIMG, exestore::gui::BannerFit::Stretched);
 }
 
-// BRANDING HOOK, deliberately empty for now: will open the kept link address
-// in the browser.
 void TForm1::lblTextLinkClick()
 {
+    exestore::gui::OpenWebsiteLink(linkAddress_);
 }
 
-// BRANDING HOOK, deliberately empty for now: will switch tmSBIMG off, store
-// the banner file named on the command line and restart.
+// Runs once: a file that cannot be read, or a swap copy that cannot be
+// written, is reported and the program goes on without restarting.
 void TForm1::tmSBIMGTimer()
 {
+    tmSBIMG->stop();
+    platform::dialogs::guarded(this, [] {
+        if (const auto file = exestore::gui::BannerFileToEmbed())
+            exestore::gui::EmbedBannerFromFile(*file);
+    });
 }
 
 } // namespace contactform

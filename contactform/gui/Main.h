@@ -41,6 +41,9 @@ public:
     // The settings the controls hold now, without a script path.
     ContactFormSettings settingsFromControls() const;
 
+    // The branding's link address, which the link label opens; empty without branding.
+    const QString& linkAddress() const { return linkAddress_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -60,6 +63,7 @@ private:
     std::vector<RecipientEntry> recipients_;
     TForm2* listWindow_ = nullptr;
     QString lastScriptPath_; // SaveDialog1 proposes it again for the rest of the run
+    QString linkAddress_;
 };
 
 } // namespace contactform

@@ -1,33 +1,39 @@
 // Pelmora: builds a contact form for a web page and its mail-handler script.
 //
-// SITEKIT_EXIT_AFTER_SHOW=1 ends the program as soon as its window has been
-// shown (a zero timer after show), so that start-up can be timed from outside.
+// Started with one picture file as its argument, it stores the picture as its
+// banner and restarts itself through a swap copy; see exestore/gui. The
+// process-test hooks (SITEKIT_REPORT, SITEKIT_EXIT_AFTER_SHOW,
+// SITEKIT_EXIT_AFTER_MS) are described in exestore/gui/ProgramStart.h.
 
 #include "Main.h"
 #include "RecipientListWindow.h"
 
+#include "exestore/gui/ProgramStart.h"
 #include "platform/Services.h"
 
 #include <QApplication>
 #include <QStyleFactory>
-#include <QTimer>
 
 int main(int argc, char** argv)
 {
+    // First, so that the protocol's waits can dispatch events.
     QApplication app(argc, argv);
-    // The start-up protocol runs here, before any window exists.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setApplicationName(QStringLiteral("pelmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Pelmora"));
+    exestore::gui::InstallProcessTestHooks();
+    if (!exestore::gui::RunStartupProtocolShowingErrors(argc, argv, QStringLiteral("Pelmora")))
+        return 1;
 
-    contactform::TForm1 form1;
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setApplicationName(QStringLiteral("Pelmora"));
+
+    contactform::TForm1 form1; // FormCreate runs here
     new contactform::TForm2(form1); // hidden; owned by form1
 
+    // The protocol, or the banner embedding, asked the program to end: the
+    // windows exist, but no timer or user event is handled.
     if (platform::services().quitRequested())
         return 0;
 
     form1.show();
-    if (qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_SHOW") == 1)
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    exestore::gui::MainWindowShown(form1, form1.linkAddress());
     return app.exec();
 }

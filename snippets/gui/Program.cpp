@@ -3,17 +3,26 @@
 #include "SourceCodeWindow.h"
 #include "Unit2.h"
 
+#include "exestore/gui/ProgramStart.h"
 #include "platform/Services.h"
 
 #include <QApplication>
 
 namespace snippets {
 
+bool RunStartup(int argc, char** argv)
+{
+    exestore::gui::InstallProcessTestHooks();
+    return exestore::gui::RunStartupProtocolShowingErrors(argc, argv, QStringLiteral("Ombrisk"));
+}
+
 void SetUpApplication()
 {
     // Fusion draws every control flat and plain, the same on every desktop.
     QApplication::setStyle(QStringLiteral("Fusion"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ombrisk"));
+    // The application name, not the display name: on X11 Qt appends an
+    // explicit display name to every window's caption.
+    QApplication::setApplicationName(QStringLiteral("Ombrisk"));
 }
 
 int RunProgram()
@@ -28,6 +37,7 @@ int RunProgram()
         return 0;
 
     form2.show();
+    exestore::gui::MainWindowShown(form2, form2.linkAddress());
     return QApplication::exec();
 }
 

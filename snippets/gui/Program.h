@@ -5,7 +5,12 @@
 
 namespace snippets {
 
-// Sets the application's look and title; call right after QApplication exists.
+// Runs the start-up protocol; false when it failed and its error box has been
+// shown (the program then ends with a non-zero status). Call right after
+// QApplication exists.
+bool RunStartup(int argc, char** argv);
+
+// Sets the application's look and title.
 void SetUpApplication();
 
 // Returns the program's exit status.

@@ -4,6 +4,7 @@
 #include "SourceCodeWindow.h"
 #include "ui_Unit2.h"
 
+#include "exestore/gui/WindowBranding.h"
 #include "platform/Dialogs.h"
 #include "platform/Jpeg.h"
 #include "platform/Services.h"
@@ -233,15 +234,16 @@ void TForm2::xpButton20Click() { GenerateCode(SnippetKind::PopupPage); }
 // Branding: the title, the link caption and address, and the banner.
 void TForm2::FormCreate()
 {
-    // TODO(branding): apply LoadBranding's texts and LoadBanner's picture.
-    // Until then the window keeps its designed caption, "Visit my website",
-    // an empty link address and an empty banner area.
+    exestore::gui::LoadBrandingTexts({.mainWindow = this,
+                                      .heading = ui->Label56,
+                                      .linkLabel = ui->lblTextLink,
+                                      .linkAddress = &linkAddress_});
+    exestore::gui::LoadBanner(*ui->imgSBIMG, exestore::gui::BannerFit::Centred);
 }
 
-// Opens the branding's link address in the browser.
 void TForm2::lblTextLinkClick()
 {
-    // TODO(branding): OpenWebsiteLink with linkAddress_.
+    exestore::gui::OpenWebsiteLink(linkAddress_);
 }
 
 void TForm2::closeEvent(QCloseEvent* event)

@@ -33,6 +33,9 @@ public:
     // The window that takes the generated lines; created after this one.
     void setSourceCodeWindow(TForm4* form4) { form4_ = form4; }
 
+    // The branding's link address, which the link label opens; empty without branding.
+    const QString& linkAddress() const { return linkAddress_; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

@@ -6,8 +6,10 @@
 
 int main(int argc, char** argv)
 {
-    // The executable store's start-up protocol will run here, before anything else.
+    // First, so that the start-up protocol's waits can dispatch events.
     QApplication app(argc, argv);
+    if (!snippets::RunStartup(argc, argv))
+        return 1;
     snippets::SetUpApplication();
     return snippets::RunProgram();
 }

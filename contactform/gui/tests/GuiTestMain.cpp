@@ -9,8 +9,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setApplicationName(QStringLiteral("pelmora"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Pelmora"));
+    QApplication::setApplicationName(QStringLiteral("Pelmora"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,224 @@
+// Pelmora's main window on branded copies of the built program: the texts it
+// shows, the banner stretched over its image control, the website link, and
+// the banner embedding trigger and timer.
+
+#include "contactform/gui/Main.h"
+
+#include "exestore/gui/WindowBranding.h"
+#include "exestore/tests/BrandedPrograms.h"
+#include "platform/Dialogs.h"
+#include "platform/testing/FakeServices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace exestore::testing;
+using contactform::TForm1;
+
+namespace {
+
+class PelmoraBranding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        fake.onExecutablePath = [this] { return exe; };
+        exestore::OwnImage().clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        exestore::OwnImage().clear();
+        exestore::gui::SetProgramArgumentsForTesting(std::nullopt);
+        QApplication::setApplicationName(QStringLiteral("Pelmora"));
+    }
+
+    std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+
+    // The built program with the bytes appended, as the running executable.
+    void install(const Bytes& tail) { writeBytes(exe, readBytes(PELMORA_PATH) + tail); }
+
+    TForm1& open()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents(); // queued boxes come up now
+        return *form;
+    }
+
+    template <class W = QWidget>
+    W* child(const char* name)
+    {
+        auto* w = form->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    QTemporaryDir dir;
+    std::string exe = path("pelmora");
+    platform::testing::FakeServices fake;
+    platform::dialogs::testing::Script dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+TEST_F(PelmoraBranding, ShowsTheTrailersFieldsInOrderAndKeepsItsOwnWhereOneIsMissing)
+{
+    for (const auto& c : trailerCases()) {
+        SCOPED_TRACE(c.name);
+        QApplication::setApplicationName(QStringLiteral("Pelmora"));
+        exestore::OwnImage().clear();
+        install(c.tail);
+        open();
+        const QString title = QString::fromStdString(c.shown.title.value_or("Pelmora"));
+        EXPECT_EQ(QApplication::applicationDisplayName(), title);
+        EXPECT_EQ(form->windowTitle(), title);
+        EXPECT_EQ(child<QLabel>("lblTextLink")->text(),
+                  QString::fromStdString(c.shown.linkCaption.value_or("Vist my website")));
+        EXPECT_EQ(form->linkAddress(), QString::fromStdString(c.shown.linkAddress.value_or("")));
+        EXPECT_TRUE(child<QLabel>("imgSBIMG")->pixmap().isNull());
+        EXPECT_TRUE(dialogs.boxes.empty());
+        EXPECT_FALSE(child<QTimer>("tmSBIMG")->isActive());
+    }
+}
+
+TEST_F(PelmoraBranding, ABrandedCopyFromTheToolShowsItsBannerStretchedOverTheImage)
+{
+    writeBytes(path("banner.jpg"), jpegBytes({40, 10}));
+    const ToolResult tool = exebrand({"brand", PELMORA_PATH, "--banner", QString::fromStdString(path("banner.jpg")),
+                                      "--title", "Acme Forms", "-o", QString::fromStdString(exe)});
+    ASSERT_EQ(tool.exitCode, 0) << tool.err;
+    open();
+    EXPECT_EQ(form->windowTitle(), "Acme Forms");
+    EXPECT_EQ(child<QLabel>("lblTextLink")->text(), "Vist my website");
+    auto* banner = child<QLabel>("imgSBIMG");
+    EXPECT_EQ(banner->pixmap().size(), QSize(40, 10));
+    EXPECT_EQ(banner->size(), QSize(393, 57));
+    // Stretched: the dark left half reaches the control's left edge and the
+    // light right half its right edge, top to bottom.
+    const QImage shown = banner->grab().toImage();
+    for (int y : {2, 28, 54}) {
+        EXPECT_LT(shown.pixelColor(4, y).lightness(), 60) << y;
+        EXPECT_GT(shown.pixelColor(388, y).red(), 200) << y;
+    }
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST_F(PelmoraBranding, ABannerThatIsNoPictureIsReportedAndTheWindowComesUpWithout)
+{
+    install(bannerSection("no picture at all") + MakeTrailer({"Still Branded"}));
+    open();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Still Branded");
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("JPEG error")) << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(child<QLabel>("imgSBIMG")->pixmap().isNull());
+    EXPECT_EQ(form->windowTitle(), "Still Branded");
+}
+
+TEST_F(PelmoraBranding, TheLinkOpensOnlyAWebAddressAndAsOneArgument)
+{
+    struct Case {
+        const char* address;
+        bool opened;
+    } cases[] = {
+        {"https://acme.example/contact us?a=1&b=2", true},
+        {"HTTP://acme.example/", true},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"/usr/bin/xterm", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        fake.browserAddresses.clear();
+        fake.refusedBrowserAddresses.clear();
+        exestore::OwnImage().clear();
+        install(MakeTrailer({"T", "Go", c.address}));
+        open();
+        QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
+        EXPECT_EQ(fake.browserAddresses, c.opened ? std::vector<std::string>{c.address} : std::vector<std::string>{});
+        EXPECT_TRUE(fake.refusedBrowserAddresses.empty()); // never even handed over
+    }
+    // Unbranded: no address, nothing opens.
+    fake.browserAddresses.clear();
+    exestore::OwnImage().clear();
+    install("");
+    open();
+    QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
+    EXPECT_TRUE(fake.browserAddresses.empty());
+}
+
+TEST_F(PelmoraBranding, OnlyOneArgumentOtherThanDeltempArmsTheBannerTimer)
+{
+    install("");
+    struct Case {
+        QStringList arguments;
+        bool armed;
+    } cases[] = {
+        {{"banner.jpg"}, true},
+        {{"DELTEMP"}, true},
+        {{"deltemp"}, false},
+        {{}, false},
+        {{"a.jpg", "b.jpg"}, false},
+        {{"deltemp", "banner.jpg"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        exestore::gui::SetProgramArgumentsForTesting(c.arguments);
+        form = std::make_unique<TForm1>(); // the trigger runs at creation, before the window shows
+        auto* timer = child<QTimer>("tmSBIMG");
+        EXPECT_EQ(timer->isActive(), c.armed);
+        EXPECT_EQ(timer->interval(), 200);
+    }
+    // The swap copy never stores its one argument: it names the program to
+    // replace, and storing it would restart the copy over itself.
+    exe = path("Temp0A0.EXE");
+    install("");
+    exestore::gui::SetProgramArgumentsForTesting(QStringList{"../elsewhere/pelmora"});
+    form = std::make_unique<TForm1>();
+    EXPECT_FALSE(child<QTimer>("tmSBIMG")->isActive());
+}
+
+TEST_F(PelmoraBranding, AMissingBannerFileIsReportedOnceAndNothingRestarts)
+{
+    install("");
+    exestore::gui::SetProgramArgumentsForTesting(QStringList{"missing.jpg"});
+    open();
+    QTest::qWait(600); // the timer fires once, about 200 ms after creation
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Pelmora");
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("Cannot open file \"")) << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("missing.jpg"));
+    EXPECT_FALSE(child<QTimer>("tmSBIMG")->isActive());
+    EXPECT_TRUE(fake.started.empty());
+    EXPECT_FALSE(fake.quit);
+    EXPECT_TRUE(form->isVisible());
+}
+
+TEST_F(PelmoraBranding, ASwapCopyThatCannotBeWrittenIsReportedAndNothingRestarts)
+{
+    install("");
+    writeBytes(path("banner.jpg"), jpegBytes({20, 5}));
+    // The store resolves a relative name in the executable's folder.
+    exestore::gui::SetProgramArgumentsForTesting(QStringList{QString::fromStdString(path("banner.jpg"))});
+    fake.onWriteFile = [](const std::string& file, const Bytes&, platform::WriteMode) {
+        throw platform::Error("Cannot create file \"" + file + "\". No space left on device.");
+    };
+    open();
+    QTest::qWait(600);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("temp0a0.exe")) << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(fake.started.empty());
+    EXPECT_FALSE(fake.quit);
+    EXPECT_FALSE(child<QTimer>("tmSBIMG")->isActive());
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+#include "ProgramStart.h"
+
+#include "exestore/store/StartupProtocol.h"
+#include "platform/Dialogs.h"
+#include "platform/Services.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace exestore::gui {
+
+namespace {
+
+QByteArray reportFile()
+{
+    return qgetenv("SITEKIT_REPORT");
+}
+
+// One line per event, written at once, so that the processes of a swap chain
+// can share one file.
+void appendReport(QJsonObject line)
+{
+    const QByteArray file = reportFile();
+    if (file.isEmpty())
+        return;
+    line.insert(QStringLiteral("program"),
+                QString::fromStdString(platform::fileNameOf(platform::services().executablePath())));
+    line.insert(QStringLiteral("pid"), static_cast<qint64>(::getpid()));
+    const QByteArray text = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    const int fd = ::open(file.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    [[maybe_unused]] const auto written = ::write(fd, text.constData(), static_cast<size_t>(text.size()));
+    ::close(fd);
+}
+
+QString sizeText(const QSize& size)
+{
+    return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+// Records every message box as it comes up and answers it with OK.
+class BoxRecorder : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* box = qobject_cast<QMessageBox*>(watched)) {
+                appendReport({{QStringLiteral("event"), QStringLiteral("box")},
+                              {QStringLiteral("title"), box->windowTitle()},
+                              {QStringLiteral("text"), box->text()}});
+                QPointer<QMessageBox> shown = box;
+                QTimer::singleShot(0, box, [shown] {
+                    if (shown)
+                        shown->accept();
+                });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& programName)
+{
+    try {
+        RunStartupProtocol(argc, argv);
+        return true;
+    } catch (const platform::Error& e) {
+        QCoreApplication::setApplicationName(programName);
+        platform::dialogs::showApplicationError(nullptr, QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void InstallProcessTestHooks()
+{
+    if (!reportFile().isEmpty())
+        QCoreApplication::instance()->installEventFilter(new BoxRecorder(QCoreApplication::instance()));
+}
+
+void MainWindowShown(QWidget& window, const QString& linkAddress)
+{
+    if (!reportFile().isEmpty()) {
+        QJsonObject line{{QStringLiteral("event"), QStringLiteral("shown")},
+                         {QStringLiteral("title"), QGuiApplication::applicationDisplayName()},
+                         {QStringLiteral("caption"), window.windowTitle()},
+                         {QStringLiteral("linkAddress"), linkAddress},
+                         {QStringLiteral("arguments"), QJsonArray::fromStringList(QCoreApplication::arguments().mid(1))}};
+        if (auto* link = window.findChild<QLabel*>(QStringLiteral("lblTextLink")))
+            line.insert(QStringLiteral("linkCaption"), link->text());
+        if (auto* heading = window.findChild<QLabel*>(QStringLiteral("Label56")))
+            line.insert(QStringLiteral("heading"), heading->text());
+        if (auto* banner = window.findChild<QLabel*>(QStringLiteral("imgSBIMG"))) {
+            const QPixmap picture = banner->pixmap();
+            line.insert(QStringLiteral("banner"), sizeText(picture.isNull() ? QSize(0, 0) : picture.size()));
+            line.insert(QStringLiteral("bannerArea"), sizeText(banner->size()));
+            line.insert(QStringLiteral("bannerScaled"), banner->hasScaledContents());
+        }
+        appendReport(line);
+    }
+    if (qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_SHOW") == 1)
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+    bool ok = false;
+    const int afterMs = qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_MS", &ok);
+    if (ok && afterMs >= 0)
+        QTimer::singleShot(afterMs, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+}
+
+} // namespace exestore::gui

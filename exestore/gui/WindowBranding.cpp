@@ -1,0 +1,152 @@
+#include "WindowBranding.h"
+
+#include "exestore/branding/Banner.h"
+#include "exestore/store/ExeStore.h"
+#include "exestore/store/StartupProtocol.h"
+#include "platform/Dialogs.h"
+#include "platform/Services.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <exception>
+
+namespace exestore::gui {
+
+namespace {
+
+// Branding texts are 8-bit text in the system's code page, UTF-8 here.
+QString fromBranding(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::optional<QStringList>& argumentsForTesting()
+{
+    static std::optional<QStringList> arguments;
+    return arguments;
+}
+
+} // namespace
+
+void ApplyBranding(const BrandingInfo& branding, const BrandingTargets& targets)
+{
+    if (!branding.title)
+        return;
+    const QString title = fromBranding(*branding.title);
+    // The application name, not the display name: on X11 Qt appends an
+    // explicit display name to every window's caption.
+    QCoreApplication::setApplicationName(title);
+    if (targets.mainWindow)
+        targets.mainWindow->setWindowTitle(title);
+    if (targets.heading) {
+        targets.heading->setTextFormat(Qt::PlainText);
+        targets.heading->setText(title);
+    }
+
+    if (!branding.linkCaption)
+        return;
+    if (targets.linkLabel) {
+        // A caption is shown as written, never read as markup.
+        targets.linkLabel->setTextFormat(Qt::PlainText);
+        targets.linkLabel->setText(fromBranding(*branding.linkCaption));
+    }
+
+    if (!branding.linkAddress)
+        return;
+    if (targets.linkAddress)
+        *targets.linkAddress = fromBranding(*branding.linkAddress);
+}
+
+void LoadBrandingTexts(const BrandingTargets& targets)
+{
+    // Branding is the distributor's decoration: a program without it, or with
+    // a damaged one, is still the whole program, so nothing is reported.
+    try {
+        ApplyBranding(LoadBranding(platform::services().executablePath()), targets);
+    } catch (const std::exception&) {
+    }
+}
+
+void ShowBanner(QLabel& image, BannerFit fit)
+{
+    const platform::Bytes section = ReadImageSection(kBannerSection);
+    if (section.empty())
+        return;
+    const QPixmap picture = QPixmap::fromImage(DecodeBanner(section));
+    if (fit == BannerFit::Stretched) {
+        image.setScaledContents(true);
+    } else {
+        image.setScaledContents(false);
+        image.setAlignment(Qt::AlignCenter);
+    }
+    image.setPixmap(picture);
+}
+
+void LoadBanner(QLabel& image, BannerFit fit)
+{
+    try {
+        ShowBanner(image, fit);
+    } catch (const std::exception& e) {
+        // A modal box here would come up before the window and hold up its
+        // creation; queued, it comes up over the shown window instead. A
+        // process that is asked to end at start-up never runs its event loop
+        // and so never shows it.
+        QPointer<QWidget> window = image.window();
+        const QString text = QString::fromUtf8(e.what());
+        QTimer::singleShot(0, window, [window, text] {
+            if (window)
+                platform::dialogs::showApplicationError(window, text);
+        });
+    }
+}
+
+void OpenWebsiteLink(const QString& address)
+{
+    const std::string link = address.toStdString();
+    if (platform::isWebAddress(link))
+        platform::services().openInBrowser(link);
+}
+
+QStringList ProgramArguments()
+{
+    if (argumentsForTesting())
+        return *argumentsForTesting();
+    return QCoreApplication::arguments().mid(1);
+}
+
+void SetProgramArgumentsForTesting(std::optional<QStringList> arguments)
+{
+    argumentsForTesting() = std::move(arguments);
+}
+
+std::optional<QString> BannerFileToEmbed()
+{
+    const QStringList arguments = ProgramArguments();
+    if (arguments.size() != 1 || arguments.front() == QLatin1String(kCleanUpArgument))
+        return std::nullopt;
+    const std::string program = platform::fileNameOf(platform::services().executablePath());
+    if (UpperAscii(program) == UpperAscii(kSwapCopyName))
+        return std::nullopt;
+    return arguments.front();
+}
+
+void EmbedBannerFromFile(const QString& fileName)
+{
+    // The start-up protocol made the executable's folder current, so a
+    // relative name resolves there.
+    const Bytes picture = ReadWholeFile(QFile::encodeName(fileName).toStdString());
+    StoreImageSection(kBannerSection, ScrambleBytes(picture));
+    RestartThroughSwap();
+    // The swap copy waits for this process's file: end the event loop now,
+    // before another timer or user event is handled.
+    if (platform::services().quitRequested())
+        QCoreApplication::exit(0);
+}
+
+} // namespace exestore::gui

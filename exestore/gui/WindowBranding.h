@@ -1,0 +1,72 @@
+#pragma once
+// The branding steps that both main windows run in their FormCreate, the
+// website link and Pelmora's banner embedding, written once so that the two
+// programs behave alike.
+
+#include "exestore/branding/Branding.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QLabel;
+class QWidget;
+
+namespace exestore::gui {
+
+// Where a window shows its branding texts; a null label is skipped.
+struct BrandingTargets {
+    QWidget* mainWindow = nullptr;
+    QLabel* heading = nullptr; // Ombrisk's Label56
+    QLabel* linkLabel = nullptr;
+    QString* linkAddress = nullptr;
+};
+
+// Applies the fields in order (title to the application title, the window's
+// caption and the heading; link caption; link address) and stops at the first
+// field the branding does not have.
+void ApplyBranding(const BrandingInfo& branding, const BrandingTargets& targets);
+
+// LoadBranding on the running executable, then ApplyBranding. Any failure is
+// dropped: what was applied stays, the rest keeps its designed value.
+void LoadBrandingTexts(const BrandingTargets& targets);
+
+enum class BannerFit {
+    Stretched, // filling the image control
+    Centred,   // at its own size, centred
+};
+
+// Shows the banner section of the running executable in the label; without a
+// banner the label stays as it is. Throws platform::Error when the section
+// holds no picture or the executable cannot be read.
+void ShowBanner(QLabel& image, BannerFit fit);
+
+// ShowBanner for FormCreate: a failure is shown in the application's error
+// box once the event loop runs, so the window is still created and shown,
+// without banner, and the box never holds up its creation.
+void LoadBanner(QLabel& image, BannerFit fit);
+
+// Opens the link address in the browser, as one argument; anything that is
+// not an http or https address (none at all included) opens nothing.
+void OpenWebsiteLink(const QString& address);
+
+// The command-line arguments after the program name.
+QStringList ProgramArguments();
+// Tests stand in their own arguments; nothing restores the real ones.
+void SetProgramArgumentsForTesting(std::optional<QStringList> arguments);
+
+// The banner file Pelmora is to store: exactly one argument, other than the
+// clean-up argument "deltemp" (compared case-sensitively). Never in the swap
+// copy: its one argument names the program to replace, and should the copy
+// start normally (a name it refuses), storing that file would restart the
+// copy over itself again and again.
+std::optional<QString> BannerFileToEmbed();
+
+// Stores the file as the banner section and restarts through the swap copy;
+// the event loop ends once the restart is under way. A relative name
+// resolves in the executable's folder. Throws platform::Error when the file
+// cannot be read or the swap copy cannot be written; then nothing restarts.
+void EmbedBannerFromFile(const QString& fileName);
+
+} // namespace exestore::gui

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Whole-process timing of Pelmora's banner chain against one plain start.
+
+The chain: P1 started with a JPEG file, until P3 (started with deltemp by the
+swap copy) has shown its window with the new banner. The plain start: pelmora
+without arguments, until its window is shown. Both are timed from the start
+of the first process to the moment its report line appears (SITEKIT_REPORT),
+alternating, each run on a fresh copy of the built program; the median of
+each and their ratio are printed. It measures; it asserts nothing about
+speed. A run that does not reach its window fails the benchmark.
+
+Needs PELMORA, OMBRISK, EXEBRAND and BANNER_JPEG in the environment.
+usage: chain_bench.py [--runs N]
+"""
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from programs import Place, become_subreaper, kill_all, reap_all  # noqa: E402
+
+
+def timed(place, args, is_shown):
+    place.install("pelmora")
+    if os.path.exists(place.path("temp0a0.exe")):
+        os.remove(place.path("temp0a0.exe"))
+    place.lines()
+    started = time.perf_counter()
+    # P3 lingers a little so that the report is read while it runs; the chain
+    # is ended by signal as soon as its window was reported.
+    process = place.start("pelmora", args, SITEKIT_EXIT_AFTER_MS=2000)
+    line = place.wait_for_line(is_shown, timeout=60)
+    elapsed = time.perf_counter() - started
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except ProcessLookupError:
+        pass
+    kill_all()
+    reap_all(process.pid, time.monotonic() + 60)
+    if line is None:
+        sys.exit(f"pelmora {' '.join(args)}: no window reported")
+    return elapsed
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--runs", type=int, default=15)
+    args = parser.parse_args()
+
+    become_subreaper()
+    place = Place(os.environ["PELMORA"], os.environ["OMBRISK"])
+    try:
+        shutil.copyfile(os.environ["BANNER_JPEG"], place.path("banner.jpg"))
+        kinds = {
+            "plain start": ([], lambda line: line["event"] == "shown"),
+            "banner chain": (["banner.jpg"],
+                             lambda line: line["event"] == "shown" and line["arguments"] == ["deltemp"]
+                             and line["banner"] != "0x0"),
+        }
+        times = {name: [] for name in kinds}
+        for name, (arguments, is_shown) in kinds.items():  # warm the page cache once
+            timed(place, arguments, is_shown)
+        for _ in range(args.runs):
+            for name, (arguments, is_shown) in kinds.items():
+                times[name].append(timed(place, arguments, is_shown))
+    finally:
+        place.remove()
+
+    medians = {name: statistics.median(t) for name, t in times.items()}
+    print(f"platform: {os.environ.get('QT_QPA_PLATFORM', 'offscreen')}, runs: {args.runs} each")
+    for name, median in medians.items():
+        print(f"{name:13s} median {median * 1000:8.1f} ms  (min {min(times[name]) * 1000:.1f}, "
+              f"max {max(times[name]) * 1000:.1f})")
+    print(f"ratio banner chain / plain start: {medians['banner chain'] / medians['plain start']:.2f}")
+
+
+if __name__ == "__main__":
+    main()

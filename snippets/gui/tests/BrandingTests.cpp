@@ -1,0 +1,162 @@
+// Ombrisk's main window on branded copies of the built program: the texts it
+// shows (the heading Label56 included), the banner centred at its own size,
+// and the website link.
+
+#include "snippets/gui/Program.h"
+#include "snippets/gui/Unit2.h"
+
+#include "exestore/tests/BrandedPrograms.h"
+#include "platform/Dialogs.h"
+#include "platform/testing/FakeServices.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace exestore::testing;
+using snippets::TForm2;
+
+namespace {
+
+class OmbriskBranding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        fake.onExecutablePath = [this] { return exe; };
+        exestore::OwnImage().clear();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        exestore::OwnImage().clear();
+        snippets::SetUpApplication();
+    }
+
+    std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+
+    // The built program with the bytes appended, as the running executable.
+    void install(const Bytes& tail) { writeBytes(exe, readBytes(OMBRISK_PATH) + tail); }
+
+    TForm2& open()
+    {
+        exestore::OwnImage().clear();
+        form = std::make_unique<TForm2>();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents(); // queued boxes come up now
+        return *form;
+    }
+
+    template <class W = QWidget>
+    W* child(const char* name)
+    {
+        auto* w = form->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+    QTemporaryDir dir;
+    std::string exe = path("ombrisk");
+    platform::testing::FakeServices fake;
+    platform::dialogs::testing::Script dialogs;
+    std::unique_ptr<TForm2> form;
+};
+
+TEST_F(OmbriskBranding, ShowsTheTrailersFieldsInOrderAndKeepsItsOwnWhereOneIsMissing)
+{
+    for (const auto& c : trailerCases()) {
+        SCOPED_TRACE(c.name);
+        snippets::SetUpApplication();
+        install(c.tail);
+        open();
+        const QString title = QString::fromStdString(c.shown.title.value_or("Ombrisk"));
+        EXPECT_EQ(QApplication::applicationDisplayName(), title);
+        EXPECT_EQ(form->windowTitle(), title);
+        EXPECT_EQ(child<QLabel>("Label56")->text(), title);
+        EXPECT_EQ(child<QLabel>("lblTextLink")->text(),
+                  QString::fromStdString(c.shown.linkCaption.value_or("Visit my website")));
+        EXPECT_EQ(form->linkAddress(), QString::fromStdString(c.shown.linkAddress.value_or("")));
+        EXPECT_TRUE(child<QLabel>("imgSBIMG")->pixmap().isNull());
+        EXPECT_TRUE(dialogs.boxes.empty());
+    }
+}
+
+TEST_F(OmbriskBranding, TextsThatLookLikeMarkupAreShownAsWritten)
+{
+    install(MakeTrailer({"<b>Bold</b> & Co", "<a href='x'>link</a>"}));
+    open();
+    EXPECT_EQ(child<QLabel>("Label56")->text(), "<b>Bold</b> & Co");
+    EXPECT_EQ(child<QLabel>("Label56")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(child<QLabel>("lblTextLink")->textFormat(), Qt::PlainText);
+}
+
+TEST_F(OmbriskBranding, ABrandedCopyFromTheToolShowsItsBannerCentredAtItsOwnSize)
+{
+    writeBytes(path("banner.jpg"), jpegBytes({100, 20}));
+    const ToolResult tool =
+        exebrand({"brand", OMBRISK_PATH, "--banner", QString::fromStdString(path("banner.jpg")), "--title",
+                  "Acme Snippets", "--caption", "Acme on the web", "--link", "https://acme.example/", "-o",
+                  QString::fromStdString(exe)});
+    ASSERT_EQ(tool.exitCode, 0) << tool.err;
+    open();
+    EXPECT_EQ(form->windowTitle(), "Acme Snippets");
+    EXPECT_EQ(child<QLabel>("Label56")->text(), "Acme Snippets");
+    EXPECT_EQ(child<QLabel>("lblTextLink")->text(), "Acme on the web");
+    auto* banner = child<QLabel>("imgSBIMG");
+    EXPECT_EQ(banner->pixmap().size(), QSize(100, 20));
+    EXPECT_EQ(banner->size(), QSize(536, 57));
+    EXPECT_FALSE(banner->hasScaledContents());
+    // Centred at its own size: columns 218 to 317, rows 18 to 37; the
+    // control's edges show the window behind it.
+    const QImage shown = banner->grab().toImage();
+    EXPECT_LT(shown.pixelColor(240, 28).lightness(), 60);
+    EXPECT_GT(shown.pixelColor(300, 28).red(), 200);
+    EXPECT_LT(shown.pixelColor(300, 28).green(), 60);
+    for (QPoint outside : {QPoint(10, 28), QPoint(525, 28), QPoint(300, 4), QPoint(300, 52)}) {
+        const QColor c = shown.pixelColor(outside);
+        EXPECT_GT(c.lightness(), 150) << outside.x() << "," << outside.y();
+        EXPECT_LT(qAbs(c.red() - c.green()), 30) << outside.x() << "," << outside.y();
+    }
+
+    QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
+    EXPECT_EQ(fake.browserAddresses, std::vector<std::string>{"https://acme.example/"});
+}
+
+TEST_F(OmbriskBranding, ABannerThatIsNoPictureIsReportedAndTheWindowComesUpWithout)
+{
+    install(bannerSection("\xff\xd8\xff\xe0 truncated") + MakeTrailer({"Still Branded"}));
+    open();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Still Branded");
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("JPEG error")) << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(child<QLabel>("imgSBIMG")->pixmap().isNull());
+}
+
+TEST_F(OmbriskBranding, TheLinkOpensNothingButAWebAddress)
+{
+    for (const char* address : {"javascript:alert(document.cookie)", "", "ftp://acme.example/"}) {
+        SCOPED_TRACE(address);
+        install(MakeTrailer({"T", "Go", address}));
+        open();
+        QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
+        EXPECT_TRUE(fake.browserAddresses.empty());
+        EXPECT_TRUE(fake.refusedBrowserAddresses.empty());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    snippets::SetUpApplication();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
