@@ -4,69 +4,31 @@
 
 #include "contactform/gui/Main.h"
 
+#include "exestore/gui/ProgramStart.h"
 #include "exestore/gui/WindowBranding.h"
-#include "exestore/tests/BrandedPrograms.h"
-#include "platform/Dialogs.h"
-#include "platform/testing/FakeServices.h"
+#include "exestore/tests/BrandedWindowTest.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace exestore::testing;
 using contactform::TForm1;
 
 namespace {
 
-class PelmoraBranding : public ::testing::Test {
+class PelmoraBranding : public BrandedWindowTest<TForm1> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        fake.onExecutablePath = [this] { return exe; };
-        exestore::OwnImage().clear();
-    }
+    PelmoraBranding() : BrandedWindowTest(PELMORA_PATH, "pelmora") {}
     void TearDown() override
     {
         form.reset();
-        exestore::OwnImage().clear();
         exestore::gui::SetProgramArgumentsForTesting(std::nullopt);
         QApplication::setApplicationName(QStringLiteral("Pelmora"));
     }
-
-    std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
-
-    // The built program with the bytes appended, as the running executable.
-    void install(const Bytes& tail) { writeBytes(exe, readBytes(PELMORA_PATH) + tail); }
-
-    TForm1& open()
-    {
-        form = std::make_unique<TForm1>();
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        QCoreApplication::processEvents(); // queued boxes come up now
-        return *form;
-    }
-
-    template <class W = QWidget>
-    W* child(const char* name)
-    {
-        auto* w = form->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    QTemporaryDir dir;
-    std::string exe = path("pelmora");
-    platform::testing::FakeServices fake;
-    platform::dialogs::testing::Script dialogs;
-    std::unique_ptr<TForm1> form;
 };
 
 TEST_F(PelmoraBranding, ShowsTheTrailersFieldsInOrderAndKeepsItsOwnWhereOneIsMissing)
@@ -74,7 +36,6 @@ TEST_F(PelmoraBranding, ShowsTheTrailersFieldsInOrderAndKeepsItsOwnWhereOneIsMis
     for (const auto& c : trailerCases()) {
         SCOPED_TRACE(c.name);
         QApplication::setApplicationName(QStringLiteral("Pelmora"));
-        exestore::OwnImage().clear();
         install(c.tail);
         open();
         const QString title = QString::fromStdString(c.shown.title.value_or("Pelmora"));
@@ -140,7 +101,6 @@ TEST_F(PelmoraBranding, TheLinkOpensOnlyAWebAddressAndAsOneArgument)
         SCOPED_TRACE(c.address);
         fake.browserAddresses.clear();
         fake.refusedBrowserAddresses.clear();
-        exestore::OwnImage().clear();
         install(MakeTrailer({"T", "Go", c.address}));
         open();
         QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
@@ -149,7 +109,6 @@ TEST_F(PelmoraBranding, TheLinkOpensOnlyAWebAddressAndAsOneArgument)
     }
     // Unbranded: no address, nothing opens.
     fake.browserAddresses.clear();
-    exestore::OwnImage().clear();
     install("");
     open();
     QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
@@ -219,6 +178,26 @@ TEST_F(PelmoraBranding, ASwapCopyThatCannotBeWrittenIsReportedAndNothingRestarts
     EXPECT_TRUE(fake.started.empty());
     EXPECT_FALSE(fake.quit);
     EXPECT_FALSE(child<QTimer>("tmSBIMG")->isActive());
+}
+
+// The start-up protocol cannot write the per-user copy of a program whose
+// file stays read-only: the message comes in a box titled with the program's
+// name, whatever the title was, and the start stops there.
+TEST_F(PelmoraBranding, AStartUpThatCannotWriteIsShownUnderTheProgramsNameAndStopsTheStart)
+{
+    install("");
+    writeBytes(path("file"), "a file, not a folder");
+    fake.userRoot = path("file") + "/root";
+    fake.onIsReadOnly = [](const std::string&) { return true; };
+    fake.onClearReadOnly = [](const std::string&) { return false; };
+    QApplication::setApplicationName(QStringLiteral("Something else"));
+    char program[] = "pelmora";
+    char* argv[] = {program, nullptr};
+    EXPECT_FALSE(exestore::gui::RunStartupProtocolShowingErrors(1, argv, QStringLiteral("Pelmora")));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Pelmora");
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("Cannot create file")) << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(fake.started.empty());
 }
 
 } // namespace

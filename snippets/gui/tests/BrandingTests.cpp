@@ -5,67 +5,27 @@
 #include "snippets/gui/Program.h"
 #include "snippets/gui/Unit2.h"
 
-#include "exestore/tests/BrandedPrograms.h"
-#include "platform/Dialogs.h"
-#include "platform/testing/FakeServices.h"
+#include "exestore/tests/BrandedWindowTest.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace exestore::testing;
 using snippets::TForm2;
 
 namespace {
 
-class OmbriskBranding : public ::testing::Test {
+class OmbriskBranding : public BrandedWindowTest<TForm2> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        fake.onExecutablePath = [this] { return exe; };
-        exestore::OwnImage().clear();
-    }
+    OmbriskBranding() : BrandedWindowTest(OMBRISK_PATH, "ombrisk") {}
     void TearDown() override
     {
         form.reset();
-        exestore::OwnImage().clear();
         snippets::SetUpApplication();
     }
-
-    std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
-
-    // The built program with the bytes appended, as the running executable.
-    void install(const Bytes& tail) { writeBytes(exe, readBytes(OMBRISK_PATH) + tail); }
-
-    TForm2& open()
-    {
-        exestore::OwnImage().clear();
-        form = std::make_unique<TForm2>();
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        QCoreApplication::processEvents(); // queued boxes come up now
-        return *form;
-    }
-
-    template <class W = QWidget>
-    W* child(const char* name)
-    {
-        auto* w = form->findChild<W*>(QString::fromLatin1(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-
-    QTemporaryDir dir;
-    std::string exe = path("ombrisk");
-    platform::testing::FakeServices fake;
-    platform::dialogs::testing::Script dialogs;
-    std::unique_ptr<TForm2> form;
 };
 
 TEST_F(OmbriskBranding, ShowsTheTrailersFieldsInOrderAndKeepsItsOwnWhereOneIsMissing)

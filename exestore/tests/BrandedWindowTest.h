@@ -1,0 +1,72 @@
+#pragma once
+// A main window created on a branded copy of a built program: the copy is
+// the running executable (fake services), dialogs are scripted, the browser
+// is recorded.
+
+#include "exestore/tests/BrandedPrograms.h"
+
+#include "platform/Dialogs.h"
+#include "platform/testing/FakeServices.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace exestore::testing {
+
+template <class Window>
+class BrandedWindowTest : public ::testing::Test {
+protected:
+    // builtProgram: the program whose copy runs; name: the copy's file name.
+    BrandedWindowTest(std::string builtProgram, const char* name)
+        : builtProgram_(std::move(builtProgram)), exe(path(name))
+    {
+        fake.onExecutablePath = [this] { return exe; };
+        OwnImage().clear();
+    }
+    ~BrandedWindowTest() override
+    {
+        form.reset();
+        OwnImage().clear();
+    }
+
+    std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
+
+    // The built program with the bytes appended, as the running executable.
+    void install(const Bytes& tail) { writeBytes(exe, readBytes(builtProgram_) + tail); }
+
+    // Creates the window afresh (FormCreate reads the executable again) and shows it.
+    Window& open()
+    {
+        OwnImage().clear();
+        form = std::make_unique<Window>();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QCoreApplication::processEvents(); // queued boxes come up now
+        return *form;
+    }
+
+    template <class W = QWidget>
+    W* child(const char* name)
+    {
+        auto* w = form->template findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+
+private:
+    std::string builtProgram_;
+
+protected:
+    QTemporaryDir dir;
+    std::string exe;
+    platform::testing::FakeServices fake;
+    platform::dialogs::testing::Script dialogs;
+    std::unique_ptr<Window> form;
+};
+
+} // namespace exestore::testing
