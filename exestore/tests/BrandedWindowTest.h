@@ -9,6 +9,7 @@
 #include "platform/testing/FakeServices.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,6 +49,20 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         QCoreApplication::processEvents(); // queued boxes come up now
         return *form;
+    }
+
+    // A banner section that holds no picture: the window comes up all the
+    // same, without banner, and one error box says why.
+    void expectBrokenBannerReported(const Bytes& sectionData)
+    {
+        install(bannerSection(sectionData) + MakeTrailer({"Still Branded"}));
+        open();
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].title, "Still Branded");
+        EXPECT_TRUE(dialogs.boxes[0].text.startsWith("JPEG error")) << dialogs.boxes[0].text.toStdString();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(form->windowTitle(), "Still Branded");
+        EXPECT_TRUE(child<QLabel>("imgSBIMG")->pixmap().isNull());
     }
 
     template <class W = QWidget>

@@ -74,14 +74,7 @@ TEST_F(PelmoraBranding, ABrandedCopyFromTheToolShowsItsBannerStretchedOverTheIma
 
 TEST_F(PelmoraBranding, ABannerThatIsNoPictureIsReportedAndTheWindowComesUpWithout)
 {
-    install(bannerSection("no picture at all") + MakeTrailer({"Still Branded"}));
-    open();
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].title, "Still Branded");
-    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("JPEG error")) << dialogs.boxes[0].text.toStdString();
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(child<QLabel>("imgSBIMG")->pixmap().isNull());
-    EXPECT_EQ(form->windowTitle(), "Still Branded");
+    expectBrokenBannerReported("no picture at all");
 }
 
 TEST_F(PelmoraBranding, TheLinkOpensOnlyAWebAddressAndAsOneArgument)

@@ -90,13 +90,7 @@ TEST_F(OmbriskBranding, ABrandedCopyFromTheToolShowsItsBannerCentredAtItsOwnSize
 
 TEST_F(OmbriskBranding, ABannerThatIsNoPictureIsReportedAndTheWindowComesUpWithout)
 {
-    install(bannerSection("\xff\xd8\xff\xe0 truncated") + MakeTrailer({"Still Branded"}));
-    open();
-    ASSERT_EQ(dialogs.boxes.size(), 1u);
-    EXPECT_EQ(dialogs.boxes[0].title, "Still Branded");
-    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("JPEG error")) << dialogs.boxes[0].text.toStdString();
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(child<QLabel>("imgSBIMG")->pixmap().isNull());
+    expectBrokenBannerReported("\xff\xd8\xff\xe0 truncated");
 }
 
 TEST_F(OmbriskBranding, TheLinkOpensNothingButAWebAddress)
