@@ -9,6 +9,7 @@
 #include "exestore/tests/BrandedWindowTest.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -106,6 +107,31 @@ TEST_F(PelmoraBranding, TheLinkOpensOnlyAWebAddressAndAsOneArgument)
     open();
     QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
     EXPECT_TRUE(fake.browserAddresses.empty());
+}
+
+// The real browser start: $BROWSER gets the address as its one argument,
+// blanks, quotes and shell characters included.
+TEST_F(PelmoraBranding, TheBrowserGetsTheAddressAsItsOneArgument)
+{
+    struct BrowserStarting : platform::testing::FakeServices {
+        bool openInBrowser(const std::string& address) override
+        {
+            return platform::posixServices().openInBrowser(address);
+        }
+    } services;
+    services.onExecutablePath = [this] { return exe; };
+    const std::string log = path("browser.log");
+    writeBytes(path("browser"), "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + log + "'\n");
+    QFile::setPermissions(QString::fromStdString(path("browser")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    qputenv("BROWSER", QByteArray::fromStdString(path("browser")));
+    const std::string address = "https://acme.example/a b?q=\"x\";touch${IFS}/tmp/owned";
+    install(MakeTrailer({"T", "Go", address}));
+    open();
+    QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
+    for (int i = 0; i < 500 && readBytes(log).empty(); ++i)
+        QTest::qWait(10);
+    qunsetenv("BROWSER");
+    EXPECT_EQ(readBytes(log), "1|" + address + "\n");
 }
 
 TEST_F(PelmoraBranding, OnlyOneArgumentOtherThanDeltempArmsTheBannerTimer)
