@@ -173,7 +173,13 @@ class Programs(unittest.TestCase):
                      "--caption", "Visit Acme", "--link", "https://acme.example/a b"],
                     capture_output=True, text=True, timeout=60)
                 self.assertEqual(branded.returncode, 0, branded.stderr)
+                # The trailer is read in memory: a file of the user's named
+                # like the program with ".txt" stays as it is.
+                with open(self.place.path(program + ".txt"), "w") as f:
+                    f.write("my own notes")
                 self.assertEqual(self.place.run(program, SITEKIT_EXIT_AFTER_SHOW=1), 0)
+                with open(self.place.path(program + ".txt")) as f:
+                    self.assertEqual(f.read(), "my own notes")
                 (line,) = self.shown(self.place.lines())
                 self.assertEqual(line["title"], 'Acme  Web "Tools"')
                 self.assertEqual(line["caption"], 'Acme  Web "Tools"')
