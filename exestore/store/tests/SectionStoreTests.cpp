@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 #include <sys/stat.h>
 
@@ -392,7 +394,13 @@ TEST(BuiltPrograms, HoldNoCompleteSectionMarker)
 {
     const std::string startMarker = fromHex("53 4F 21 23 4A 50 47 32");
     const std::string endMarker = fromHex("45 4F 21 23 4A 50 47 32");
-    for (const auto& program : builtPrograms()) {
+    const auto programs = builtPrograms();
+    // The build makes this test depend on both programs, so they must be here.
+    for (const char* expected : {"pelmora", "ombrisk"})
+        EXPECT_TRUE(std::any_of(programs.begin(), programs.end(),
+                                [&](const fs::path& p) { return p.filename() == expected; }))
+            << expected << " not found below " << SITEKIT_BINARY_DIR;
+    for (const auto& program : programs) {
         const std::string bytes = slurp(program);
         ASSERT_FALSE(bytes.empty()) << program;
         EXPECT_EQ(bytes.find(startMarker), std::string::npos) << program;
