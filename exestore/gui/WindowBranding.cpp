@@ -42,8 +42,11 @@ void ApplyBranding(const BrandingInfo& branding, const BrandingTargets& targets)
     // The application name, not the display name: on X11 Qt appends an
     // explicit display name to every window's caption.
     QCoreApplication::setApplicationName(title);
-    if (targets.mainWindow)
-        targets.mainWindow->setWindowTitle(title);
+    if (targets.mainWindow) {
+        // Qt reads "[*]" in a caption as the place of its modified mark;
+        // doubled, it shows as written.
+        targets.mainWindow->setWindowTitle(QString(title).replace(QStringLiteral("[*]"), QStringLiteral("[*][*]")));
+    }
     if (targets.heading) {
         targets.heading->setTextFormat(Qt::PlainText);
         targets.heading->setText(title);

@@ -78,6 +78,7 @@ inline std::vector<TrailerCase> trailerCases()
          rawTrailer("\"Quad\"|\"Go\"|\"http://quad.example/\"|\"extra\"\r\n"),
          {"Quad", "Go", "http://quad.example/"}},
         {"an unquoted title splits at its blank", rawTrailer("Acme Tools\r\n"), {"Acme", "Tools", {}}},
+        {"a title holding [*] shows it as written", MakeTrailer({"Tools [*] Shop"}), {"Tools [*] Shop", {}, {}}},
         {"no trailer", "", {}},
         {"length 4: an empty trailer", TrailerLengthBytes(4), {}},
         {"last four bytes zero", "\"Lost\"|\"Gone\"\r\n"s + Bytes(4, '\0'), {}},

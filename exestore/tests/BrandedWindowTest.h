@@ -12,12 +12,20 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
 namespace exestore::testing {
+
+// The caption as the window system gets it, after Qt's own reading of "[*]".
+inline QString shownTitle(QWidget* window)
+{
+    window->winId();
+    return window->windowHandle()->title();
+}
 
 template <class Window>
 class BrandedWindowTest : public ::testing::Test {

@@ -41,7 +41,7 @@ TEST_F(PelmoraBranding, ShowsTheTrailersFieldsInOrderAndKeepsItsOwnWhereOneIsMis
         open();
         const QString title = QString::fromStdString(c.shown.title.value_or("Pelmora"));
         EXPECT_EQ(QApplication::applicationDisplayName(), title);
-        EXPECT_EQ(form->windowTitle(), title);
+        EXPECT_EQ(shownTitle(form.get()), title);
         EXPECT_EQ(child<QLabel>("lblTextLink")->text(),
                   QString::fromStdString(c.shown.linkCaption.value_or("Vist my website")));
         EXPECT_EQ(form->linkAddress(), QString::fromStdString(c.shown.linkAddress.value_or("")));

@@ -37,7 +37,7 @@ TEST_F(OmbriskBranding, ShowsTheTrailersFieldsInOrderAndKeepsItsOwnWhereOneIsMis
         open();
         const QString title = QString::fromStdString(c.shown.title.value_or("Ombrisk"));
         EXPECT_EQ(QApplication::applicationDisplayName(), title);
-        EXPECT_EQ(form->windowTitle(), title);
+        EXPECT_EQ(shownTitle(form.get()), title);
         EXPECT_EQ(child<QLabel>("Label56")->text(), title);
         EXPECT_EQ(child<QLabel>("lblTextLink")->text(),
                   QString::fromStdString(c.shown.linkCaption.value_or("Visit my website")));
