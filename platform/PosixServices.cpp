@@ -207,6 +207,11 @@ public:
             return;
         }
 
+        // Renaming over a file needs no write permission on the file itself;
+        // a user's document that is write-protected stays protected.
+        if (exists && mode == WriteMode::Document && ::access(target.c_str(), W_OK) != 0)
+            throw Error(cannotCreateFileMessage(shown, errno));
+
         mode_t perms = 0666 & ~currentUmask();
         if (mode == WriteMode::Executable) {
             struct stat self{};

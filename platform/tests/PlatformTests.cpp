@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace platform;
@@ -137,4 +139,40 @@ TEST(FakeServices, RecordsInsteadOfStartingAndRestoresTheRealOnes)
     }
     EXPECT_EQ(&services(), &posixServices());
     EXPECT_FALSE(services().quitRequested());
+}
+
+// Tests run as root, whom no permission stops; the write is tried by a child
+// process that has become an ordinary user.
+TEST(LineListFile, AWriteProtectedDocumentIsNotReplaced)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    const uid_t nobody = 65534;
+    TempDir dir;
+    auto file = dir.path / "protected.php";
+    { std::ofstream(file) << "keep me"; }
+    ASSERT_EQ(::chown(dir.path.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            ::_exit(3);
+        try {
+            writeLineList({"new"}, file.string());
+            ::_exit(1);
+        } catch (const Error& e) {
+            ::_exit(std::string(e.what()) ==
+                            "Cannot create file \"" + file.string() + "\". Permission denied."
+                        ? 0
+                        : 2);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: other message, 3: could not become another user";
+    EXPECT_EQ(slurp(file), "keep me");
 }
