@@ -71,7 +71,11 @@ void LoadBrandingTexts(const BrandingTargets& targets)
     // Branding is the distributor's decoration: a program without it, or with
     // a damaged one, is still the whole program, so nothing is reported.
     try {
-        ApplyBranding(LoadBranding(platform::services().executablePath()), targets);
+        // The banner is read from the same image right after; loading the
+        // program file once serves both instead of reading it twice at start.
+        if (OwnImage().empty())
+            LoadOwnImage();
+        ApplyBranding(BrandingFromText(TrailerTextOf(OwnImage())), targets);
     } catch (const std::exception&) {
     }
 }
