@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -81,6 +82,24 @@ mode_t currentUmask()
     return m;
 }
 
+// A device cannot be replaced by renaming; it is written directly. A pipe
+// without a reader is refused (ENXIO) instead of waited for.
+void writeInPlace(const std::string& target, const std::string& shown, const Bytes& data)
+{
+    int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw Error(cannotCreateFileMessage(shown, errno));
+    const int flags = ::fcntl(fd, F_GETFL);
+    bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && writeAll(fd, data);
+    int err = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok)
+        throw Error(cannotCreateFileMessage(shown, err));
+}
+
 class PosixServices final : public Services {
 public:
     std::string executablePath() override
@@ -124,7 +143,7 @@ public:
         struct stat st{};
         if (::stat(path.c_str(), &st) != 0)
             return false;
-        return (st.st_mode & S_IWUSR) == 0 || ::access(path.c_str(), W_OK) != 0;
+        return (st.st_mode & 0222) == 0;
     }
 
     bool clearReadOnly(const std::string& path) override
@@ -140,24 +159,81 @@ public:
         return ::unlink(path.c_str()) == 0 || errno == ENOENT;
     }
 
-    bool createDirectory(const std::string& path) override { return ::mkdir(path.c_str(), 0777) == 0; }
+    bool createDirectory(const std::string& path) override { return ::mkdir(path.c_str(), 0700) == 0; }
 
     std::string userDataRoot() override
     {
         if (const char* own = std::getenv("SITEKIT_USER_ROOT"); own && *own)
             return own;
-        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        // Relative values are to be ignored, as the base directory rules say.
+        if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
             return xdg;
-        const char* home = std::getenv("HOME");
-        return std::string(home && *home ? home : "/tmp") + "/.local/share";
+        std::string home;
+        if (const char* env = std::getenv("HOME"); env && *env == '/') {
+            home = env;
+        } else {
+            // Never a shared folder such as /tmp: a program planted there by
+            // another user would run as this one.
+            std::vector<char> buf(16384);
+            passwd entry{};
+            passwd* found = nullptr;
+            if (::getpwuid_r(::geteuid(), &entry, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir
+                && found->pw_dir[0] == '/')
+                home = found->pw_dir;
+        }
+        if (home.empty())
+            throw Error("There is no home folder for the user (number " + std::to_string(::geteuid())
+                        + "): HOME is not set and the password database names none, so there is no folder of "
+                          "the user's own for the program's data.");
+        return home + (home.ends_with('/') ? "" : "/") + ".local/share";
     }
 
-    Bytes readFile(const std::string& path) override
+    Ownership ownershipOf(const std::string& path, bool followLinks) override
     {
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st{};
+        if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+            return Ownership::Missing;
+        if (S_ISLNK(st.st_mode))
+            return Ownership::Link;
+        if (st.st_uid != ::geteuid())
+            return Ownership::Foreign;
+        if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            return Ownership::Shared;
+        return Ownership::Private;
+    }
+
+    bool sameFile(const std::string& a, const std::string& b) override
+    {
+        struct stat sa{}, sb{};
+        return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
+               && sa.st_ino == sb.st_ino;
+    }
+
+    Bytes readFile(const std::string& path, std::size_t maxSize) override
+    {
+        // Without O_NONBLOCK, opening a pipe waits for a writer for good.
+        int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             throw Error(cannotOpenFileMessage(path, errno));
+        struct stat st{};
+        if (::fstat(fd, &st) != 0) {
+            int err = errno;
+            ::close(fd);
+            throw Error(cannotOpenFileMessage(path, err));
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd);
+            throw Error(cannotOpenFileMessage(path, S_ISDIR(st.st_mode) ? EISDIR : 0));
+        }
+        auto tooLarge = [&] {
+            ::close(fd);
+            return Error("The file \"" + absolutePath(path) + "\" is too large: it holds more than "
+                         + sizeText(maxSize) + ".");
+        };
+        if (static_cast<unsigned long long>(st.st_size) > maxSize)
+            throw tooLarge();
         Bytes data;
+        data.reserve(static_cast<size_t>(st.st_size));
         char buf[65536];
         for (;;) {
             ssize_t n = ::read(fd, buf, sizeof buf);
@@ -170,6 +246,9 @@ public:
             }
             if (n == 0)
                 break;
+            // The file may grow while it is read.
+            if (static_cast<size_t>(n) > maxSize - data.size())
+                throw tooLarge();
             data.append(buf, static_cast<size_t>(n));
         }
         ::close(fd);
@@ -181,30 +260,33 @@ public:
         const std::string shown = absolutePath(path);
         std::string target = path;
         struct stat st{};
-        bool exists = ::stat(target.c_str(), &st) == 0;
-        if (exists) {
-            // Write through a symbolic link to the file it names, keeping the link.
-            char real[PATH_MAX + 1];
-            struct stat lst{};
-            if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && ::realpath(path.c_str(), real))
-                target = real;
-        }
-        if (exists && S_ISDIR(st.st_mode))
-            throw Error(cannotCreateFileMessage(shown, EISDIR));
-        if (exists && !S_ISREG(st.st_mode)) {
-            // A device or pipe cannot be replaced by renaming; write to it directly.
-            int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            if (fd < 0)
-                throw Error(cannotCreateFileMessage(shown, errno));
-            bool ok = writeAll(fd, data);
-            int err = errno;
-            if (::close(fd) != 0 && ok) {
-                ok = false;
-                err = errno;
+        bool exists = false;
+        if (mode == WriteMode::Executable) {
+            // A program image replaces the directory entry: a link there is
+            // replaced, and the file it names stays as it is.
+            exists = ::lstat(target.c_str(), &st) == 0;
+            if (exists && S_ISLNK(st.st_mode))
+                exists = false;
+            else if (exists && S_ISDIR(st.st_mode))
+                throw Error(cannotCreateFileMessage(shown, EISDIR));
+            else if (exists && !S_ISREG(st.st_mode))
+                throw Error("Cannot create file \"" + shown + "\". Something other than a regular file is in its place.");
+        } else {
+            exists = ::stat(target.c_str(), &st) == 0;
+            if (exists) {
+                // A user's document reached through a link is updated where it
+                // lives, and the link stays.
+                char real[PATH_MAX + 1];
+                struct stat lst{};
+                if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && ::realpath(path.c_str(), real))
+                    target = real;
             }
-            if (!ok)
-                throw Error(cannotCreateFileMessage(shown, err));
-            return;
+            if (exists && S_ISDIR(st.st_mode))
+                throw Error(cannotCreateFileMessage(shown, EISDIR));
+            if (exists && !S_ISREG(st.st_mode)) {
+                writeInPlace(target, shown, data);
+                return;
+            }
         }
 
         // Renaming over a file needs no write permission on the file itself;
@@ -224,7 +306,7 @@ public:
         std::string temp = folderOf(target) + "." + fileNameOf(target) + ".XXXXXX";
         std::vector<char> tempName(temp.begin(), temp.end());
         tempName.push_back('\0');
-        int fd = ::mkstemp(tempName.data());
+        int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
         if (fd < 0)
             throw Error(cannotCreateFileMessage(shown, errno));
         bool ok = writeAll(fd, data) && ::fchmod(fd, perms) == 0 && ::fsync(fd) == 0;
@@ -293,7 +375,19 @@ std::string cannotCreateFileMessage(const std::string& path, int err)
 
 std::string cannotOpenFileMessage(const std::string& path, int err)
 {
-    return "Cannot open file \"" + absolutePath(path) + "\". " + reasonOf(err) + ".";
+    // 0: something that is no regular file, such as a pipe or a device.
+    const std::string reason = err == 0 ? "It is not a regular file" : reasonOf(err);
+    return "Cannot open file \"" + absolutePath(path) + "\". " + reason + ".";
+}
+
+std::string sizeText(std::size_t bytes)
+{
+    constexpr std::size_t KiB = 1024, MiB = 1024 * KiB;
+    if (bytes >= MiB && bytes % MiB == 0)
+        return std::to_string(bytes / MiB) + " MiB";
+    if (bytes >= KiB && bytes % KiB == 0)
+        return std::to_string(bytes / KiB) + " KiB";
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
 }
 
 Services& posixServices()

@@ -2,7 +2,9 @@
 // The system services the programs use, behind one interface, so that code
 // above this layer carries no POSIX calls and tests can record or fail them.
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,6 +25,18 @@ std::string cannotCreateFileMessage(const std::string& path, int err);
 // "Cannot open file "<full path>". <reason>."
 std::string cannotOpenFileMessage(const std::string& path, int err);
 
+// No limit on the size of a file read.
+inline constexpr std::size_t kAnySize = std::numeric_limits<std::size_t>::max();
+
+// Who besides this process's user can change a file or folder.
+enum class Ownership {
+    Missing, // nothing at the path
+    Private, // owned by this user; neither group nor others may write it
+    Foreign, // owned by another user
+    Shared,  // ours, but group or others may write it
+    Link,    // a symbolic link (not followed)
+};
+
 enum class WriteMode {
     Document,   // a user's file: keeps the mode of a file it replaces
     Executable, // a program image: gets the running executable's permission bits
@@ -41,22 +55,41 @@ public:
     virtual std::string currentDirectory() = 0;
 
     virtual bool fileExists(const std::string& path) = 0;
-    // The owner-write bit is clear, or this process may not write the file.
+    // All write permission bits of the file are clear (the stand-in for a
+    // read-only attribute). A file that is merely not ours is not read-only.
     virtual bool isReadOnly(const std::string& path) = 0;
     // Sets the owner-write bit, every other bit unchanged.
     virtual bool clearReadOnly(const std::string& path) = 0;
     // True when the file is gone afterwards; a missing file counts as deleted.
     virtual bool deleteFile(const std::string& path) = 0;
+    // A new folder only this user may enter (mode 0700).
     virtual bool createDirectory(const std::string& path) = 0;
-    // Per-user writable root that stands in for the system drive.
+    // Per-user writable root that stands in for the system drive: the test
+    // override SITEKIT_USER_ROOT, else $XDG_DATA_HOME, else .local/share in
+    // $HOME or, without it, in the home of the password database; never a
+    // shared folder. Throws Error when the user has no home at all.
     virtual std::string userDataRoot() = 0;
+    // What the path is and who may change it; with followLinks a link is
+    // judged by what it names.
+    virtual Ownership ownershipOf(const std::string& path, bool followLinks) = 0;
+    // True when both paths name one existing file (links followed).
+    virtual bool sameFile(const std::string& a, const std::string& b) = 0;
 
-    // Whole content of a file; throws Error with cannotOpenFileMessage.
-    virtual Bytes readFile(const std::string& path) = 0;
+    // Whole content of a regular file, opened without waiting (a pipe or
+    // device is refused, never read); throws Error with cannotOpenFileMessage,
+    // or naming the file and the limit when it holds more than maxSize bytes.
+    virtual Bytes readFile(const std::string& path, std::size_t maxSize = kAnySize) = 0;
     // Replaces the file with exactly these bytes, atomically for regular files:
     // a temporary file in the same folder, flushed, then renamed over the
     // target. A failure leaves the target as it was and throws Error with
     // cannotCreateFileMessage.
+    //
+    // A program image (WriteMode::Executable) always replaces the directory
+    // entry itself: a symbolic link there is replaced, never followed, and
+    // anything else that is not a regular file is refused. A document follows
+    // a link to the file it names, so a user's linked document is updated
+    // where it lives; a device is written directly and a pipe without a
+    // reader is refused rather than waited for.
     virtual void writeFile(const std::string& path, const Bytes& data,
                            WriteMode mode = WriteMode::Document) = 0;
 
@@ -95,5 +128,7 @@ std::string folderOf(const std::string& path);
 std::string fileNameOf(const std::string& path);
 // Absolute form of a path, against the current directory; not resolved further.
 std::string absolutePath(const std::string& path);
+// "16 MiB", "300 KiB", "12 bytes": a size as a user reads it.
+std::string sizeText(std::size_t bytes);
 
 } // namespace platform

@@ -34,24 +34,6 @@ std::string quotedField(const std::string& text, std::size_t& pos)
 
 } // namespace
 
-TrailerPlace LocateTrailer(const platform::Bytes& image)
-{
-    TrailerPlace place;
-    const std::size_t size = image.size();
-    if (size < 4)
-        return place;
-    std::uint32_t raw = 0;
-    for (int i = 3; i >= 0; --i)
-        raw = (raw << 8) | static_cast<unsigned char>(image[size - 4 + static_cast<std::size_t>(i)]);
-    place.length = static_cast<std::int32_t>(raw);
-    if (place.length >= 4 && static_cast<std::size_t>(place.length) <= size) {
-        place.present = true;
-        place.textOffset = size - static_cast<std::size_t>(place.length);
-        place.textSize = static_cast<std::size_t>(place.length) - 4;
-    }
-    return place;
-}
-
 std::string ShapeTrailerText(const platform::Bytes& raw)
 {
     const std::string text = raw.substr(0, raw.find('\0'));

@@ -6,6 +6,7 @@
 // A trailer is the trailer text followed by its length, T + 4, as a
 // little-endian signed 32-bit number; it is always the last thing in the file.
 
+#include "exestore/store/ExeStore.h"
 #include "platform/Services.h"
 
 #include <cstdint>
@@ -24,18 +25,8 @@ struct BrandingInfo {
     bool operator==(const BrandingInfo&) const = default;
 };
 
-// Where the trailer of an image sits, as the programs read it.
-struct TrailerPlace {
-    // The last four bytes as a signed length; 0 when the image is shorter than four bytes.
-    std::int32_t length = 0;
-    // True when the length lies between 4 and the image's size.
-    bool present = false;
-    // The raw trailer text: its offset and size (size length - 4).
-    std::size_t textOffset = 0;
-    std::size_t textSize = 0;
-};
-
-TrailerPlace LocateTrailer(const platform::Bytes& image);
+// LocateTrailer and TrailerPlace come with the section store (ExeStore.h):
+// where sections may lie depends on where the trailer begins.
 
 // The text as the programs see it: cut at the first zero byte, every line
 // break (CR LF, lone CR, lone LF) made CR LF, every line, the last one

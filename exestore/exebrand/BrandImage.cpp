@@ -73,15 +73,12 @@ Bytes scrambledBanner(const BrandRequest& request)
     if (!platform::looksLikeJpeg(jpeg))
         throw Error(name + " is not a JPEG picture.");
     try {
-        platform::decodeJpeg(jpeg);
+        // Every block is read even at the smallest scale.
+        platform::decodeJpeg(jpeg, platform::JpegFit::Cover, QSize(1, 1));
     } catch (const Error& e) {
         throw Error(name + " is not a JPEG picture the programs can show (" + e.what() + ")");
     }
-    Bytes banner = ScrambleBytes(jpeg);
-    // The programs end the banner at the first end marker they meet.
-    if (banner.find(SectionEndMarker(kBannerSection)) != std::string::npos)
-        throw Error(name + " cannot be stored: once scrambled, its bytes hold the section's end marker.");
-    return banner;
+    return ScrambledBanner(jpeg, name);
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <utility>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -44,6 +46,13 @@ void appendReport(QJsonObject line)
         return;
     [[maybe_unused]] const auto written = ::write(fd, text.constData(), static_cast<size_t>(text.size()));
     ::close(fd);
+}
+
+// What the start-up protocol has to tell once the main window shows.
+QString& startupNotice()
+{
+    static QString notice;
+    return notice;
 }
 
 QString sizeText(const QSize& size)
@@ -80,7 +89,7 @@ protected:
 bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& programName)
 {
     try {
-        RunStartupProtocol(argc, argv);
+        startupNotice() = QString::fromStdString(RunStartupProtocol(argc, argv));
         return true;
     } catch (const platform::Error& e) {
         QCoreApplication::setApplicationName(programName);
@@ -97,6 +106,13 @@ void InstallProcessTestHooks()
 
 void MainWindowShown(QWidget& window, const QString& linkAddress)
 {
+    if (const QString notice = std::exchange(startupNotice(), QString()); !notice.isEmpty()) {
+        QPointer<QWidget> shown = &window;
+        QTimer::singleShot(0, &window, [shown, notice] {
+            if (shown)
+                platform::dialogs::showApplicationError(shown, notice);
+        });
+    }
     if (!reportFile().isEmpty()) {
         QJsonObject line{{QStringLiteral("event"), QStringLiteral("shown")},
                          {QStringLiteral("title"), QGuiApplication::applicationDisplayName()},

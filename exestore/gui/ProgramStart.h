@@ -25,7 +25,8 @@ bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& progr
 //   SITEKIT_EXIT_AFTER_MS=<n>  ends it n milliseconds after that
 // Install right after the application object exists.
 void InstallProcessTestHooks();
-// Call once the main window has been shown.
+// Call once the main window has been shown: a message of the start-up
+// protocol comes up over it.
 void MainWindowShown(QWidget& window, const QString& linkAddress);
 
 } // namespace exestore::gui

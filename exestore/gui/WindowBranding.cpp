@@ -85,7 +85,10 @@ void ShowBanner(QLabel& image, BannerFit fit)
     const platform::Bytes section = ReadImageSection(kBannerSection);
     if (section.empty())
         return;
-    const QPixmap picture = QPixmap::fromImage(DecodeBanner(section));
+    // Decoded only as far as the window shows it: a picture far larger than
+    // the area costs no more than one of its size.
+    const QPixmap picture = QPixmap::fromImage(DecodeBanner(
+        section, fit == BannerFit::Stretched ? platform::JpegFit::Cover : platform::JpegFit::Centre, image.size()));
     if (fit == BannerFit::Stretched) {
         image.setScaledContents(true);
     } else {
@@ -147,8 +150,9 @@ void EmbedBannerFromFile(const QString& fileName)
 {
     // The start-up protocol made the executable's folder current, so a
     // relative name resolves there.
-    const Bytes picture = ReadWholeFile(QFile::encodeName(fileName).toStdString());
-    StoreImageSection(kBannerSection, ScrambleBytes(picture));
+    const std::string name = QFile::encodeName(fileName).toStdString();
+    const Bytes picture = ReadWholeFile(name, kMaxBannerBytes);
+    StoreImageSection(kBannerSection, ScrambledBanner(picture, "\"" + platform::absolutePath(name) + "\""));
     RestartThroughSwap();
     // The swap copy waits for this process's file: end the event loop now,
     // before another timer or user event is handled.

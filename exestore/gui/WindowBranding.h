@@ -66,7 +66,9 @@ std::optional<QString> BannerFileToEmbed();
 // Stores the file as the banner section and restarts through the swap copy;
 // the event loop ends once the restart is under way. A relative name
 // resolves in the executable's folder. Throws platform::Error when the file
-// cannot be read or the swap copy cannot be written; then nothing restarts.
+// cannot be read (only a regular file of at most kMaxBannerBytes is), cannot
+// be kept as a banner (see ScrambledBanner), or the swap copy cannot be
+// written; then nothing is written and nothing restarts.
 void EmbedBannerFromFile(const QString& fileName);
 
 } // namespace exestore::gui

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QIODevice>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <string.h>
@@ -119,10 +120,40 @@ void LoadOwnImage()
     OwnImage() = sys.readFile(sys.executablePath());
 }
 
+TrailerPlace LocateTrailer(std::string_view image)
+{
+    TrailerPlace place;
+    const std::size_t size = image.size();
+    if (size < 4)
+        return place;
+    std::uint32_t raw = 0;
+    for (int i = 3; i >= 0; --i)
+        raw = (raw << 8) | static_cast<unsigned char>(image[size - 4 + static_cast<std::size_t>(i)]);
+    place.length = static_cast<std::int32_t>(raw);
+    if (place.length >= 4 && static_cast<std::size_t>(place.length) <= size) {
+        place.present = true;
+        place.textOffset = size - static_cast<std::size_t>(place.length);
+        place.textSize = static_cast<std::size_t>(place.length) - 4;
+    }
+    return place;
+}
+
+std::string_view SectionArea(std::string_view image)
+{
+    const TrailerPlace trailer = LocateTrailer(image);
+    return trailer.present ? image.substr(0, trailer.textOffset) : image;
+}
+
+std::size_t ProgramPartSize(std::string_view image)
+{
+    const std::string_view area = SectionArea(image);
+    return std::min(area.size(), findBytes(area, SectionStartMarker(kBannerSection), 0));
+}
+
 Bytes ReadImageSection(std::string_view name)
 {
     loadOwnImageIfEmpty();
-    const std::string_view image = OwnImage();
+    const std::string_view image = SectionArea(OwnImage());
     const SectionPlace place = findSection(image, name);
     if (place.start == std::string_view::npos || place.end == std::string_view::npos)
         return {};
@@ -134,7 +165,7 @@ Bytes ReadImageSection(std::string_view name)
 
 void RemoveImageSection(std::string_view name, Bytes& image)
 {
-    const SectionPlace place = findSection(image, name);
+    const SectionPlace place = findSection(SectionArea(image), name);
     if (place.start == std::string_view::npos || place.end == std::string_view::npos || place.end <= place.start)
         return;
     image.erase(place.start, place.end + place.endLength - place.start);
@@ -176,9 +207,9 @@ void WriteBytesToFile(std::string_view data, const std::string& fileName, platfo
     sys.writeFile(fileName, Bytes(data), mode);
 }
 
-Bytes ReadWholeFile(const std::string& fileName)
+Bytes ReadWholeFile(const std::string& fileName, std::size_t maxSize)
 {
-    return platform::services().readFile(fileName);
+    return platform::services().readFile(fileName, maxSize);
 }
 
 void BytesToStream(std::string_view data, QIODevice& stream)

@@ -20,6 +20,9 @@ namespace exestore {
 
 using platform::Bytes;
 
+// Name of the section that holds the banner picture.
+inline constexpr std::string_view kBannerSection = "JPG2";
+
 // The name under which a rewritten image waits, beside the executable, to be
 // swapped into place.
 inline constexpr std::string_view kSwapCopyName = "temp0a0.exe";
@@ -32,12 +35,34 @@ Bytes& OwnImage();
 // Replaces OwnImage with the whole running executable file.
 void LoadOwnImage();
 
+// Where the branding trailer of an image sits. A trailer is the trailer text
+// followed by its length, T + 4, as a little-endian signed 32-bit number; it
+// is always the last thing in the file.
+struct TrailerPlace {
+    // The last four bytes as a signed length; 0 when the image is shorter than four bytes.
+    std::int32_t length = 0;
+    // True when the length lies between 4 and the image's size.
+    bool present = false;
+    // The raw trailer text: its offset and size (size length - 4).
+    std::size_t textOffset = 0;
+    std::size_t textSize = 0;
+};
+TrailerPlace LocateTrailer(std::string_view image);
+
+// The part of an image where sections lie: all of it but a trailer at its
+// end. Section markers inside the trailer text are text, not sections.
+std::string_view SectionArea(std::string_view image);
+// Where the program itself ends and what was appended to it (sections, then
+// the trailer) begins: the first banner section, else the trailer, else the
+// end of the image.
+std::size_t ProgramPartSize(std::string_view image);
+
 // Data of the first section of that name in OwnImage (loaded when empty);
 // empty when there is none, when its end marker is missing, or when the end
 // marker first occurs before the data begin.
 Bytes ReadImageSection(std::string_view name);
-// Removes the first section of that name from the image; unchanged when the
-// section cannot be told apart (as ReadImageSection).
+// Removes the first section of that name from the image (its section area);
+// unchanged when the section cannot be told apart (as ReadImageSection).
 void RemoveImageSection(std::string_view name, Bytes& image);
 // Appends a section at the end of the image; an empty name does nothing.
 void AppendImageSection(std::string_view name, std::string_view data, Bytes& image);
@@ -54,9 +79,9 @@ void WriteOwnImageTo(const std::string& fileName);
 // as it was. Throws platform::Error.
 void WriteBytesToFile(std::string_view data, const std::string& fileName,
                       platform::WriteMode mode = platform::WriteMode::Executable);
-// Whole content of a file; a relative name resolves in the current directory.
-// Throws platform::Error.
-Bytes ReadWholeFile(const std::string& fileName);
+// Whole content of a regular file of at most maxSize bytes; a relative name
+// resolves in the current directory. Throws platform::Error.
+Bytes ReadWholeFile(const std::string& fileName, std::size_t maxSize = platform::kAnySize);
 // Writes the bytes at the start of the stream (opened read-write if it is not
 // open) and rewinds it. Throws platform::Error when the stream refuses them.
 void BytesToStream(std::string_view data, QIODevice& stream);

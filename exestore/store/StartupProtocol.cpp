@@ -38,7 +38,7 @@ bool retryOnFile(const std::string& path, Attempt attempt)
 }
 
 // Creates every missing folder of the path; failures show later, when the
-// file in it cannot be written.
+// folders are checked.
 void createFolders(const std::string& folder)
 {
     auto& sys = platform::services();
@@ -54,25 +54,87 @@ std::string joinPath(const std::string& folder, const std::string& name)
     return folder + "/" + name;
 }
 
+// Why a file or folder of the per-user copy cannot be trusted; empty when
+// only this user can change it.
+std::string untrustedBecause(platform::Ownership ownership)
+{
+    switch (ownership) {
+    case platform::Ownership::Private:
+        return {};
+    case platform::Ownership::Missing:
+        return "does not exist and cannot be created";
+    case platform::Ownership::Foreign:
+        return "belongs to another user";
+    case platform::Ownership::Shared:
+        return "may be changed by other users";
+    case platform::Ownership::Link:
+        return "is a symbolic link";
+    }
+    return "cannot be checked";
+}
+
+// The per-user copy as it should be: the running program itself, keeping
+// what the user stored in an earlier copy (the banner section, the branding
+// trailer), so that an upgrade of the program keeps the user's banner.
+// Empty when the copy there is already made from this program.
+Bytes refreshedCopy(const Bytes& oldCopy)
+{
+    const Bytes& own = OwnImage();
+    const std::string_view program = std::string_view(own).substr(0, ProgramPartSize(own));
+    const size_t oldProgram = ProgramPartSize(oldCopy);
+    if (std::string_view(oldCopy).substr(0, oldProgram) == program)
+        return {};
+    return Bytes(program) + oldCopy.substr(oldProgram);
+}
+
 // Case R: a program whose file stays read-only runs from its per-user copy.
-void moveReadOnlyExecutable(const std::string& exePath, const std::string& exeName)
+//
+// That copy runs as this user, so it is trusted only when nobody else can
+// have put it there: the copy and its folders must be this user's and
+// writable by nobody else. A copy of the wrong build or origin is replaced
+// by this program's image; folders that are not the user's are refused.
+std::string moveReadOnlyExecutable(const std::string& exePath, const std::string& exeName)
 {
     if (makeWritable(exePath))
-        return;
+        return {};
     auto& sys = platform::services();
-    const std::string copyFolder = joinPath(WindowsDriveRoot(), exeName);
+    const std::string readOnly = "The program's file \"" + exePath + "\" is read-only";
+    std::string root;
+    try {
+        root = WindowsDriveRoot();
+    } catch (const platform::Error& e) {
+        throw platform::Error(readOnly + ", and there is no folder of the user's own to run a copy from. " + e.what());
+    }
+    const std::string copyFolder = joinPath(root, exeName);
     const std::string copy = joinPath(copyFolder, exeName);
-    if (!sys.fileExists(copy)) {
-        createFolders(copyFolder);
-        try {
-            WriteOwnImageTo(copy);
-        } catch (const platform::Error& e) {
-            throw platform::Error("The program's file is read-only, and it cannot copy itself to \"" + copy
-                                  + "\" to run from there. " + e.what());
-        }
+
+    // Starting the copy would only start this program again, and so on.
+    if (copy == exePath || sys.sameFile(copy, exePath))
+        return readOnly + " and cannot be made writable. It runs as it is; a new banner cannot be stored in it.";
+
+    createFolders(copyFolder);
+    for (const auto& [folder, followLinks] : {std::pair{root, true}, std::pair{copyFolder, false}}) {
+        const std::string problem = untrustedBecause(sys.ownershipOf(folder, followLinks));
+        if (!problem.empty())
+            throw platform::Error(readOnly + ", and its copy cannot be run safely from \"" + copy + "\": the folder \""
+                                  + folder + "\" " + problem + ".");
+    }
+
+    try {
+        LoadOwnImage();
+        // A copy that is missing, or that someone else put there, is written
+        // anew from this program; nothing of it is kept.
+        const Bytes image = sys.ownershipOf(copy, false) == platform::Ownership::Private
+                                ? refreshedCopy(sys.readFile(copy))
+                                : OwnImage();
+        WriteBytesToFile(image, copy);
+    } catch (const platform::Error& e) {
+        throw platform::Error(readOnly + ", and it cannot copy itself to \"" + copy + "\" to run from there. "
+                              + e.what());
     }
     sys.startProgram(copy, "");
     sys.requestQuit();
+    return {};
 }
 
 // Case D: the swapped-in executable removes the swap copy that wrote it.
@@ -129,7 +191,7 @@ bool IsSwapTargetName(const std::string& name)
            && !isSwapCopyName(name);
 }
 
-void RunStartupProtocol(const std::vector<std::string>& arguments)
+std::string RunStartupProtocol(const std::vector<std::string>& arguments)
 {
     auto& sys = platform::services();
     const std::string exePath = sys.executablePath();
@@ -138,19 +200,20 @@ void RunStartupProtocol(const std::vector<std::string>& arguments)
     const std::string firstArgument = arguments.empty() ? std::string() : arguments.front();
 
     sys.setCurrentDirectory(folder);
-    moveReadOnlyExecutable(exePath, exeName);
+    std::string notice = moveReadOnlyExecutable(exePath, exeName);
     if (firstArgument == kCleanUpArgument)
         deleteSwapCopy(folder, exeName);
     if (isSwapCopyName(exeName))
         replaceTarget(folder, firstArgument);
+    return notice;
 }
 
-void RunStartupProtocol(int argc, const char* const* argv)
+std::string RunStartupProtocol(int argc, const char* const* argv)
 {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
         arguments.emplace_back(argv[i]);
-    RunStartupProtocol(arguments);
+    return RunStartupProtocol(arguments);
 }
 
 } // namespace exestore

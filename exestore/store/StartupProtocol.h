@@ -6,8 +6,9 @@
 //   P2  temp0a0.exe X.exe  writes its own image as X.exe, starts "X.exe deltemp", ends
 //   P3  X.exe deltemp    deletes temp0a0.exe, starts normally
 //
-// It also moves a program whose file stays read-only to a copy under the
-// per-user root. When it asks the process to end
+// It also moves a program whose file stays read-only (no write permission
+// bits, and they cannot be set) to a copy under the per-user root, which
+// only this user can change. When it asks the process to end
 // (platform::services().quitRequested()), main must return before running its
 // event loop.
 
@@ -24,9 +25,11 @@ inline constexpr unsigned kFileRetryPauseMs = 10;
 
 // arguments: the command-line arguments after the program name.
 // Throws platform::Error when the per-user copy or the swapped-in executable
-// cannot be written; the caller shows it and ends.
-void RunStartupProtocol(const std::vector<std::string>& arguments);
-void RunStartupProtocol(int argc, const char* const* argv);
+// cannot be written, or the per-user copy cannot be trusted; the caller shows
+// it and ends. Returns a message to show once the program runs (its file
+// stays read-only and it is its own per-user copy), or nothing.
+std::string RunStartupProtocol(const std::vector<std::string>& arguments);
+std::string RunStartupProtocol(int argc, const char* const* argv);
 
 // A target the swap copy may replace: a bare file name in its own folder,
 // other than the swap copy itself.

@@ -67,8 +67,8 @@ class Place:
     """A temporary folder with copies of the programs and the environment
     they run in."""
 
-    def __init__(self, pelmora, ombrisk):
-        self.root = tempfile.mkdtemp(prefix="programs-")
+    def __init__(self, pelmora, ombrisk, parent=None):
+        self.root = tempfile.mkdtemp(prefix="programs-", dir=parent)
         self.folder = os.path.join(self.root, "My Tools")  # a blank in the path
         os.mkdir(self.folder)
         self.built = {"pelmora": pelmora, "ombrisk": ombrisk}

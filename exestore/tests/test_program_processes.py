@@ -160,12 +160,14 @@ class Programs(unittest.TestCase):
                 self.assertFalse(os.path.exists(self.place.user_root))
 
     def test_branded_copies_show_their_title_caption_link_and_banner(self):
+        width, height = self.picture
         expected = {
-            # program: (banner area, stretched, heading)
-            "pelmora": ("393x57", True, None),
-            "ombrisk": ("536x57", False, "Acme  Web \"Tools\""),
+            # program: (banner as decoded, banner area, stretched, heading); a
+            # centred banner is decoded only as far as its area shows it.
+            "pelmora": (self.picture_text, "393x57", True, None),
+            "ombrisk": (f"{min(width, 536)}x{min(height, 57)}", "536x57", False, "Acme  Web \"Tools\""),
         }
-        for program, (area, stretched, heading) in expected.items():
+        for program, (banner, area, stretched, heading) in expected.items():
             with self.subTest(program=program):
                 exe = self.place.install(program)
                 branded = subprocess.run(
@@ -186,7 +188,7 @@ class Programs(unittest.TestCase):
                 self.assertEqual(line["linkCaption"], "Visit Acme")
                 self.assertEqual(line["linkAddress"], "https://acme.example/a b")
                 self.assertEqual((line["banner"], line["bannerArea"], line["bannerScaled"]),
-                                 (self.picture_text, area, stretched))
+                                 (banner, area, stretched))
                 self.assertEqual(line.get("heading"), heading)
 
     def test_a_banner_that_is_no_picture_is_reported_over_the_shown_window(self):

@@ -32,6 +32,7 @@ public:
     std::function<bool(const std::string&)> onDeleteFile;
     std::function<bool(const std::string&)> onCreateDirectory;
     std::function<void(const std::string&, const Bytes&, WriteMode)> onWriteFile;
+    std::function<Ownership(const std::string&)> onOwnershipOf;
     std::string userRoot; // when set, userDataRoot() gives it
 
     // Records.
@@ -69,7 +70,15 @@ public:
         return onCreateDirectory ? onCreateDirectory(path) : posixServices().createDirectory(path);
     }
     std::string userDataRoot() override { return userRoot.empty() ? posixServices().userDataRoot() : userRoot; }
-    Bytes readFile(const std::string& path) override { return posixServices().readFile(path); }
+    Ownership ownershipOf(const std::string& path, bool followLinks) override
+    {
+        return onOwnershipOf ? onOwnershipOf(path) : posixServices().ownershipOf(path, followLinks);
+    }
+    bool sameFile(const std::string& a, const std::string& b) override { return posixServices().sameFile(a, b); }
+    Bytes readFile(const std::string& path, std::size_t maxSize) override
+    {
+        return posixServices().readFile(path, maxSize);
+    }
     void writeFile(const std::string& path, const Bytes& data, WriteMode mode) override
     {
         written.push_back(path);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
+#include <pwd.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -175,4 +177,161 @@ TEST(LineListFile, AWriteProtectedDocumentIsNotReplaced)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: other message, 3: could not become another user";
     EXPECT_EQ(slurp(file), "keep me");
+}
+
+namespace {
+
+// Sets or unsets environment variables for one test and puts them back.
+struct ScopedEnvironment {
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    void set(const std::string& name, const std::optional<std::string>& value)
+    {
+        const char* old = std::getenv(name.c_str());
+        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        if (value)
+            ::setenv(name.c_str(), value->c_str(), 1);
+        else
+            ::unsetenv(name.c_str());
+    }
+    ~ScopedEnvironment()
+    {
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
+            if (it->second)
+                ::setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                ::unsetenv(it->first.c_str());
+        }
+    }
+};
+
+} // namespace
+
+TEST(UserDataRoot, NeverASharedFolder)
+{
+    const std::string passwdHome = ::getpwuid(::geteuid())->pw_dir;
+    struct Case {
+        std::optional<std::string> xdg, home;
+        std::string root;
+    } cases[] = {
+        {"/data/me", "/home/me", "/data/me"},
+        {std::nullopt, "/home/me", "/home/me/.local/share"},
+        {"relative/data", "/home/me", "/home/me/.local/share"}, // relative values are ignored
+        {"", "/home/me/", "/home/me/.local/share"},
+        // Without HOME, the home of the password database; never /tmp.
+        {std::nullopt, std::nullopt, passwdHome + "/.local/share"},
+        {std::nullopt, "", passwdHome + "/.local/share"},
+        {std::nullopt, "tmp", passwdHome + "/.local/share"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment env;
+        env.set("SITEKIT_USER_ROOT", std::nullopt);
+        env.set("XDG_DATA_HOME", c.xdg);
+        env.set("HOME", c.home);
+        EXPECT_EQ(posixServices().userDataRoot(), c.root) << c.xdg.value_or("-") << " " << c.home.value_or("-");
+    }
+}
+
+TEST(FileModes, ReadOnlyMeansEveryWriteBitClearAndOwnershipNamesWhoMayChangeIt)
+{
+    TempDir dir;
+    auto file = dir.path / "f";
+    { std::ofstream(file) << "x"; }
+    for (auto [mode, readOnly] : {std::pair{0555, true}, {0444, true}, {0755, false}, {0575, false}, {0200, false}}) {
+        ::chmod(file.c_str(), static_cast<mode_t>(mode));
+        EXPECT_EQ(posixServices().isReadOnly(file.string()), readOnly) << std::oct << mode;
+    }
+
+    auto& sys = posixServices();
+    EXPECT_EQ(sys.ownershipOf((dir.path / "missing").string(), false), Ownership::Missing);
+    ::chmod(file.c_str(), 0755);
+    EXPECT_EQ(sys.ownershipOf(file.string(), false), Ownership::Private);
+    ::chmod(file.c_str(), 0775);
+    EXPECT_EQ(sys.ownershipOf(file.string(), false), Ownership::Shared);
+    ::chmod(file.c_str(), 0757);
+    EXPECT_EQ(sys.ownershipOf(file.string(), false), Ownership::Shared);
+    auto link = dir.path / "link";
+    fs::create_symlink(file, link);
+    EXPECT_EQ(sys.ownershipOf(link.string(), false), Ownership::Link);
+    EXPECT_EQ(sys.ownershipOf(link.string(), true), Ownership::Shared);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+        ::chmod(file.c_str(), 0755);
+        EXPECT_EQ(sys.ownershipOf(file.string(), false), Ownership::Foreign);
+    }
+    EXPECT_TRUE(sys.sameFile(link.string(), file.string()));
+    EXPECT_FALSE(sys.sameFile(link.string(), dir.path.string()));
+}
+
+// A pipe without a writer would block open() for good; /dev/zero never ends.
+TEST(ReadFile, OnlyRegularFilesUpToTheLimitAndNothingWaits)
+{
+    TempDir dir;
+    auto fifo = dir.path / "pic.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    auto big = dir.path / "big.jpg";
+    { std::ofstream(big) << std::string(2049, 'x'); }
+    ::alarm(20); // a hang ends the test program instead of the whole run
+    struct Case {
+        std::string path;
+        std::size_t limit;
+        std::string message;
+    } cases[] = {
+        {fifo.string(), kAnySize, "Cannot open file \"" + fifo.string() + "\". It is not a regular file."},
+        {"/dev/zero", 16 << 20, "Cannot open file \"/dev/zero\". It is not a regular file."},
+        {dir.path.string(), kAnySize, "Cannot open file \"" + dir.path.string() + "\". Is a directory."},
+        {big.string(), 2048, "The file \"" + big.string() + "\" is too large: it holds more than 2 KiB."},
+    };
+    for (const auto& c : cases) {
+        try {
+            posixServices().readFile(c.path, c.limit);
+            ADD_FAILURE() << "read " << c.path;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+    EXPECT_EQ(posixServices().readFile(big.string(), 2049).size(), 2049u);
+    ::alarm(0);
+}
+
+TEST(WriteFile, AProgramImageReplacesALinkAndADocumentFollowsIt)
+{
+    TempDir dir;
+    auto elsewhere = dir.path / "elsewhere";
+    { std::ofstream(elsewhere) << "precious"; }
+    auto exeLink = dir.path / "temp0a0.exe";
+    fs::create_symlink(elsewhere, exeLink);
+    posixServices().writeFile(exeLink.string(), "image", WriteMode::Executable);
+    EXPECT_FALSE(fs::is_symlink(exeLink)) << "the link itself is replaced";
+    EXPECT_EQ(slurp(exeLink), "image");
+    EXPECT_EQ(slurp(elsewhere), "precious");
+
+    // A user who keeps a document as a link (into a web folder, say) gets the
+    // linked file updated, and the link stays.
+    auto docLink = dir.path / "contact.php";
+    fs::create_symlink(elsewhere, docLink);
+    posixServices().writeFile(docLink.string(), "script", WriteMode::Document);
+    EXPECT_TRUE(fs::is_symlink(docLink));
+    EXPECT_EQ(slurp(elsewhere), "script");
+}
+
+TEST(WriteFile, NothingButARegularFileIsReplacedByAProgramAndAPipeIsNeverWaitedFor)
+{
+    TempDir dir;
+    auto fifo = dir.path / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::alarm(20);
+    for (auto mode : {WriteMode::Executable, WriteMode::Document}) {
+        EXPECT_THROW(posixServices().writeFile(fifo.string(), "x", mode), Error);
+        EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+    }
+    ::alarm(0);
+    try {
+        posixServices().writeFile(fifo.string(), "x", WriteMode::Executable);
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot create file \"" + fifo.string() + "\". Something other than a regular file is in its place.");
+    }
+    // A device a user picks on purpose is still written.
+    EXPECT_NO_THROW(posixServices().writeFile("/dev/null", "x", WriteMode::Document));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
 }

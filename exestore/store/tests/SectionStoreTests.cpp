@@ -87,6 +87,11 @@ TEST(ReadImageSection, FindsTheFirstSectionThatCanBeToldApart)
          "banner"},
         {"a section whose name extends the one asked for is not it", kImage + section("JPG22", "x"), jpg2, ""},
         {"the image is only a section", section(jpg2, "pic"), jpg2, "pic"},
+        {"in front of a trailer", kImage + section(jpg2, "pic") + trailerHolding("\"T\""), jpg2, "pic"},
+        // The trailer is text: markers in it are no section, as exebrand reads it.
+        {"inside the trailer text", kImage + trailerHolding(section(jpg2, "pic")), jpg2, ""},
+        {"ending inside the trailer text",
+         kImage + SectionStartMarker(jpg2) + "pic" + trailerHolding(SectionEndMarker(jpg2)), jpg2, ""},
     };
     for (const auto& c : cases) {
         OwnImage() = c.image;
@@ -99,7 +104,7 @@ TEST(ReadImageSection, FindsTheFirstSectionThatCanBeToldApart)
 TEST(RemoveImageSection, RemovesOnlyASectionThatCanBeToldApart)
 {
     const std::string jpg2 = "JPG2";
-    const std::string trailer = "\"Title\"|\"Caption\"|\"http://x\"\r\n\x2a\0\0\0"s;
+    const std::string trailer = trailerHolding("\"Title\"|\"Caption\"|\"http://x\"\r\n");
     const SectionCase cases[] = {
         {"absent", kImage, jpg2, kImage},
         {"present, what follows moves up", kImage + section(jpg2, "pic") + trailer, "jpg2", kImage + trailer},
@@ -112,6 +117,8 @@ TEST(RemoveImageSection, RemovesOnlyASectionThatCanBeToldApart)
         {"a name that begins an earlier section's name cannot be removed",
          kImage + section(jpg2, "banner") + section("JPG", "later"), "JPG",
          kImage + section(jpg2, "banner") + section("JPG", "later")},
+        {"inside the trailer text", kImage + trailerHolding(section(jpg2, "pic")), jpg2,
+         kImage + trailerHolding(section(jpg2, "pic"))},
     };
     for (const auto& c : cases) {
         std::string image = c.image;

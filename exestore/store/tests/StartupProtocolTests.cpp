@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 using namespace exestore;
@@ -106,16 +107,119 @@ TEST_F(ProtocolFixture, R1_WithTheRealFileMode)
     EXPECT_FALSE(fake.quit);
 }
 
-TEST_F(ProtocolFixture, R2_AnExistingUserCopyIsStartedWithoutArgumentsAndNotRefreshed)
+TEST_F(ProtocolFixture, R2_AnExistingUserCopyOfThisProgramIsStartedWithoutArgumentsAndNotRewritten)
 {
     readOnly = keepsReadOnly = {exe};
     fs::create_directories(root + "/X.exe");
-    spit(driveCopy(), "older copy");
+    // The same program, with the user's banner stored in it.
+    const std::string copy = "X image" + section("JPG2", "user banner");
+    spit(driveCopy(), copy);
     run({"banner.jpg"});
     EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
     EXPECT_TRUE(fake.quit);
     EXPECT_TRUE(fake.written.empty());
-    EXPECT_EQ(slurp(driveCopy()), "older copy");
+    EXPECT_EQ(slurp(driveCopy()), copy);
+}
+
+// An upgrade (or a return to an older build) of a read-only installed program:
+// its per-user copy becomes this program, and keeps what the user stored.
+TEST_F(ProtocolFixture, R2_AUserCopyOfAnotherBuildBecomesThisProgramKeepingItsBannerAndTrailer)
+{
+    const std::string trailer = "\"Acme\"\r\n" + std::string("\x0c\0\0\0", 4);
+    struct Case {
+        std::string running, oldCopy, newCopy;
+    } cases[] = {
+        {"new build", "old build" + section("JPG2", "mine") + trailer, "new build" + section("JPG2", "mine") + trailer},
+        {"old build", "new build" + section("JPG2", "mine"), "old build" + section("JPG2", "mine")},
+        {"new build", "old build" + trailer, "new build" + trailer},
+        // What the running program has appended (its distributor's banner) does not go in.
+        {"new build" + section("JPG2", "theirs") + trailer, "old build", "new build"},
+    };
+    for (const auto& c : cases) {
+        spit(exe, c.running);
+        readOnly = keepsReadOnly = {exe};
+        fs::create_directories(root + "/X.exe");
+        spit(driveCopy(), c.oldCopy);
+        fake.started.clear();
+        run({});
+        EXPECT_EQ(slurp(driveCopy()), c.newCopy) << c.running;
+        EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
+        EXPECT_TRUE(fake.quit);
+    }
+}
+
+TEST_F(ProtocolFixture, R2_ACopySomeoneElseCouldHavePutThereIsWrittenAnewNeverStartedAsItIs)
+{
+    fs::create_directories(root + "/X.exe");
+    spit(dir / "elsewhere", "planted");
+    const std::function<void()> plants[] = {
+        [&] { spit(driveCopy(), "planted" + section("JPG2", "x")); ::chmod(driveCopy().c_str(), 0777); },
+        [&] { spit(driveCopy(), "planted" + section("JPG2", "x")); ::chown(driveCopy().c_str(), 65534, 65534); },
+        [&] { fs::create_symlink(dir / "elsewhere", driveCopy()); },
+    };
+    for (const auto& plant : plants) {
+        fs::remove(driveCopy());
+        plant();
+        readOnly = keepsReadOnly = {exe};
+        fake.started.clear();
+        run({});
+        EXPECT_FALSE(fs::is_symlink(driveCopy()));
+        EXPECT_EQ(slurp(driveCopy()), "X image") << "nothing of the planted file is kept";
+        EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
+        EXPECT_EQ(slurp(dir / "elsewhere"), "planted");
+    }
+}
+
+TEST_F(ProtocolFixture, R_FoldersOthersCanChangeAreRefusedAndNothingStarts)
+{
+    struct Case {
+        std::string folder;
+        std::function<void(const std::string&)> spoil;
+        std::string problem;
+    } cases[] = {
+        {root, [](const std::string& f) { ::chmod(f.c_str(), 0777); }, "may be changed by other users"},
+        {root + "/X.exe", [](const std::string& f) { ::chmod(f.c_str(), 0775); }, "may be changed by other users"},
+        {root + "/X.exe", [](const std::string& f) { ::chown(f.c_str(), 65534, 65534); }, "belongs to another user"},
+        {root + "/X.exe",
+         [this](const std::string& f) {
+             fs::remove_all(f);
+             fs::create_directory(dir / "other");
+             fs::create_symlink(dir / "other", f);
+         },
+         "is a symbolic link"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(dir / "home");
+        fs::remove_all(dir / "other");
+        fs::create_directories(root + "/X.exe");
+        spit(driveCopy(), "X image");
+        c.spoil(c.folder);
+        readOnly = keepsReadOnly = {exe};
+        try {
+            run({});
+            ADD_FAILURE() << "no error for " << c.problem;
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(std::string(e.what()), "The program's file \"" + exe
+                                                 + "\" is read-only, and its copy cannot be run safely from \""
+                                                 + driveCopy() + "\": the folder \"" + c.folder + "\" " + c.problem
+                                                 + ".");
+        }
+        EXPECT_TRUE(fake.started.empty());
+        EXPECT_FALSE(fake.quit);
+    }
+}
+
+TEST_F(ProtocolFixture, R_AProgramThatIsItsOwnUserCopyRunsAsItIsAndSaysSoOnce)
+{
+    fs::create_directories(root + "/X.exe");
+    spit(driveCopy(), "X image");
+    running = driveCopy();
+    readOnly = keepsReadOnly = {driveCopy()};
+    const std::string notice = RunStartupProtocol(std::vector<std::string>{});
+    EXPECT_EQ(notice, "The program's file \"" + driveCopy()
+                          + "\" is read-only and cannot be made writable. It runs as it is; a new banner cannot be "
+                            "stored in it.");
+    expectNothingChanged();
 }
 
 TEST_F(ProtocolFixture, R3_TheImageIsCopiedToTheUserRootAndStarted)

@@ -3,6 +3,7 @@
 
 #include "exestore/store/ExeStore.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -61,6 +62,16 @@ inline std::string fromHex(const std::string& hex)
 inline std::string section(const std::string& name, const std::string& data)
 {
     return SectionStartMarker(name) + data + SectionEndMarker(name);
+}
+
+// A branding trailer: the text, then its length with these four bytes.
+inline std::string trailerHolding(const std::string& text)
+{
+    std::string trailer = text;
+    const auto length = static_cast<uint32_t>(text.size() + 4);
+    for (int i = 0; i < 4; ++i)
+        trailer += static_cast<char>((length >> (8 * i)) & 0xFF);
+    return trailer;
 }
 
 // Restores the working directory, which the store changes.
