@@ -215,7 +215,8 @@ TEST_F(PelmoraBranding, AStartUpThatCannotWriteIsShownUnderTheProgramsNameAndSto
     EXPECT_FALSE(exestore::gui::RunStartupProtocolShowingErrors(1, argv, QStringLiteral("Pelmora")));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, "Pelmora");
-    EXPECT_TRUE(dialogs.boxes[0].text.contains("Cannot create file")) << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(path("file") + "/root\" does not exist")))
+        << dialogs.boxes[0].text.toStdString();
     EXPECT_TRUE(fake.started.empty());
 }
 
