@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QInputDialog>
 
+#include "Services.h"
+
 namespace platform::dialogs {
 
 namespace {
@@ -33,6 +35,17 @@ void showBox(QWidget* parent, const QString& title, const QString& text)
     box.exec();
 }
 
+// An installed program's folder (/usr/bin) is no place to offer for saving:
+// the user could not write there anyway.
+QString startFolder(const SaveFileOptions& options)
+{
+    const QFileInfo proposed(options.proposedPath);
+    const QString folder = proposed.isAbsolute() ? proposed.absolutePath() : QDir::currentPath();
+    if (platform::services().mayWrite(QFile::encodeName(folder).toStdString()))
+        return folder;
+    return QDir::homePath();
+}
+
 } // namespace
 
 std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& options)
@@ -46,11 +59,8 @@ std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& o
         if (!typed || typed->isEmpty())
             return std::nullopt;
         QString path = *typed;
-        if (QFileInfo(path).isRelative()) {
-            QFileInfo proposed(options.proposedPath);
-            QDir dir = proposed.isAbsolute() ? proposed.absoluteDir() : QDir::current();
-            path = dir.absoluteFilePath(path);
-        }
+        if (QFileInfo(path).isRelative())
+            path = QDir(startFolder(options)).absoluteFilePath(path);
         return withDefaultSuffix(path, options.defaultSuffix);
     }
 
@@ -64,12 +74,9 @@ std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& o
         filters << (f.display.contains('(') ? f.display : f.display + " (" + f.pattern + ")");
     dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(options.defaultSuffix);
-    if (!options.proposedPath.isEmpty()) {
-        QFileInfo proposed(options.proposedPath);
-        if (proposed.isAbsolute())
-            dialog.setDirectory(proposed.absolutePath());
-        dialog.selectFile(proposed.fileName());
-    }
+    dialog.setDirectory(startFolder(options));
+    if (!options.proposedPath.isEmpty())
+        dialog.selectFile(QFileInfo(options.proposedPath).fileName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return withDefaultSuffix(dialog.selectedFiles().first(), options.defaultSuffix);

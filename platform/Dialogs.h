@@ -25,6 +25,8 @@ struct SaveFileOptions {
 };
 
 // The chosen full path, or nothing when cancelled. Never asks before replacing.
+// The dialog opens in the proposed path's folder (the current directory for a
+// bare name) when the user may write there, else in the user's home folder.
 std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& options);
 
 // A modal input box; a cancelled box gives nothing.
@@ -67,7 +69,7 @@ public:
     Script& operator=(const Script&) = delete;
 
     // What the user types into the save dialog's name box (relative names
-    // land in the proposed path's folder), or nothing for cancel.
+    // land in the folder the dialog opens in), or nothing for cancel.
     void nextSaveFileName(std::optional<QString> typed);
     void nextText(std::optional<QString> text);
 

@@ -10,9 +10,11 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
@@ -154,6 +156,8 @@ public:
         return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
     }
 
+    bool mayWrite(const std::string& path) override { return ::access(path.c_str(), W_OK) == 0; }
+
     bool deleteFile(const std::string& path) override
     {
         return ::unlink(path.c_str()) == 0 || errno == ENOENT;
@@ -253,6 +257,30 @@ public:
         }
         ::close(fd);
         return data;
+    }
+
+    MappedFile mapFile(const std::string& path) override
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            throw Error(cannotOpenFileMessage(path, errno));
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+            ::close(fd);
+            throw Error(cannotOpenFileMessage(path, err));
+        }
+        if (st.st_size == 0) {
+            ::close(fd);
+            return {};
+        }
+        const auto size = static_cast<size_t>(st.st_size);
+        void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        const int err = errno;
+        ::close(fd); // the mapping keeps the file
+        if (address == MAP_FAILED)
+            throw Error(cannotOpenFileMessage(path, err));
+        return MappedFile(address, size);
     }
 
     void writeFile(const std::string& path, const Bytes& data, WriteMode mode) override
@@ -367,6 +395,27 @@ Services*& current()
 }
 
 } // namespace
+
+MappedFile::~MappedFile()
+{
+    if (address_)
+        ::munmap(const_cast<void*>(address_), size_);
+}
+
+MappedFile::MappedFile(MappedFile&& other) noexcept
+    : address_(std::exchange(other.address_, nullptr)), size_(std::exchange(other.size_, 0))
+{
+}
+
+MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
+{
+    if (this != &other) {
+        MappedFile old(std::move(*this));
+        address_ = std::exchange(other.address_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+    }
+    return *this;
+}
 
 std::string cannotCreateFileMessage(const std::string& path, int err)
 {

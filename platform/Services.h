@@ -7,6 +7,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -37,6 +38,28 @@ enum class Ownership {
     Link,    // a symbolic link (not followed)
 };
 
+// A whole file mapped into memory read-only and private, released with the
+// object. The bytes stay those of the file as it was when mapped as long as
+// the file is replaced by renaming, as every write of this layer does; a file
+// cut short in place by someone else would make reading past its new end fail.
+class MappedFile {
+public:
+    MappedFile() = default;
+    // Takes over a mapping made by the services (nullptr for an empty file).
+    MappedFile(const void* address, std::size_t size) : address_(address), size_(size) {}
+    ~MappedFile();
+    MappedFile(MappedFile&& other) noexcept;
+    MappedFile& operator=(MappedFile&& other) noexcept;
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    std::string_view bytes() const { return {static_cast<const char*>(address_), size_}; }
+
+private:
+    const void* address_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 enum class WriteMode {
     Document,   // a user's file: keeps the mode of a file it replaces
     Executable, // a program image: gets the running executable's permission bits
@@ -60,6 +83,9 @@ public:
     virtual bool isReadOnly(const std::string& path) = 0;
     // Sets the owner-write bit, every other bit unchanged.
     virtual bool clearReadOnly(const std::string& path) = 0;
+    // True when this process may write the file, or create files in the
+    // folder, the path names.
+    virtual bool mayWrite(const std::string& path) = 0;
     // True when the file is gone afterwards; a missing file counts as deleted.
     virtual bool deleteFile(const std::string& path) = 0;
     // A new folder only this user may enter (mode 0700).
@@ -79,6 +105,9 @@ public:
     // device is refused, never read); throws Error with cannotOpenFileMessage,
     // or naming the file and the limit when it holds more than maxSize bytes.
     virtual Bytes readFile(const std::string& path, std::size_t maxSize = kAnySize) = 0;
+    // The file mapped instead of read: only the pages looked at are loaded.
+    // Throws Error with cannotOpenFileMessage.
+    virtual MappedFile mapFile(const std::string& path) = 0;
     // Replaces the file with exactly these bytes, atomically for regular files:
     // a temporary file in the same folder, flushed, then renamed over the
     // target. A failure leaves the target as it was and throws Error with

@@ -15,6 +15,7 @@ packages=(
   xdg-utils fonts-dejavu-core
   fonts-liberation2
   python3
+  desktop-file-utils appstream help2man dpkg-dev
 )
 
 missing=()

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # run.sh [pelmora|ombrisk] [arguments...]: installs what is missing, builds
-# and starts the program.
+# the program as it ships (Release, in build-release/) and starts it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" "$root/build"
 program=${1:-pelmora}
 shift || true
 case "$program" in
-  pelmora) exe="$root/build/contactform/gui/pelmora" ;;
-  ombrisk) exe="$root/build/snippets/gui/ombrisk" ;;
+  pelmora) exe=contactform/gui/pelmora ;;
+  ombrisk) exe=snippets/gui/ombrisk ;;
   *) echo "usage: $0 [pelmora|ombrisk] [arguments...]" >&2; exit 2 ;;
 esac
-exec "$exe" "$@"
+"$root/scripts/install-deps.sh"
+dir="$root/build-release"
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$dir" -j"$(nproc)" --target "$program"
+exec "$dir/$exe" "$@"

@@ -8,6 +8,7 @@
 #include "Main.h"
 #include "RecipientListWindow.h"
 
+#include "exestore/gui/ProgramIcon.h"
 #include "exestore/gui/ProgramStart.h"
 #include "platform/Services.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
+    exestore::gui::UseDesktopIdentity(QStringLiteral("org.sitekit.pelmora"));
 
     contactform::TForm1 form1; // FormCreate runs here
     new contactform::TForm2(form1); // hidden; owned by form1

@@ -34,9 +34,9 @@ std::string quotedField(const std::string& text, std::size_t& pos)
 
 } // namespace
 
-std::string ShapeTrailerText(const platform::Bytes& raw)
+std::string ShapeTrailerText(std::string_view raw)
 {
-    const std::string text = raw.substr(0, raw.find('\0'));
+    const std::string_view text = raw.substr(0, raw.find('\0'));
     std::string shaped;
     shaped.reserve(text.size() + 2);
     std::size_t pos = 0;
@@ -55,7 +55,7 @@ std::string ShapeTrailerText(const platform::Bytes& raw)
     return shaped;
 }
 
-std::string TrailerTextOf(const platform::Bytes& image)
+std::string TrailerTextOf(std::string_view image)
 {
     TrailerPlace place = LocateTrailer(image);
     if (!place.present)

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace exestore {
@@ -31,10 +32,10 @@ struct BrandingInfo {
 // The text as the programs see it: cut at the first zero byte, every line
 // break (CR LF, lone CR, lone LF) made CR LF, every line, the last one
 // included, ending in CR LF. An empty text stays empty.
-std::string ShapeTrailerText(const platform::Bytes& raw);
+std::string ShapeTrailerText(std::string_view raw);
 
 // The shaped trailer text of an image held in memory; empty without a trailer.
-std::string TrailerTextOf(const platform::Bytes& image);
+std::string TrailerTextOf(std::string_view image);
 
 // The shaped trailer text of the file at the path; empty when there is no
 // such file or it has no trailer. Throws platform::Error when the file

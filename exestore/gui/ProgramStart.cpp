@@ -119,6 +119,10 @@ void MainWindowShown(QWidget& window, const QString& linkAddress)
                          {QStringLiteral("caption"), window.windowTitle()},
                          {QStringLiteral("linkAddress"), linkAddress},
                          {QStringLiteral("arguments"), QJsonArray::fromStringList(QCoreApplication::arguments().mid(1))}};
+        QJsonArray iconSizes;
+        for (const QSize& size : window.windowIcon().availableSizes())
+            iconSizes.append(size.width());
+        line.insert(QStringLiteral("iconSizes"), iconSizes);
         if (auto* link = window.findChild<QLabel*>(QStringLiteral("lblTextLink")))
             line.insert(QStringLiteral("linkCaption"), link->text());
         if (auto* heading = window.findChild<QLabel*>(QStringLiteral("Label56")))

@@ -18,9 +18,9 @@ bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& progr
 // Process-test hooks, driven by the environment; without it they do nothing.
 //   SITEKIT_REPORT=<file>      appends one JSON line when the main window is
 //                              first shown (title, caption, link, banner,
-//                              heading, arguments) and one for every message
-//                              box, which is then answered with OK so that
-//                              nothing waits for a user
+//                              heading, arguments, icon sizes) and one for
+//                              every message box, which is then answered
+//                              with OK so that nothing waits for a user
 //   SITEKIT_EXIT_AFTER_SHOW=1  ends the program as soon as its window is shown
 //   SITEKIT_EXIT_AFTER_MS=<n>  ends it n milliseconds after that
 // Install right after the application object exists.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string.h>
 #include <thread>
+#include <utility>
 
 #ifndef EXESTORE_SCRAMBLE_KEY
 #error "EXESTORE_SCRAMBLE_KEY comes from the build (CMake cache variable)"
@@ -71,9 +72,9 @@ SectionPlace findSection(std::string_view image, std::string_view name)
     return place;
 }
 
-Bytes& ownImageStorage()
+ImageBytes& ownImageStorage()
 {
-    static Bytes image;
+    static ImageBytes image;
     return image;
 }
 
@@ -109,7 +110,35 @@ Bytes SectionEndMarker(std::string_view name)
     return UpperAscii(marker);
 }
 
-Bytes& OwnImage()
+ImageBytes& ImageBytes::operator=(Bytes bytes)
+{
+    mapped_ = {};
+    owned_ = std::move(bytes);
+    return *this;
+}
+
+void ImageBytes::map(platform::MappedFile file)
+{
+    owned_.clear();
+    owned_.shrink_to_fit();
+    mapped_ = std::move(file);
+}
+
+Bytes& ImageBytes::writable()
+{
+    if (isMapped()) {
+        owned_.assign(mapped_.bytes());
+        mapped_ = {};
+    }
+    return owned_;
+}
+
+void ImageBytes::clear()
+{
+    *this = Bytes();
+}
+
+ImageBytes& OwnImage()
 {
     return ownImageStorage();
 }
@@ -117,7 +146,7 @@ Bytes& OwnImage()
 void LoadOwnImage()
 {
     auto& sys = platform::services();
-    OwnImage() = sys.readFile(sys.executablePath());
+    OwnImage().map(sys.mapFile(sys.executablePath()));
 }
 
 TrailerPlace LocateTrailer(std::string_view image)
@@ -188,8 +217,9 @@ void StoreImageSection(std::string_view name, std::string_view data)
     if (name.empty())
         return;
     loadOwnImageIfEmpty();
-    RemoveImageSection(name, OwnImage());
-    AppendImageSection(name, data, OwnImage());
+    Bytes& image = OwnImage().writable();
+    RemoveImageSection(name, image);
+    AppendImageSection(name, data, image);
 }
 
 void WriteOwnImageTo(const std::string& fileName)

@@ -10,6 +10,7 @@
 
 #include "platform/Services.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,12 +28,36 @@ inline constexpr std::string_view kBannerSection = "JPG2";
 // swapped into place.
 inline constexpr std::string_view kSwapCopyName = "temp0a0.exe";
 
-// The running executable file held in memory, process-wide. Empty until
-// loaded; only StoreImageSection changes it, and it is written only to other
-// files.
-Bytes& OwnImage();
+// The bytes of the running executable: the file mapped read-only until a
+// section is about to be written, then a copy of them that may be changed.
+// Mapping means a start reads only the pages that it looks at.
+class ImageBytes {
+public:
+    std::string_view view() const { return mapped_.bytes().empty() ? std::string_view(owned_) : mapped_.bytes(); }
+    operator std::string_view() const { return view(); }
+    bool empty() const { return view().empty(); }
+    std::size_t size() const { return view().size(); }
+    bool isMapped() const { return !mapped_.bytes().empty(); }
+    bool operator==(std::string_view other) const { return view() == other; }
 
-// Replaces OwnImage with the whole running executable file.
+    // Holds exactly these bytes, as a copy.
+    ImageBytes& operator=(Bytes bytes);
+    // Holds the mapped file.
+    void map(platform::MappedFile file);
+    // The bytes to change; a mapping is copied first.
+    Bytes& writable();
+    void clear();
+
+private:
+    platform::MappedFile mapped_;
+    Bytes owned_;
+};
+
+// The running executable file, process-wide. Empty until loaded; only
+// StoreImageSection changes it, and it is written only to other files.
+ImageBytes& OwnImage();
+
+// Replaces OwnImage with the whole running executable file, mapped.
 void LoadOwnImage();
 
 // Where the branding trailer of an image sits. A trailer is the trailer text

@@ -79,8 +79,8 @@ std::string untrustedBecause(platform::Ownership ownership)
 // Empty when the copy there is already made from this program.
 Bytes refreshedCopy(const Bytes& oldCopy)
 {
-    const Bytes& own = OwnImage();
-    const std::string_view program = std::string_view(own).substr(0, ProgramPartSize(own));
+    const std::string_view own = OwnImage();
+    const std::string_view program = own.substr(0, ProgramPartSize(own));
     const size_t oldProgram = ProgramPartSize(oldCopy);
     if (std::string_view(oldCopy).substr(0, oldProgram) == program)
         return {};
@@ -126,7 +126,7 @@ std::string moveReadOnlyExecutable(const std::string& exePath, const std::string
         // anew from this program; nothing of it is kept.
         const Bytes image = sys.ownershipOf(copy, false) == platform::Ownership::Private
                                 ? refreshedCopy(sys.readFile(copy))
-                                : OwnImage();
+                                : Bytes(OwnImage().view());
         WriteBytesToFile(image, copy);
     } catch (const platform::Error& e) {
         throw platform::Error(readOnly + ", and it cannot copy itself to \"" + copy + "\" to run from there. "

@@ -29,6 +29,7 @@ public:
     std::function<uint32_t()> onTickCount;
     std::function<bool(const std::string&)> onIsReadOnly;
     std::function<bool(const std::string&)> onClearReadOnly;
+    std::function<bool(const std::string&)> onMayWrite;
     std::function<bool(const std::string&)> onDeleteFile;
     std::function<bool(const std::string&)> onCreateDirectory;
     std::function<void(const std::string&, const Bytes&, WriteMode)> onWriteFile;
@@ -60,6 +61,10 @@ public:
     {
         return onClearReadOnly ? onClearReadOnly(path) : posixServices().clearReadOnly(path);
     }
+    bool mayWrite(const std::string& path) override
+    {
+        return onMayWrite ? onMayWrite(path) : posixServices().mayWrite(path);
+    }
     bool deleteFile(const std::string& path) override
     {
         deleted.push_back(path);
@@ -79,6 +84,7 @@ public:
     {
         return posixServices().readFile(path, maxSize);
     }
+    MappedFile mapFile(const std::string& path) override { return posixServices().mapFile(path); }
     void writeFile(const std::string& path, const Bytes& data, WriteMode mode) override
     {
         written.push_back(path);

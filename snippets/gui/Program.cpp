@@ -3,6 +3,7 @@
 #include "SourceCodeWindow.h"
 #include "Unit2.h"
 
+#include "exestore/gui/ProgramIcon.h"
 #include "exestore/gui/ProgramStart.h"
 #include "platform/Services.h"
 
@@ -23,6 +24,7 @@ void SetUpApplication()
     // The application name, not the display name: on X11 Qt appends an
     // explicit display name to every window's caption.
     QApplication::setApplicationName(QStringLiteral("Ombrisk"));
+    exestore::gui::UseDesktopIdentity(QStringLiteral("org.sitekit.ombrisk"));
 }
 
 int RunProgram()

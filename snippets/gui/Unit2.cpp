@@ -11,12 +11,14 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
+#include <QStandardPaths>
 
 #include <array>
 
@@ -27,6 +29,21 @@ namespace {
 std::string bytesOf(const QString& text)
 {
     return text.toStdString();
+}
+
+// Beside the executable, where the user may write there; an installed
+// program's folder is not theirs, so the page goes to their cache instead.
+std::string PreviewPath()
+{
+    auto& sys = platform::services();
+    const std::string beside = platform::folderOf(sys.executablePath());
+    if (sys.mayWrite(beside))
+        return beside + "preview.html";
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                          + QStringLiteral("/ombrisk");
+    // A folder that cannot be made shows when the page cannot be written.
+    QDir().mkpath(cache);
+    return QFile::encodeName(cache).toStdString() + "/preview.html";
 }
 
 } // namespace
@@ -201,7 +218,7 @@ void TForm2::Preview(SnippetKind kind)
 {
     platform::dialogs::guarded(this, [&] {
         form4_->SetLines(BuildSnippet(kind));
-        const std::string path = platform::folderOf(platform::services().executablePath()) + "preview.html";
+        const std::string path = PreviewPath();
         // A file that cannot be written ends here: the box keeps the snippet
         // and no browser is started on an old or missing page.
         form4_->WriteTextToFile(path);

@@ -2,8 +2,9 @@
 // Ombrisk's main window (Form2): the catalogue of ten page snippets. A menu of
 // labels on the left shows one settings panel per snippet; each panel's
 // Generate Code button puts the snippet into the source code window and shows
-// it, its Preview button writes the snippet beside the executable as
-// preview.html and opens that file in the browser.
+// it, its Preview button writes the snippet as preview.html beside the
+// executable (in the user's cache folder when the user may not write beside
+// it) and opens that file in the browser.
 
 #include "snippets/core/Snippets.h"
 

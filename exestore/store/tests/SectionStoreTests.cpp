@@ -181,6 +181,27 @@ TEST_F(StoreFixture, ReadingLoadsTheRunningExecutableFirst)
     EXPECT_EQ(OwnImage(), kImage + section("JPG2", "banner"));
 }
 
+TEST_F(StoreFixture, TheImageIsMappedUntilASectionIsStored)
+{
+    spit(exePath, kImage + section("JPG2", "banner"));
+    LoadOwnImage();
+    EXPECT_TRUE(OwnImage().isMapped());
+    // A swap replaces the file by renaming; the loaded image stays the one that was started.
+    spit(folder + "/next", "replacement");
+    fs::rename(folder + "/next", exePath);
+    EXPECT_EQ(ReadImageSection("JPG2"), "banner");
+    EXPECT_TRUE(OwnImage().isMapped()) << "reading makes no copy";
+
+    StoreImageSection("JPG2", "new");
+    EXPECT_FALSE(OwnImage().isMapped());
+    EXPECT_EQ(OwnImage(), kImage + section("JPG2", "new"));
+    EXPECT_EQ(slurp(exePath), "replacement");
+
+    spit(exePath, "");
+    LoadOwnImage();
+    EXPECT_TRUE(OwnImage().empty()) << "an empty file maps to no bytes, without an error";
+}
+
 TEST_F(StoreFixture, LoadingAMissingExecutableThrows)
 {
     fs::remove(exePath);
@@ -199,7 +220,7 @@ TEST_F(StoreFixture, StoringReplacesTheFirstSectionAndAppendsAtTheVeryEnd)
     EXPECT_EQ(slurp(exePath), kImage + section("JPG2", "old1") + section("JPG2", "old2") + trailer)
         << "the running executable is never changed in place";
 
-    const std::string before = OwnImage();
+    const std::string before(OwnImage().view());
     StoreImageSection("", "ignored");
     EXPECT_EQ(OwnImage(), before);
 }

@@ -496,6 +496,42 @@ TEST_F(OmbriskWindows, PreviewFolderWithBlanksGoesToTheBrowserAsOneArgument)
     EXPECT_EQ(readFile(exeFolder + "/preview.html"), joinLines(BuildBreakFrames()));
 }
 
+// An installed program's folder belongs to root: the preview page goes to the
+// user's cache folder and the save dialog starts in the home folder.
+TEST_F(OmbriskWindows, WhereTheUserMayNotWriteBesideTheProgramFilesGoToTheUsersFolders)
+{
+    const QString home = root.path() + "/home";
+    QDir().mkpath(home);
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    const QString oldCurrent = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(home));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + "/cache"));
+    QDir::setCurrent(exeFolder);
+    fake.onMayWrite = [this](const std::string& path) {
+        return !QString::fromStdString(path).startsWith(exeFolder);
+    };
+
+    click2("xpButton1");
+    const QString preview = home + "/cache/ombrisk/preview.html";
+    EXPECT_EQ(fake.browserAddresses, std::vector<std::string>{preview.toStdString()});
+    EXPECT_EQ(readFile(preview), joinLines(BuildBreakFrames()));
+    EXPECT_FALSE(QFile::exists(previewPath()));
+
+    // A bare name typed into the dialog lands in the folder it opened in.
+    click2("xpButton2");
+    dialogs.nextSaveFileName(QStringLiteral("frames.html"));
+    click4("xpButton3");
+    EXPECT_EQ(readFile(home + "/frames.html"), joinLines(BuildBreakFrames()));
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    QDir::setCurrent(oldCurrent);
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CACHE_HOME", oldCache);
+    if (oldCache.isEmpty())
+        qunsetenv("XDG_CACHE_HOME");
+}
+
 TEST_F(OmbriskWindows, PreviewFileThatCannotBeWrittenIsReportedAndNothingElseHappens)
 {
     writeFile(root.path() + "/plain", "a file, not a folder");

@@ -1,0 +1,184 @@
+#!/usr/bin/env python3
+"""The programs as a user gets them: `cmake --install` into a staging folder
+and the Debian package made by cpack.
+
+The staged programs are started as an ordinary user (nobody, HOME in a new
+temporary folder) the way a desktop starts them, offscreen, and report their
+shown window through SITEKIT_REPORT (see exestore/gui/ProgramStart.h).
+
+Environment: BUILD_DIR (the build tree), BUILD_TYPE (its CMAKE_BUILD_TYPE).
+"""
+import glob
+import json
+import os
+import pwd
+import re
+import shutil
+import stat
+import subprocess
+import tempfile
+import unittest
+
+BUILD_DIR = os.environ["BUILD_DIR"]
+BUILD_TYPE = os.environ.get("BUILD_TYPE", "")
+
+PROGRAMS = ["pelmora", "ombrisk"]
+TOOLS = ["pelmora-cli", "ombrisk-cli", "exebrand"]
+DESKTOP_IDS = {"pelmora": "org.sitekit.pelmora", "ombrisk": "org.sitekit.ombrisk"}
+ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
+
+
+def run(*command, **kwargs):
+    return subprocess.run(command, check=True, capture_output=True, text=True, timeout=300, **kwargs)
+
+
+def elf_sections(path):
+    out = run("readelf", "-S", "-W", path).stdout
+    return set(re.findall(r"\]\s+(\.\S+)", out))
+
+
+def tree(folder):
+    """Every file below the folder, as paths relative to it."""
+    found = set()
+    for parent, _, files in os.walk(folder):
+        for name in files:
+            found.add(os.path.relpath(os.path.join(parent, name), folder))
+    return found
+
+
+def expected_files():
+    files = {f"bin/{name}" for name in PROGRAMS + TOOLS}
+    for program, desktop_id in DESKTOP_IDS.items():
+        files.add(f"share/applications/{desktop_id}.desktop")
+        files.add(f"share/metainfo/{desktop_id}.metainfo.xml")
+        files.add(f"share/icons/hicolor/scalable/apps/{desktop_id}.svg")
+        files |= {f"share/icons/hicolor/{s}x{s}/apps/{desktop_id}.png" for s in ICON_SIZES}
+    files |= {f"share/man/man1/{tool}.1" for tool in TOOLS}
+    return files
+
+
+class InstalledLayout(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.work = tempfile.mkdtemp(prefix="sitekit-install-")
+        os.chmod(cls.work, 0o755)  # the ordinary user must reach the programs
+        cls.prefix = os.path.join(cls.work, "usr")
+        run("cmake", "--install", BUILD_DIR, "--prefix", cls.prefix)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, ignore_errors=True)
+
+    def test_every_file_lands_in_its_place(self):
+        self.assertEqual(tree(self.prefix), expected_files())
+        for name in PROGRAMS + TOOLS:
+            mode = os.stat(os.path.join(self.prefix, "bin", name)).st_mode
+            self.assertEqual(stat.S_IMODE(mode), 0o755, name)
+
+    def test_shipped_programs_carry_no_debug_information_and_the_build_tree_keeps_it(self):
+        for name in PROGRAMS + TOOLS:
+            installed = os.path.join(self.prefix, "bin", name)
+            sections = elf_sections(installed)
+            self.assertFalse({s for s in sections if s.startswith(".debug")}, name)
+            self.assertIn(".gnu_debuglink", sections, name)
+            if BUILD_TYPE in ("Debug", "RelWithDebInfo"):
+                built = glob.glob(os.path.join(BUILD_DIR, "**", name + ".debug"), recursive=True)
+                self.assertEqual(len(built), 1, name)
+                self.assertIn(".debug_info", elf_sections(built[0]), name)
+
+    def test_desktop_entries_and_metainfo_pass_their_validators(self):
+        share = os.path.join(self.prefix, "share")
+        for desktop_id in DESKTOP_IDS.values():
+            entry = os.path.join(share, "applications", desktop_id + ".desktop")
+            result = subprocess.run(["desktop-file-validate", entry], capture_output=True, text=True)
+            self.assertEqual((result.returncode, result.stdout), (0, ""), entry)
+            metainfo = os.path.join(share, "metainfo", desktop_id + ".metainfo.xml")
+            result = subprocess.run(["appstreamcli", "validate", "--no-net", "--pedantic", metainfo],
+                                    capture_output=True, text=True)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            with open(metainfo) as f:
+                text = f.read()
+            self.assertIn("<screenshot type=\"default\">", text)
+            self.assertIn(f"<launchable type=\"desktop-id\">{desktop_id}.desktop</launchable>", text)
+            with open(entry) as f:
+                self.assertIn(f"Icon={desktop_id}\n", f.read())
+
+    def test_manual_pages_describe_each_tool_from_its_help(self):
+        for tool in TOOLS:
+            with open(os.path.join(self.prefix, "share/man/man1", tool + ".1")) as f:
+                page = f.read()
+            self.assertRegex(page, r'(?m)^\.TH "?' + re.escape(tool.upper()), tool)
+            self.assertIn(".SH DESCRIPTION", page, tool)
+            self.assertIn("help", page, tool)
+
+    def start_as_user(self, program, extra_env=None):
+        """Starts the staged program as nobody with a new home; returns the
+        report lines and the home folder."""
+        if os.getuid() != 0:
+            self.skipTest("starting as another user needs root")
+        user = pwd.getpwnam("nobody")
+        home = tempfile.mkdtemp(prefix="home-", dir=self.work)
+        os.chown(home, user.pw_uid, user.pw_gid)
+        report = os.path.join(home, "report.jsonl")
+        env = {
+            "PATH": "/usr/bin:/bin",
+            "HOME": home,
+            "QT_QPA_PLATFORM": "offscreen",
+            "SITEKIT_REPORT": report,
+            "SITEKIT_EXIT_AFTER_SHOW": "1",
+            "BROWSER": "/bin/true",
+        }
+        env.update(extra_env or {})
+        exe = os.path.join(self.prefix, "bin", program)
+        result = subprocess.run(["runuser", "-u", "nobody", "--", "env", "-i"]
+                                + [f"{k}={v}" for k, v in env.items()] + [exe],
+                                cwd=home, capture_output=True, text=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(report) as f:
+            lines = [json.loads(line) for line in f]
+        return lines, home
+
+    def test_an_ordinary_user_runs_each_installed_program_in_place(self):
+        for program in PROGRAMS:
+            with self.subTest(program=program):
+                lines, home = self.start_as_user(program)
+                shown = [line for line in lines if line["event"] == "shown"]
+                self.assertEqual(len(shown), 1, lines)
+                self.assertEqual(shown[0]["caption"], program.capitalize())
+                self.assertEqual(sorted(shown[0]["iconSizes"]), ICON_SIZES)
+                self.assertFalse([line for line in lines if line["event"] == "box"], lines)
+                # Nothing copied to, or written under, the user's data folder.
+                self.assertEqual(tree(home), {"report.jsonl"})
+
+
+class DebianPackage(unittest.TestCase):
+    def test_cpack_makes_one_package_with_the_files_and_the_libraries_it_needs(self):
+        with tempfile.TemporaryDirectory() as out:
+            run("cpack", "-G", "DEB", "-B", out, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"))
+            packages = glob.glob(os.path.join(out, "*.deb"))
+            self.assertEqual(len(packages), 1, os.listdir(out))
+            deb = packages[0]
+
+            listing = run("dpkg-deb", "-c", deb).stdout
+            files = {line.split()[-1][len("./usr/"):] for line in listing.splitlines()
+                     if not line.startswith("d")}
+            self.assertEqual(files, expected_files())
+
+            self.assertEqual(run("dpkg-deb", "-f", deb, "Package").stdout.strip(), "sitekit")
+            depends = [d.strip().split()[0] for d in run("dpkg-deb", "-f", deb, "Depends").stdout.split(",")]
+            for library in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libjpeg62-turbo", "libc6"):
+                self.assertIn(library, depends)
+
+            # Unpacked, the programs are complete: the window comes up.
+            root = os.path.join(out, "root")
+            run("dpkg-deb", "-x", deb, root)
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SITEKIT_EXIT_AFTER_SHOW="1",
+                       SITEKIT_USER_ROOT=os.path.join(out, "user"))
+            env.pop("SITEKIT_REPORT", None)
+            for program in PROGRAMS:
+                subprocess.run([os.path.join(root, "usr/bin", program)], env=env, check=True,
+                               capture_output=True, timeout=60)
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
