@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Whole-process start-up of pelmora against a bare Qt Widgets window.
+"""Whole-process start-up and peak memory of the programs against a yardstick.
 
-Starts each program RUNS times, alternating, with SITEKIT_EXIT_AFTER_SHOW=1 so
-that it ends right after its first window is shown, and prints the median
-wall-clock time of each and their ratio. It measures; it asserts nothing about
-speed. A program that fails to start or exits non-zero fails the run.
+The yardstick is a Qt window of the program's size with one label and one
+button, built the same way. Each program and its yardstick are started RUNS
+times, alternating, with SITEKIT_EXIT_AFTER_SHOW=1 so that each ends right
+after its first window is shown; the medians of the wall-clock time and of
+the peak resident set size (the kernel's maxrss of the ended process) are
+printed, with their ratios. It measures; it asserts nothing about speed. A
+program that fails to start or exits non-zero fails the run.
 
-usage: startup_bench.py [--runs N] PELMORA BARE_WINDOW
+usage: startup_bench.py [--runs N] --yardstick YARDSTICK NAME=PROGRAM=WIDTHxHEIGHT...
 """
 import argparse
 import os
@@ -17,40 +20,58 @@ import tempfile
 import time
 
 
-def time_start(program, env, cwd):
+def start_once(command, env, cwd):
+    """Seconds from start to end of the process, and its peak RSS in KiB."""
     started = time.perf_counter()
-    result = subprocess.run([program], env=env, cwd=cwd, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, timeout=60)
+    process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    _, status, usage = os.wait4(process.pid, 0)
     elapsed = time.perf_counter() - started
-    if result.returncode != 0:
-        sys.exit(f"{program} exited with {result.returncode}: {result.stderr.decode(errors='replace')}")
-    return elapsed
+    process.returncode = os.waitstatus_to_exitcode(status)
+    errors = process.stderr.read().decode(errors="replace")
+    process.stderr.close()
+    if process.returncode != 0:
+        sys.exit(f"{' '.join(command)} exited with {process.returncode}: {errors}")
+    return elapsed, usage.ru_maxrss
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--runs", type=int, default=21)
-    parser.add_argument("pelmora")
-    parser.add_argument("bare")
+    parser.add_argument("--yardstick", required=True)
+    parser.add_argument("programs", nargs="+", metavar="NAME=PROGRAM=WIDTHxHEIGHT")
     args = parser.parse_args()
 
-    env = dict(os.environ, SITEKIT_EXIT_AFTER_SHOW="1")
-    env.setdefault("QT_QPA_PLATFORM", "offscreen")
-    programs = {"pelmora": args.pelmora, "bare-window": args.bare}
-    times = {name: [] for name in programs}
     with tempfile.TemporaryDirectory() as cwd:
-        for name, program in programs.items():  # warm the page cache once
-            time_start(program, env, cwd)
+        env = dict(os.environ, SITEKIT_EXIT_AFTER_SHOW="1", SITEKIT_USER_ROOT=os.path.join(cwd, "user"))
+        env.setdefault("QT_QPA_PLATFORM", "offscreen")
+        env.pop("SITEKIT_REPORT", None)
+        commands = {}
+        for spec in args.programs:
+            name, program, size = spec.split("=")
+            commands[name] = [program]
+            commands[f"yardstick {size}"] = [args.yardstick, size]
+        times = {name: [] for name in commands}
+        peaks = {name: [] for name in commands}
+        for command in commands.values():  # warm the page cache once
+            start_once(command, env, cwd)
         for _ in range(args.runs):
-            for name, program in programs.items():
-                times[name].append(time_start(program, env, cwd))
+            for name, command in commands.items():
+                elapsed, peak = start_once(command, env, cwd)
+                times[name].append(elapsed)
+                peaks[name].append(peak)
 
-    medians = {name: statistics.median(t) for name, t in times.items()}
     print(f"platform: {env['QT_QPA_PLATFORM']}, runs: {args.runs} each")
-    for name, median in medians.items():
-        print(f"{name:12s} median {median * 1000:8.1f} ms  (min {min(times[name]) * 1000:.1f}, "
-              f"max {max(times[name]) * 1000:.1f})")
-    print(f"ratio pelmora / bare-window: {medians['pelmora'] / medians['bare-window']:.2f}")
+    for name in commands:
+        print(f"{name:18s} start median {statistics.median(times[name]) * 1000:7.1f} ms "
+              f"(min {min(times[name]) * 1000:.1f}, max {max(times[name]) * 1000:.1f}), "
+              f"peak RSS median {statistics.median(peaks[name]) / 1024:5.1f} MiB")
+    for spec in args.programs:
+        name, _, size = spec.split("=")
+        yardstick = f"yardstick {size}"
+        start = statistics.median(times[name]) / statistics.median(times[yardstick])
+        memory = statistics.median(peaks[name]) / statistics.median(peaks[yardstick])
+        print(f"{name} / yardstick: start {start:.2f}, peak RSS {memory:.2f}")
 
 
 if __name__ == "__main__":

@@ -536,6 +536,9 @@ TEST_F(OmbriskWindows, PreviewFileThatCannotBeWrittenIsReportedAndNothingElseHap
 {
     writeFile(root.path() + "/plain", "a file, not a folder");
     exeFolder = root.path() + "/plain";
+    // The folder looks writable, so the page goes beside the program; the
+    // write itself fails.
+    fake.onMayWrite = [](const std::string&) { return true; };
     clickMenu("Label4");
     click2("xpButton7");
 
