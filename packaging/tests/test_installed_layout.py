@@ -6,7 +6,8 @@ The staged programs are started as an ordinary user (nobody, HOME in a new
 temporary folder) the way a desktop starts them, offscreen, and report their
 shown window through SITEKIT_REPORT (see exestore/gui/ProgramStart.h).
 
-Environment: BUILD_DIR (the build tree), BUILD_TYPE (its CMAKE_BUILD_TYPE).
+Environment: BUILD_DIR (the build tree), BUILD_TYPE (its CMAKE_BUILD_TYPE),
+BANNER_JPEG (a picture for a banner).
 """
 import glob
 import json
@@ -17,10 +18,13 @@ import shutil
 import stat
 import subprocess
 import tempfile
+import time
 import unittest
 
 BUILD_DIR = os.environ["BUILD_DIR"]
 BUILD_TYPE = os.environ.get("BUILD_TYPE", "")
+BANNER_JPEG = os.environ["BANNER_JPEG"]
+NOBODY = pwd.getpwnam("nobody")
 
 PROGRAMS = ["pelmora", "ombrisk"]
 TOOLS = ["pelmora-cli", "ombrisk-cli", "exebrand"]
@@ -111,14 +115,18 @@ class InstalledLayout(unittest.TestCase):
             self.assertIn(".SH DESCRIPTION", page, tool)
             self.assertIn("help", page, tool)
 
-    def start_as_user(self, program, extra_env=None):
-        """Starts the staged program as nobody with a new home; returns the
-        report lines and the home folder."""
+    def new_home(self):
         if os.getuid() != 0:
             self.skipTest("starting as another user needs root")
-        user = pwd.getpwnam("nobody")
         home = tempfile.mkdtemp(prefix="home-", dir=self.work)
-        os.chown(home, user.pw_uid, user.pw_gid)
+        os.chown(home, NOBODY.pw_uid, NOBODY.pw_gid)
+        return home
+
+    def start_as_user(self, program, home=None, exe=None):
+        """Starts the staged program as nobody, HOME a new folder unless
+        given, and waits until a window was shown (by the program or by the
+        copy it started); returns the report lines and the home folder."""
+        home = home or self.new_home()
         report = os.path.join(home, "report.jsonl")
         env = {
             "PATH": "/usr/bin:/bin",
@@ -128,15 +136,38 @@ class InstalledLayout(unittest.TestCase):
             "SITEKIT_EXIT_AFTER_SHOW": "1",
             "BROWSER": "/bin/true",
         }
-        env.update(extra_env or {})
-        exe = os.path.join(self.prefix, "bin", program)
+        exe = exe or os.path.join(self.prefix, "bin", program)
         result = subprocess.run(["runuser", "-u", "nobody", "--", "env", "-i"]
                                 + [f"{k}={v}" for k, v in env.items()] + [exe],
                                 cwd=home, capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
-        with open(report) as f:
-            lines = [json.loads(line) for line in f]
+        deadline = time.monotonic() + 60
+        while True:
+            with open(report) as f:
+                lines = [json.loads(line) for line in f]
+            if any(line["event"] == "shown" for line in lines) or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        # The window ends itself once shown; let a copy that showed it end.
+        time.sleep(0.2)
         return lines, home
+
+    def read_only_program(self, program):
+        """A root-owned copy of the staged program with every write bit clear."""
+        folder = tempfile.mkdtemp(prefix="ro-", dir=self.work)
+        os.chmod(folder, 0o755)
+        exe = os.path.join(folder, program)
+        shutil.copyfile(os.path.join(self.prefix, "bin", program), exe)
+        os.chmod(exe, 0o555)
+        return exe
+
+    def users_copy_folder(self, home, program):
+        folder = os.path.join(home, ".local/share", program)
+        for path in (os.path.join(home, ".local"), os.path.join(home, ".local/share"), folder):
+            os.makedirs(path, exist_ok=True)
+            os.chown(path, NOBODY.pw_uid, NOBODY.pw_gid)
+            os.chmod(path, 0o700)
+        return folder
 
     def test_an_ordinary_user_runs_each_installed_program_in_place(self):
         for program in PROGRAMS:
@@ -149,6 +180,39 @@ class InstalledLayout(unittest.TestCase):
                 self.assertFalse([line for line in lines if line["event"] == "box"], lines)
                 # Nothing copied to, or written under, the user's data folder.
                 self.assertEqual(tree(home), {"report.jsonl"})
+
+    def test_a_read_only_installed_program_runs_from_the_users_copy(self):
+        exe = self.read_only_program("ombrisk")
+        lines, home = self.start_as_user("ombrisk", exe=exe)
+        self.assertEqual([line["event"] for line in lines], ["shown"], lines)
+        with open(exe, "rb") as f, open(os.path.join(home, ".local/share/ombrisk/ombrisk"), "rb") as g:
+            self.assertEqual(g.read(), f.read())
+        self.assertEqual(stat.S_IMODE(os.stat(exe).st_mode), 0o555)
+
+    def test_a_users_copy_of_another_build_is_refreshed_keeping_its_banner_and_title(self):
+        exe = self.read_only_program("pelmora")
+        home = self.new_home()
+        copy = os.path.join(self.users_copy_folder(home, "pelmora"), "pelmora")
+        # The copy an older build made, branded by the user since.
+        note = os.path.join(self.work, "note")
+        with open(note, "w") as f:
+            f.write("an older build\n")
+        run("objcopy", "--add-section", f".note.sitekit.build={note}", exe, copy)
+        run(os.path.join(self.prefix, "bin/exebrand"), "brand", copy, "--banner", BANNER_JPEG,
+            "--title", "Own Title")
+        os.chown(copy, NOBODY.pw_uid, NOBODY.pw_gid)
+
+        lines, _ = self.start_as_user("pelmora", home=home, exe=exe)
+        shown = [line for line in lines if line["event"] == "shown"]
+        self.assertEqual(len(shown), 1, lines)
+        self.assertEqual(shown[0]["caption"], "Own Title")
+        self.assertNotEqual(shown[0]["banner"], "0x0")
+        with open(copy, "rb") as f:
+            refreshed = f.read()
+        self.assertNotIn(b"an older build", refreshed)
+        with open(exe, "rb") as f:
+            program = f.read()
+        self.assertEqual(refreshed[:len(program) - 4], program[:-4])
 
 
 class DebianPackage(unittest.TestCase):
