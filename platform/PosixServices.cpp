@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -213,6 +215,60 @@ public:
                && sa.st_ino == sb.st_ino;
     }
 
+    bool isRegularFile(const std::string& path) override
+    {
+        struct stat st{};
+        return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    }
+
+    std::vector<std::string> folderEntries(const std::string& folder) override
+    {
+        std::vector<std::string> names;
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return names;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.push_back(name);
+        }
+        ::closedir(dir);
+        return names;
+    }
+
+    bool lockFolder(const std::string& folder, bool forChain) override
+    {
+        releaseFolderLock();
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | (forChain ? 0 : O_CLOEXEC));
+        if (fd < 0)
+            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        lockFd_ = fd;
+        if (forChain)
+            ::setenv(kChainLockVariable, std::to_string(fd).c_str(), 1);
+        return true;
+    }
+
+    bool holdsFolderLock() override
+    {
+        if (lockFd_ < 0)
+            adoptChainLock();
+        return lockFd_ >= 0;
+    }
+
+    void releaseFolderLock() override
+    {
+        if (lockFd_ < 0)
+            adoptChainLock();
+        if (lockFd_ >= 0)
+            ::close(lockFd_);
+        lockFd_ = -1;
+        ::unsetenv(kChainLockVariable);
+    }
+
     Bytes readFile(const std::string& path, std::size_t maxSize) override
     {
         // Without O_NONBLOCK, opening a pipe waits for a writer for good.
@@ -385,6 +441,26 @@ public:
     bool quitRequested() override { return quit_; }
 
 private:
+    static constexpr char kChainLockVariable[] = "SITEKIT_CHAIN_LOCK_FD";
+
+    // The lock a chain's earlier process passed on: an open folder that is
+    // still locked by that open file description.
+    void adoptChainLock()
+    {
+        const char* value = std::getenv(kChainLockVariable);
+        if (!value || !*value)
+            return;
+        char* end = nullptr;
+        const long fd = std::strtol(value, &end, 10);
+        struct stat st{};
+        if (*end != '\0' || fd < 0 || fd > INT_MAX || ::fstat(static_cast<int>(fd), &st) != 0 || !S_ISDIR(st.st_mode)) {
+            ::unsetenv(kChainLockVariable);
+            return;
+        }
+        lockFd_ = static_cast<int>(fd);
+    }
+
+    int lockFd_ = -1;
     std::atomic<bool> quit_{false};
 };
 

@@ -100,6 +100,22 @@ public:
     virtual Ownership ownershipOf(const std::string& path, bool followLinks) = 0;
     // True when both paths name one existing file (links followed).
     virtual bool sameFile(const std::string& a, const std::string& b) = 0;
+    // True when the path itself (links not followed) is a regular file.
+    virtual bool isRegularFile(const std::string& path) = 0;
+    // The names in a folder, "." and ".." left out; none when it cannot be read.
+    virtual std::vector<std::string> folderEntries(const std::string& folder) = 0;
+
+    // The advisory lock of a folder (flock on the folder itself), which one
+    // chain of processes at a time holds. Never waits: false when another
+    // process holds it. With forChain the lock passes to every program
+    // started afterwards (SITEKIT_CHAIN_LOCK_FD names it to them) and stays
+    // taken until the last of them releases it or ends; without it, only this
+    // process holds it.
+    virtual bool lockFolder(const std::string& folder, bool forChain) = 0;
+    // True when this process holds a lock of its own or one its chain passed on.
+    virtual bool holdsFolderLock() = 0;
+    // Lets go of the lock, for this process and the programs it starts later.
+    virtual void releaseFolderLock() = 0;
 
     // Whole content of a regular file, opened without waiting (a pipe or
     // device is refused, never read); throws Error with cannotOpenFileMessage,

@@ -282,14 +282,31 @@ std::string WindowsDriveRoot()
     return platform::services().userDataRoot();
 }
 
+platform::Error FolderBusyError(const std::string& folder)
+{
+    return platform::Error("The program in \"" + folder
+                           + "\" is being updated by another start of it right now (a new banner is being "
+                             "stored). Try again when that has finished.");
+}
+
 void RestartThroughSwap()
 {
     if (OwnImage().empty())
         return;
     auto& sys = platform::services();
     const std::string exePath = sys.executablePath();
-    const std::string swapCopy = platform::folderOf(exePath) + std::string(kSwapCopyName);
-    WriteBytesToFile(OwnImage(), swapCopy);
+    const std::string folder = platform::folderOf(exePath);
+    const std::string swapCopy = folder + std::string(kSwapCopyName);
+    // One chain per folder: the lock passes along the chain to the restarted
+    // program, which lets go of it once the swap copy is gone.
+    if (!sys.lockFolder(folder, true))
+        throw FolderBusyError(folder);
+    try {
+        WriteBytesToFile(OwnImage(), swapCopy);
+    } catch (...) {
+        sys.releaseFolderLock();
+        throw;
+    }
     // Only the bare name: the swap copy replaces a file in its own folder and
     // nothing else.
     sys.startProgram(swapCopy, "\"" + platform::fileNameOf(exePath) + "\"");

@@ -128,8 +128,13 @@ std::string WindowsDriveRoot();
 
 // Writes OwnImage beside the executable as the swap copy, starts it with the
 // executable's bare file name in double quotes and asks the process to end.
-// An empty OwnImage does nothing at all. Write errors are thrown.
+// An empty OwnImage does nothing at all. Write errors are thrown, and so is
+// FolderBusyError when another chain holds the folder.
 void RestartThroughSwap();
+
+// One chain of restarts at a time per folder: the error when another one
+// holds the folder's lock.
+platform::Error FolderBusyError(const std::string& folder);
 
 // ASCII-only upper case: a to z become A to Z, every other byte is kept.
 std::string UpperAscii(std::string_view text);

@@ -2,6 +2,9 @@
 
 #include "ExeStore.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace exestore {
 
 namespace {
@@ -137,16 +140,52 @@ std::string moveReadOnlyExecutable(const std::string& exePath, const std::string
     return {};
 }
 
-// Case D: the swapped-in executable removes the swap copy that wrote it.
-void deleteSwapCopy(const std::string& folder, const std::string& exeName)
+// Case D: the swapped-in executable removes the swap copy that wrote it,
+// and the chain lets go of the folder.
+std::string deleteSwapCopy(const std::string& folder, const std::string& exeName)
 {
     // A swap copy started with the clean-up argument would delete itself,
     // which only this platform allows; its image is still needed below.
     if (isSwapCopyName(exeName))
-        return;
+        return {};
+    auto& sys = platform::services();
     const std::string swapCopy = folder + std::string(kSwapCopyName);
-    // When the tries run out the swap copy stays; the normal start follows.
-    retryOnFile(swapCopy, [&] { return platform::services().deleteFile(swapCopy); });
+    // When the tries run out the swap copy stays; the normal start follows,
+    // and a later start removes it.
+    const bool deleted = retryOnFile(swapCopy, [&] { return sys.deleteFile(swapCopy); });
+    sys.releaseFolderLock();
+    if (deleted)
+        return {};
+    return "The program was updated, but its swap copy \"" + swapCopy
+           + "\" could not be removed. It is removed at a later start.";
+}
+
+// Files a chain killed halfway leaves behind: the swap copy, and the
+// temporary files of a write that never got renamed into place.
+bool isStaleFile(const std::string& name, const std::string& exeName)
+{
+    if (name == kSwapCopyName)
+        return true;
+    for (const std::string& prefix : {"." + std::string(kSwapCopyName) + ".", "." + exeName + "."}) {
+        if (name.size() == prefix.size() + 6 && name.starts_with(prefix)
+            && std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+            return true;
+    }
+    return false;
+}
+
+// A normal start removes what a killed chain left behind, but only while no
+// chain holds the folder.
+void removeStaleFiles(const std::string& folder, const std::string& exeName)
+{
+    auto& sys = platform::services();
+    if (!sys.lockFolder(folder, false))
+        return;
+    for (const std::string& name : sys.folderEntries(folder))
+        if (isStaleFile(name, exeName))
+            sys.deleteFile(folder + name);
+    sys.releaseFolderLock();
 }
 
 // Case T: the swap copy puts its own image in place of the target.
@@ -166,18 +205,23 @@ void replaceTarget(const std::string& folder, const std::string& target)
     if (!IsSwapTargetName(target))
         return;
     const std::string targetPath = folder + target;
+    const std::string swapCopy = folder + std::string(kSwapCopyName);
+    const std::string notUpdated = " The program \"" + targetPath + "\" was not updated; the update stays in \""
+                                   + swapCopy + "\".";
     auto& sys = platform::services();
-    // Out of tries: end without writing or starting anything.
-    if (!retryOnFile(targetPath, [&] { return !sys.isReadOnly(targetPath); })) {
-        sys.requestQuit();
-        return;
-    }
+    if (!sys.holdsFolderLock() && !sys.lockFolder(folder, true))
+        throw FolderBusyError(folder);
+    // Only a program file itself is replaced: never a link, folder or device
+    // that took its name.
+    if (sys.ownershipOf(targetPath, false) != platform::Ownership::Missing && !sys.isRegularFile(targetPath))
+        throw platform::Error("\"" + targetPath + "\" is not a regular file." + notUpdated);
+    // Out of tries: end without writing or starting anything, and say so.
+    if (!retryOnFile(targetPath, [&] { return !sys.isReadOnly(targetPath); }))
+        throw platform::Error("\"" + targetPath + "\" stays read-only." + notUpdated);
     try {
         WriteBytesToFile(OwnImage(), targetPath);
     } catch (const platform::Error& e) {
-        throw platform::Error(std::string(e.what()) + " The program \"" + targetPath
-                              + "\" was not updated; the update stays in \"" + folder + std::string(kSwapCopyName)
-                              + "\".");
+        throw platform::Error(e.what() + notUpdated);
     }
     sys.startProgram(targetPath, kCleanUpArgument);
     sys.requestQuit();
@@ -201,10 +245,14 @@ std::string RunStartupProtocol(const std::vector<std::string>& arguments)
 
     sys.setCurrentDirectory(folder);
     std::string notice = moveReadOnlyExecutable(exePath, exeName);
-    if (firstArgument == kCleanUpArgument)
-        deleteSwapCopy(folder, exeName);
+    if (firstArgument == kCleanUpArgument) {
+        const std::string left = deleteSwapCopy(folder, exeName);
+        notice += (notice.empty() || left.empty() ? "" : " ") + left;
+    }
     if (isSwapCopyName(exeName))
         replaceTarget(folder, firstArgument);
+    else if (!sys.quitRequested())
+        removeStaleFiles(folder, exeName);
     return notice;
 }
 

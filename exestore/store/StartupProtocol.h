@@ -25,9 +25,15 @@ inline constexpr unsigned kFileRetryPauseMs = 10;
 
 // arguments: the command-line arguments after the program name.
 // Throws platform::Error when the per-user copy or the swapped-in executable
-// cannot be written, or the per-user copy cannot be trusted; the caller shows
-// it and ends. Returns a message to show once the program runs (its file
-// stays read-only and it is its own per-user copy), or nothing.
+// cannot be written, the per-user copy cannot be trusted, or the swap copy
+// gives up (its target stays read-only, is no regular file, or another chain
+// holds the folder); the caller shows it and ends. Returns a message to show
+// once the program runs (its file stays read-only and it is its own per-user
+// copy; the swap copy could not be removed), or nothing.
+//
+// One chain at a time per folder: its processes hand on an advisory lock of
+// the folder, and a normal start that finds the lock free removes what a
+// killed chain left behind (the swap copy and temporary files).
 std::string RunStartupProtocol(const std::vector<std::string>& arguments);
 std::string RunStartupProtocol(int argc, const char* const* argv);
 

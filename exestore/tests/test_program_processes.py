@@ -237,16 +237,14 @@ class Programs(unittest.TestCase):
         leftovers = set()
         for i in range(steps + 1):
             self.place.install("pelmora")
-            if os.path.exists(self.place.path("temp0a0.exe")):
-                os.remove(self.place.path("temp0a0.exe"))
             moment = whole * i / steps
             chain(moment)
             swap_left = os.path.exists(self.place.path("temp0a0.exe"))
-            outcomes.add((self.assert_complete_runnable_program(f"killed after {moment:.3f} s"), swap_left))
             # A write killed halfway leaves its temporary file, never a half program.
-            for name in set(self.place.contents()) - {"pelmora", "banner.jpg", "temp0a0.exe"}:
-                leftovers.add(name)
-                os.remove(self.place.path(name))
+            leftovers |= set(self.place.contents()) - {"pelmora", "banner.jpg", "temp0a0.exe"}
+            outcomes.add((self.assert_complete_runnable_program(f"killed after {moment:.3f} s"), swap_left))
+            # The one normal start has removed whatever the killed chain left.
+            self.assertEqual(self.place.contents(), ["banner.jpg", "pelmora"], f"killed after {moment:.3f} s")
         print(f"chain {whole:.3f} s; outcomes (new program, swap copy left): {sorted(outcomes)}; "
               f"temporary files left by killed writes: {len(leftovers)}")
         self.assertIn((False, False), outcomes, "never killed before the swap copy was written")

@@ -20,7 +20,13 @@ struct StartedProgram {
 class FakeServices : public Services {
 public:
     FakeServices() : previous_(installServices(this)) {}
-    ~FakeServices() override { installServices(previous_ == &posixServices() ? nullptr : previous_); }
+    // A folder lock taken through the fake ends with it, so that no test
+    // leaves one behind for the next.
+    ~FakeServices() override
+    {
+        posixServices().releaseFolderLock();
+        installServices(previous_ == &posixServices() ? nullptr : previous_);
+    }
     FakeServices(const FakeServices&) = delete;
     FakeServices& operator=(const FakeServices&) = delete;
 
@@ -80,6 +86,17 @@ public:
         return onOwnershipOf ? onOwnershipOf(path) : posixServices().ownershipOf(path, followLinks);
     }
     bool sameFile(const std::string& a, const std::string& b) override { return posixServices().sameFile(a, b); }
+    bool isRegularFile(const std::string& path) override { return posixServices().isRegularFile(path); }
+    std::vector<std::string> folderEntries(const std::string& folder) override
+    {
+        return posixServices().folderEntries(folder);
+    }
+    bool lockFolder(const std::string& folder, bool forChain) override
+    {
+        return posixServices().lockFolder(folder, forChain);
+    }
+    bool holdsFolderLock() override { return posixServices().holdsFolderLock(); }
+    void releaseFolderLock() override { posixServices().releaseFolderLock(); }
     Bytes readFile(const std::string& path, std::size_t maxSize) override
     {
         return posixServices().readFile(path, maxSize);

@@ -8,6 +8,12 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <set>
 
 using namespace exestore;
@@ -16,6 +22,19 @@ using platform::testing::FakeServices;
 using platform::testing::StartedProgram;
 
 namespace {
+
+// Another chain under way in the folder: it holds the folder's lock through
+// an open file description of its own.
+struct ChainHoldingTheFolder {
+    int fd;
+    explicit ChainHoldingTheFolder(const std::string& folder) : fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY))
+    {
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~ChainHoldingTheFolder() { ::close(fd); }
+    ChainHoldingTheFolder(const ChainHoldingTheFolder&) = delete;
+    ChainHoldingTheFolder& operator=(const ChainHoldingTheFolder&) = delete;
+};
 
 // A program folder with the executable X.exe, a per-user root that does not
 // exist yet, read-only state simulated (the tests run as root, who may write
@@ -81,11 +100,41 @@ TEST_F(ProtocolFixture, APlainStartOnlySetsTheCurrentDirectory)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{{}, {"banner.jpg"}, {"DELTEMP"}, {"x", "deltemp"}}) {
         fs::current_path(dir.path);
-        spit(swapCopy, "left over");
+        ChainHoldingTheFolder chain(folder);
+        spit(swapCopy, "another chain's");
         run(args);
         EXPECT_EQ(fs::current_path(), fs::path(folder));
         expectNothingChanged();
         EXPECT_TRUE(fs::exists(swapCopy)) << "only the exact first argument deltemp cleans up";
+        fs::remove(swapCopy);
+    }
+}
+
+// What a killed chain leaves behind goes at the next normal start, unless a
+// chain is under way in the folder; nothing else is touched.
+TEST_F(ProtocolFixture, ANormalStartRemovesWhatAKilledChainLeftWhenNoChainHoldsTheFolder)
+{
+    const std::vector<std::string> stale = {"temp0a0.exe", ".temp0a0.exe.a1B2c3", ".X.exe.Zz09xY"};
+    const std::vector<std::string> kept = {"X.exe", "TEMP0A0.EXE", ".temp0a0.exe.abc", ".X.exe.abcdefg", ".other.abcdef",
+                                           "notes.txt"};
+    for (const bool chainUnderWay : {true, false}) {
+        for (const auto& name : stale)
+            spit(folder + "/" + name, "left");
+        for (const auto& name : kept)
+            if (name != "X.exe")
+                spit(folder + "/" + name, "mine");
+        std::optional<ChainHoldingTheFolder> chain;
+        if (chainUnderWay)
+            chain.emplace(folder);
+        run({});
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        std::set<std::string> expected(kept.begin(), kept.end());
+        if (chainUnderWay)
+            expected.insert(stale.begin(), stale.end());
+        EXPECT_EQ(names, expected) << (chainUnderWay ? "chain under way" : "no chain");
+        EXPECT_FALSE(fake.quit);
     }
 }
 
@@ -287,12 +336,15 @@ TEST_F(ProtocolFixture, D_RetriesUntilTheSwapCopyGoesClearingItsReadOnlyBit)
     EXPECT_FALSE(fake.quit);
 }
 
-TEST_F(ProtocolFixture, D_GivesUpAfterItsBoundAndStartsNormallyLeavingTheSwapCopy)
+TEST_F(ProtocolFixture, D_GivesUpAfterItsBoundAndStartsNormallyLeavingTheSwapCopyAndSayingSo)
 {
     spit(swapCopy, "new image");
     undeletable = {swapCopy};
-    run({"deltemp"});
-    EXPECT_EQ(fake.deleted.size(), static_cast<size_t>(kFileRetryLimit));
+    EXPECT_EQ(RunStartupProtocol(std::vector<std::string>{"deltemp"}),
+              "The program was updated, but its swap copy \"" + swapCopy
+                  + "\" could not be removed. It is removed at a later start.");
+    // The tries of case D, then the normal start's own try at the leftover.
+    EXPECT_EQ(fake.deleted.size(), static_cast<size_t>(kFileRetryLimit) + 1);
     EXPECT_TRUE(fs::exists(swapCopy));
     EXPECT_FALSE(fake.quit);
     EXPECT_TRUE(fake.started.empty());
@@ -352,16 +404,21 @@ TEST_F(ProtocolFixture, T_AReadOnlyTargetIsClearedThenReplaced)
     EXPECT_TRUE(fake.quit);
 }
 
-TEST_F(ProtocolFixture, T_ATargetThatStaysReadOnlyEndsWithoutWritingOrStartingAnything)
+TEST_F(ProtocolFixture, T_ATargetThatStaysReadOnlyEndsWithoutWritingOrStartingAnythingAndSaysSo)
 {
     runAsSwapCopy();
     readOnly = keepsReadOnly = {exe};
     const uint32_t before = tick;
-    run({"X.exe"});
+    try {
+        run({"X.exe"});
+        ADD_FAILURE() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "\"" + exe + "\" stays read-only. The program \"" + exe
+                                             + "\" was not updated; the update stays in \"" + swapCopy + "\".");
+    }
     EXPECT_EQ(slurp(exe), "X image");
     EXPECT_TRUE(fake.written.empty());
     EXPECT_TRUE(fake.started.empty());
-    EXPECT_TRUE(fake.quit);
     EXPECT_GE(tick - before, (kFileRetryLimit - 1) * kFileRetryPauseMs) << "waited for the bit in between";
 }
 
@@ -384,6 +441,49 @@ TEST_F(ProtocolFixture, T_AFailedWriteIsReportedLeavingTargetAndSwapCopy)
     EXPECT_FALSE(fake.quit);
     EXPECT_EQ(slurp(exe), "X image");
     EXPECT_EQ(slurp(swapCopy), "new image");
+}
+
+TEST_F(ProtocolFixture, T_OnlyARegularFileIsReplacedNeverALinkOrWhatItNames)
+{
+    spit(dir / "victim", "precious");
+    const std::function<void()> spoil[] = {
+        [&] { fs::create_symlink(dir / "victim", exe); },
+        [&] { fs::create_symlink("missing", exe); },
+        [&] { fs::create_directory(exe); },
+        [&] { ::mkfifo(exe.c_str(), 0600); },
+    };
+    for (const auto& make : spoil) {
+        fs::remove(exe);
+        make();
+        runAsSwapCopy();
+        EXPECT_THROW(run({"X.exe"}), platform::Error);
+        EXPECT_TRUE(fake.written.empty());
+        EXPECT_TRUE(fake.started.empty());
+        EXPECT_EQ(slurp(dir / "victim"), "precious");
+        EXPECT_EQ(slurp(swapCopy), "new image");
+    }
+}
+
+TEST_F(ProtocolFixture, OneChainAtATimePerFolder)
+{
+    ChainHoldingTheFolder other(folder);
+    // A new chain does not start ...
+    OwnImage() = "X image with a banner";
+    try {
+        RestartThroughSwap();
+        ADD_FAILURE() << "no error";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "The program in \"" + folder
+                                             + "/\" is being updated by another start of it right now (a new "
+                                               "banner is being stored). Try again when that has finished.");
+    }
+    // ... and a swap copy of another chain does not write.
+    runAsSwapCopy();
+    EXPECT_THROW(run({"X.exe"}), platform::Error);
+    EXPECT_TRUE(fake.written.empty());
+    EXPECT_TRUE(fake.started.empty());
+    EXPECT_FALSE(fake.quit);
+    EXPECT_EQ(slurp(exe), "X image");
 }
 
 // One pass tests the cases in the order R, D, T; one process can meet several.
