@@ -38,14 +38,33 @@ bool printBranding(const ImageBranding& branding, std::ostream& out)
     }
     out << branding.bannerSection.size() << " bytes";
     try {
-        QImage picture = exestore::DecodeBanner(branding.bannerSection);
-        out << ", " << picture.width() << " x " << picture.height() << " pixels\n";
+        // Decoded at the smallest scale, which still reads every block, for
+        // the check; the size is the picture's own.
+        exestore::DecodeBanner(branding.bannerSection, platform::JpegFit::Cover, QSize(1, 1));
+        const QSize size = platform::jpegSize(exestore::ScrambleBytes(branding.bannerSection)).value_or(QSize());
+        out << ", " << size.width() << " x " << size.height() << " pixels\n";
         return true;
     } catch (const platform::Error& e) {
         out << ", not a picture the programs can show\n";
         std::cerr << "exebrand: The banner cannot be shown: " << e.what() << "\n";
         return false;
     }
+}
+
+// Every start decodes the banner again: one far larger than the area it is
+// shown in costs start-up time and file size for nothing.
+void warnAboutSize(const Bytes& jpeg)
+{
+    const auto size = platform::jpegSize(jpeg);
+    const QSize widest = exestore::kOmbriskBannerArea.expandedTo(exestore::kPelmoraBannerArea);
+    if (!size || (size->width() <= 4 * widest.width() && size->height() <= 4 * widest.height()))
+        return;
+    std::cerr << "exebrand: warning: the banner is " << size->width() << " x " << size->height()
+              << " pixels, far larger than the " << exestore::kPelmoraBannerArea.width() << " x "
+              << exestore::kPelmoraBannerArea.height() << " (Pelmora) or " << exestore::kOmbriskBannerArea.width()
+              << " x " << exestore::kOmbriskBannerArea.height()
+              << " (Ombrisk) pixels it is shown at. A picture of about that size makes the program smaller and "
+                 "its start faster.\n";
 }
 
 struct BrandOptions {
@@ -76,7 +95,7 @@ int brand(const BrandOptions& o)
     exestore::exebrand::BrandRequest request;
     request.texts = brandTexts(o);
     if (o.bannerOption->count()) {
-        request.bannerJpeg = services.readFile(o.banner);
+        request.bannerJpeg = services.readFile(o.banner, exestore::kMaxBannerBytes);
         request.bannerName = o.banner;
     }
     const Bytes file = services.readFile(o.exe);
@@ -97,6 +116,8 @@ int brand(const BrandOptions& o)
     }
     std::cout << "Wrote " << target << ":\n";
     printBranding(exestore::exebrand::InspectImage(branded, target), std::cout);
+    if (request.bannerJpeg)
+        warnAboutSize(*request.bannerJpeg);
     return 0;
 }
 

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using platform::Bytes;
 
 namespace {
@@ -67,6 +70,90 @@ TEST(Jpeg, ATruncatedPictureStillDecodesToItsSize)
     Bytes good = encode(sample());
     QImage image = platform::decodeJpeg(good.substr(0, good.size() - 40));
     EXPECT_EQ(image.size(), QSize(40, 20));
+}
+
+namespace {
+
+// A picture whose every part differs: a gradient in both directions.
+QImage gradient(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 255 / size.width(), y * 255 / size.height(), 128));
+    return image;
+}
+
+Bytes claimingSize(Bytes jpeg, int width, int height)
+{
+    for (size_t i = 2; i + 9 < jpeg.size();) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height & 0xFF);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width & 0xFF);
+            break;
+        }
+        i += 2 + ((static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]));
+    }
+    return jpeg;
+}
+
+} // namespace
+
+TEST(Jpeg, ScaledInTheDecoderAsFarAsThePictureStillCoversTheArea)
+{
+    const Bytes big = encode(gradient({4000, 400}));
+    struct Case {
+        QSize area, decoded;
+    } cases[] = {
+        {{393, 57}, {1000, 100}}, // 1/8 would be 500 x 50, too low
+        {{400, 40}, {500, 50}},
+        {{4000, 400}, {4000, 400}},
+        {{5000, 500}, {4000, 400}}, // never scaled up
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::decodeJpeg(big, platform::JpegFit::Cover, c.area).size(), c.decoded) << c.area.width();
+    EXPECT_EQ(platform::jpegSize(big), QSize(4000, 400));
+}
+
+TEST(Jpeg, CentredOnlyTheShownPartIsDecodedAndItIsThePictureAsShown)
+{
+    const QImage picture = gradient({1003, 301});
+    const Bytes bytes = encode(picture);
+    const QImage whole = platform::decodeJpeg(bytes);
+    const QSize area(536, 57);
+    const QImage part = platform::decodeJpeg(bytes, platform::JpegFit::Centre, area);
+    ASSERT_EQ(part.size(), area);
+    // Where a centred picture lands in the area (as a label draws it).
+    const QPoint at((area.width() - whole.width()) / 2, (area.height() - whole.height()) / 2);
+    int worst = 0;
+    for (int y = 0; y < area.height(); ++y)
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb a = part.pixel(x, y), b = whole.pixel(x - at.x(), y - at.y());
+            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                              std::abs(qBlue(a) - qBlue(b))});
+        }
+    EXPECT_LE(worst, 2);
+    // A picture smaller than the area stays whole.
+    EXPECT_EQ(platform::decodeJpeg(encode(sample()), platform::JpegFit::Centre, area).size(), QSize(40, 20));
+}
+
+TEST(Jpeg, APictureOfTooManyPixelsIsRefusedBeforeItIsDecoded)
+{
+    const Bytes bomb = claimingSize(encode(sample()), 8192, 8192);
+    EXPECT_EQ(platform::jpegSize(bomb), QSize(8192, 8192));
+    for (auto fit : {platform::JpegFit::Whole, platform::JpegFit::Cover, platform::JpegFit::Centre}) {
+        try {
+            platform::decodeJpeg(bomb, fit, QSize(393, 57));
+            ADD_FAILURE() << "decoded";
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "JPEG error: The picture is 8192 x 8192 pixels, more than the 24 megapixels allowed.");
+        }
+    }
+    EXPECT_EQ(platform::jpegSize("not a picture"), std::nullopt);
 }
 
 int main(int argc, char** argv)

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 using exestore::TrailerLengthBytes;
 using platform::Bytes;
 namespace fs = std::filesystem;
@@ -49,6 +51,31 @@ Bytes jpegBytes(QColor colour, QSize size = {60, 20})
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "JPG");
     return bytes.toStdString();
+}
+
+// The picture with its frame header claiming another size.
+Bytes claimingSize(Bytes jpeg, int width, int height)
+{
+    for (size_t i = 2; i + 9 < jpeg.size();) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (marker == 0xC0 || marker == 0xC2) {
+            jpeg[i + 5] = static_cast<char>(height >> 8);
+            jpeg[i + 6] = static_cast<char>(height & 0xFF);
+            jpeg[i + 7] = static_cast<char>(width >> 8);
+            jpeg[i + 8] = static_cast<char>(width & 0xFF);
+            return jpeg;
+        }
+        i += 2 + ((static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]));
+    }
+    return jpeg;
+}
+
+// The picture with a comment segment right after its start marker.
+Bytes withComment(const Bytes& jpeg, const Bytes& comment)
+{
+    const size_t length = comment.size() + 2;
+    return jpeg.substr(0, 2) + "\xFF\xFE" + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + comment
+           + jpeg.substr(2);
 }
 
 // An unbranded program: ends in four zero bytes, as the build leaves it.
@@ -213,7 +240,16 @@ TEST_F(Exebrand, RefusesWhatWouldNotReadBackAndChangesNothing)
         return bytes.toStdString();
     }());
     write("broken.jpg", read("red.jpg").substr(0, 40));
+    write("huge.jpg", read("red.jpg") + Bytes(16 << 20, '\0'));
+    write("bomb.jpg", claimingSize(read("red.jpg"), 8192, 8192));
+    write("marker.jpg", withComment(read("red.jpg"), exestore::ScrambleBytes(exestore::SectionEndMarker("JPG2"))));
+    ASSERT_EQ(::mkfifo(path("pipe.jpg").toLocal8Bit().constData(), 0600), 0);
     const RefusedCase cases[] = {
+        {"larger than a banner may be", {"--banner", path("huge.jpg")}, "is too large: it holds more than 16 MiB."},
+        {"too many pixels", {"--banner", path("bomb.jpg")}, "8192 x 8192 pixels, more than the 24 megapixels allowed."},
+        {"end marker once scrambled", {"--banner", path("marker.jpg")},
+         "cannot be stored: once scrambled, its bytes hold the section's end marker."},
+        {"a pipe", {"--banner", path("pipe.jpg")}, "It is not a regular file."},
         {"not a JPEG", {"--banner", path("picture.png")}, "is not a JPEG picture"},
         {"broken JPEG", {"--banner", path("broken.jpg")}, "is not a JPEG picture the programs can show"},
         {"missing banner", {"--banner", path("none.jpg")}, "Cannot open file"},
@@ -229,6 +265,33 @@ TEST_F(Exebrand, RefusesWhatWouldNotReadBackAndChangesNothing)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_EQ(read("prog"), before) << c.what;
     }
+}
+
+TEST_F(Exebrand, WarnsAboutABannerFarLargerThanItIsShown)
+{
+    write("wide.jpg", jpegBytes(Qt::red, {3000, 60}));
+    const Result r = exebrand({"brand", path("prog"), "--banner", path("wide.jpg")});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "exebrand: warning: the banner is 3000 x 60 pixels, far larger than the 393 x 57 (Pelmora) or "
+                     "536 x 57 (Ombrisk) pixels it is shown at. A picture of about that size makes the program "
+                     "smaller and its start faster.\n");
+    EXPECT_NE(r.out.find("3000 x 60 pixels"), std::string::npos) << r.out;
+    EXPECT_EQ(exebrand({"brand", path("prog"), "--banner", path("red.jpg")}).err, "");
+}
+
+// The trailer is text: a section written inside it is none for exebrand and
+// for the programs alike.
+TEST_F(Exebrand, ASectionInsideTheTrailerTextIsNoneForEveryReader)
+{
+    const Bytes inTrailer = sectioned("\"T\"", read("red.jpg"));
+    const Bytes file = kProgram + inTrailer + TrailerLengthBytes(static_cast<std::int32_t>(inTrailer.size() + 4));
+    write("prog", file);
+    const Result r = exebrand({"show", path("prog")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("Banner:       none"), std::string::npos) << r.out;
+    exestore::OwnImage() = file;
+    EXPECT_EQ(exestore::ReadImageSection(exestore::kBannerSection), "");
+    exestore::OwnImage().clear();
 }
 
 struct BadFileCase {
