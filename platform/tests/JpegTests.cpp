@@ -1,4 +1,5 @@
 #include "platform/Jpeg.h"
+#include "platform/testing/JpegBytes.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -84,22 +85,6 @@ QImage gradient(QSize size)
     return image;
 }
 
-Bytes claimingSize(Bytes jpeg, int width, int height)
-{
-    for (size_t i = 2; i + 9 < jpeg.size();) {
-        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
-        if (marker == 0xC0 || marker == 0xC2) {
-            jpeg[i + 5] = static_cast<char>(height >> 8);
-            jpeg[i + 6] = static_cast<char>(height & 0xFF);
-            jpeg[i + 7] = static_cast<char>(width >> 8);
-            jpeg[i + 8] = static_cast<char>(width & 0xFF);
-            break;
-        }
-        i += 2 + ((static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]));
-    }
-    return jpeg;
-}
-
 } // namespace
 
 TEST(Jpeg, ScaledInTheDecoderAsFarAsThePictureStillCoversTheArea)
@@ -142,7 +127,7 @@ TEST(Jpeg, CentredOnlyTheShownPartIsDecodedAndItIsThePictureAsShown)
 
 TEST(Jpeg, APictureOfTooManyPixelsIsRefusedBeforeItIsDecoded)
 {
-    const Bytes bomb = claimingSize(encode(sample()), 8192, 8192);
+    const Bytes bomb = platform::testing::claimingSize(encode(sample()), 8192, 8192);
     EXPECT_EQ(platform::jpegSize(bomb), QSize(8192, 8192));
     for (auto fit : {platform::JpegFit::Whole, platform::JpegFit::Cover, platform::JpegFit::Centre}) {
         try {

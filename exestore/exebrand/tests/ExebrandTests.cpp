@@ -3,6 +3,7 @@
 #include "exestore/branding/Banner.h"
 #include "exestore/branding/Branding.h"
 #include "exestore/store/ExeStore.h"
+#include "platform/testing/JpegBytes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -51,31 +52,6 @@ Bytes jpegBytes(QColor colour, QSize size = {60, 20})
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "JPG");
     return bytes.toStdString();
-}
-
-// The picture with its frame header claiming another size.
-Bytes claimingSize(Bytes jpeg, int width, int height)
-{
-    for (size_t i = 2; i + 9 < jpeg.size();) {
-        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
-        if (marker == 0xC0 || marker == 0xC2) {
-            jpeg[i + 5] = static_cast<char>(height >> 8);
-            jpeg[i + 6] = static_cast<char>(height & 0xFF);
-            jpeg[i + 7] = static_cast<char>(width >> 8);
-            jpeg[i + 8] = static_cast<char>(width & 0xFF);
-            return jpeg;
-        }
-        i += 2 + ((static_cast<unsigned char>(jpeg[i + 2]) << 8) | static_cast<unsigned char>(jpeg[i + 3]));
-    }
-    return jpeg;
-}
-
-// The picture with a comment segment right after its start marker.
-Bytes withComment(const Bytes& jpeg, const Bytes& comment)
-{
-    const size_t length = comment.size() + 2;
-    return jpeg.substr(0, 2) + "\xFF\xFE" + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + comment
-           + jpeg.substr(2);
 }
 
 // An unbranded program: ends in four zero bytes, as the build leaves it.
@@ -241,8 +217,8 @@ TEST_F(Exebrand, RefusesWhatWouldNotReadBackAndChangesNothing)
     }());
     write("broken.jpg", read("red.jpg").substr(0, 40));
     write("huge.jpg", read("red.jpg") + Bytes(16 << 20, '\0'));
-    write("bomb.jpg", claimingSize(read("red.jpg"), 8192, 8192));
-    write("marker.jpg", withComment(read("red.jpg"), exestore::ScrambleBytes(exestore::SectionEndMarker("JPG2"))));
+    write("bomb.jpg", platform::testing::claimingSize(read("red.jpg"), 8192, 8192));
+    write("marker.jpg", platform::testing::withComment(read("red.jpg"), exestore::ScrambleBytes(exestore::SectionEndMarker("JPG2"))));
     ASSERT_EQ(::mkfifo(path("pipe.jpg").toLocal8Bit().constData(), 0600), 0);
     const RefusedCase cases[] = {
         {"larger than a banner may be", {"--banner", path("huge.jpg")}, "is too large: it holds more than 16 MiB."},
