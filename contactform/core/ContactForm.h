@@ -20,10 +20,15 @@ struct RecipientEntry {
     bool operator==(const RecipientEntry&) const = default;
 };
 
-// Taken from the window at each build; texts exactly as typed.
+// The single address the window shows at start and after Reset.
+inline constexpr char ExampleRecipientAddress[] = "you@example.com";
+
+// Taken from the window at each build; texts exactly as typed. The values
+// given here are the ones the window starts with and Reset restores, and the
+// ones pelmora-cli starts from.
 struct ContactFormSettings {
     RecipientMode Mode = RecipientMode::Single;
-    std::string SingleAddress;
+    std::string SingleAddress = ExampleRecipientAddress;
     std::vector<RecipientEntry> Recipients;
     bool ValidateName = true;
     bool ValidateEmail = true;
@@ -31,17 +36,26 @@ struct ContactFormSettings {
     bool ValidateMessage = true;
     std::string SubjectPrefix = "[webform]";
     std::string ScriptPath;
+
+    // Delivery options, all off by default.
+    std::string SenderAddress; // non-empty: From is this address, Reply-To the visitor
+    bool Honeypot = false;     // a field people never see; a post that fills it sends nothing
+    int MaxPerHour = 0;        // mails per visitor address in any hour; 0: no limit
+    std::string ThankYouUrl;   // non-empty: a sent mail is answered by a redirect there
+    bool HideRecipient = false; // the success page does not show the recipient's address
+
+    bool operator==(const ContactFormSettings&) const = default;
 };
+
+// The form's trap field with the honeypot option: people never see or reach
+// it, programs that fill in every field do.
+inline constexpr char HoneypotField[] = "website";
 
 // The HTML form that posts to the script's file name.
 LineList BuildContactFormMarkup(const ContactFormSettings& settings);
 
 // The PHP script that checks the posted fields and sends the mail.
 LineList BuildMailHandlerScript(const ContactFormSettings& settings);
-
-// The single address the window shows at start and after Reset, and the one a
-// settings file without "singleAddress" gets.
-inline constexpr char ExampleRecipientAddress[] = "you@example.com";
 
 // The refusals of a build, in the order the build asks them: the text of the
 // error box, or nothing when the settings may be built.

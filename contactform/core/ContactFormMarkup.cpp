@@ -27,7 +27,9 @@ LineList BuildContactFormMarkup(const ContactFormSettings& settings)
     auto add = [&lines](std::string line) { lines.push_back(std::move(line)); };
 
     add(R"(<font face="verdana" size="1">)");
-    add(R"(<form method="post" action=")" + FileAddressAttribute(platform::fileNameOf(settings.ScriptPath)) + R"(">)");
+    // The script reads every field as UTF-8, whatever the page's own encoding.
+    add(R"(<form method="post" action=")" + FileAddressAttribute(platform::fileNameOf(settings.ScriptPath)) +
+        R"(" accept-charset="UTF-8">)");
     if (settings.Mode == RecipientMode::List) {
         add(R"(Send to:<br>)");
         add(R"(<select size="1" name="sendto" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26">)");
@@ -44,6 +46,12 @@ LineList BuildContactFormMarkup(const ContactFormSettings& settings)
     add(R"(<input type="text" name="subject" style="border: 1px solid #cccccc; background-color: #ffffff;" size="48"><br><br>)");
     add(R"(Message:<br>)");
     add(R"(<textarea name="message" cols="40" rows="10" style="border: 1px solid #cccccc; background-color: #ffffff;"></textarea>)");
+    if (settings.Honeypot) {
+        // Out of sight and out of the Tab order, but not type=hidden, which
+        // programs that fill in forms know to leave alone.
+        add(std::string(R"(<input type="text" name=")") + HoneypotField +
+            R"(" value="" tabindex="-1" autocomplete="off" aria-hidden="true" style="position: absolute; left: -10000px; width: 1px; height: 1px; overflow: hidden;">)");
+    }
     add(R"(<br><br>)");
     add(R"(<input type="submit" value="send" style="border: 1px solid #cccccc; background-color: #ffffff;">)");
     add(R"(</p>)");

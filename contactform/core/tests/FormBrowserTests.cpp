@@ -95,7 +95,9 @@ TEST_F(FormInBrowser, EachChoiceSendsToItsOwnEntryAndEmptyFieldsAreNamed)
         EXPECT_EQ(page.find("Warning"), std::string::npos) << page;
         EXPECT_EQ(mails[i].header("To"), expected[i]);
         EXPECT_EQ(mails[i].header("Subject"), "[webform] Question");
-        EXPECT_EQ(mails[i].header("From"), R"(Ann "A" <Visitor> <ann@example.org>)");
+        EXPECT_EQ(mails[i].mailboxes.at("From"), std::vector<std::string>{"ann@example.org"});
+        EXPECT_EQ(mails[i].displayNames.at("From"), std::vector<std::string>{R"(Ann "A" <Visitor>)"});
+        EXPECT_TRUE(mails[i].problems.empty()) << mails[i].raw;
     }
 
     const std::string& errorPage = result.values.back();
@@ -103,4 +105,60 @@ TEST_F(FormInBrowser, EachChoiceSendsToItsOwnEntryAndEmptyFieldsAreNamed)
         EXPECT_NE(errorPage.find(line), std::string::npos) << line << "\n" << errorPage;
     EXPECT_EQ(errorPage.find("Email feild is empty"), std::string::npos) << errorPage;
     EXPECT_EQ(errorPage.find("Warning"), std::string::npos) << errorPage;
+}
+
+// With the honeypot on, a person who fills in the form with the keyboard
+// never reaches the trap field and the mail goes out; a program that fills
+// in every field, the trap included, gets the success page and no mail.
+TEST(HoneypotInBrowser, PeopleSendProgramsDoNot)
+{
+    webtest::TempDir site;
+    webtest::MailTrap trap;
+    ContactFormSettings s;
+    s.Honeypot = true;
+    s.ScriptPath = site.file("contact.php");
+    platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+    webtest::WriteFile(site.file("index.html"),
+                       "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Contact us</title></head><body>\r\n" +
+                           platform::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n");
+    webtest::PhpServer server(site.path(), webtest::PhpTestIni(trap.sendmailPath()));
+
+    const std::string focused = "document.activeElement.name || document.activeElement.type";
+    std::vector<BrowserStep> steps = {
+        {"eval", "", "(r => r.right <= 0 || r.bottom <= 0)(document.querySelector('input[name=website]').getBoundingClientRect())"},
+        {"click", "input[name=name]", ""},
+        {"type", "", "Zoë Visitor"},
+    };
+    for (const char* text : {"zoe@example.org", "Grüße aus 東京", "Hello"}) {
+        steps.push_back({"key", "", "Tab"});
+        steps.push_back({"eval", "", focused});
+        steps.push_back({"type", "", text});
+    }
+    steps.push_back({"key", "", "Tab"});
+    steps.push_back({"eval", "", focused});
+    steps.push_back({"key", "", "Enter"});
+    steps.push_back({"wait_load", "", ""});
+    steps.push_back({"eval", "", "document.body.innerText"});
+    // A program fills in every field it finds.
+    steps.push_back({"goto", "", server.url("index.html")});
+    steps.push_back({"eval", "", "document.querySelectorAll('input[type=text], textarea').forEach(e => e.value = 'bot@example.net');"
+                                 " document.forms[0].submit(); true"});
+    steps.push_back({"wait_load", "", ""});
+    steps.push_back({"eval", "", "document.body.innerText"});
+
+    const auto result = webtest::RunInChromium(server.url("index.html"), steps);
+    ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr << "\n" << server.log();
+    ASSERT_EQ(result.values.size(), 8u);
+    EXPECT_EQ(result.values[0], "true"); // out of sight
+    EXPECT_EQ(std::vector<std::string>(result.values.begin() + 1, result.values.begin() + 5),
+              (std::vector<std::string>{"email", "subject", "message", "submit"}));
+    EXPECT_NE(result.values[5].find("Email was sucesfully sent to: you@example.com"), std::string::npos) << result.values[5];
+    EXPECT_NE(result.values[7].find("Email was sucesfully sent to: you@example.com"), std::string::npos) << result.values[7];
+
+    const auto mails = trap.take();
+    ASSERT_EQ(mails.size(), 1u) << server.log();
+    EXPECT_TRUE(mails[0].problems.empty()) << mails[0].raw;
+    EXPECT_EQ(mails[0].decodedHeader("Subject"), "[webform] Grüße aus 東京");
+    EXPECT_EQ(mails[0].displayNames.at("From"), std::vector<std::string>{"Zoë Visitor"});
+    EXPECT_NE(mails[0].text.find("Message: \r\nHello\r\n"), std::string::npos) << mails[0].text;
 }

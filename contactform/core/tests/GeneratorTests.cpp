@@ -47,7 +47,7 @@ TEST(ContactFormMarkup, SingleModeIsTheFifteenPlainRows)
 {
     const LineList expected = {
         R"(<font face="verdana" size="1">)",
-        R"(<form method="post" action="contact.php">)",
+        R"(<form method="post" action="contact.php" accept-charset="UTF-8">)", // row 2: the fields arrive as UTF-8
         R"(Your Name:<br>)",
         R"(<input type="text" name="name" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26"><br><br>)",
         R"(Your E-mail Address:<br>)",
@@ -97,7 +97,8 @@ TEST(ContactFormMarkup, ActionNamesTheScriptFileAlone)
          }) {
         ContactFormSettings s = StartSettings();
         s.ScriptPath = c.path;
-        EXPECT_EQ(BuildContactFormMarkup(s)[1], R"(<form method="post" action=")" + c.action + R"(">)") << c.path;
+        EXPECT_EQ(BuildContactFormMarkup(s)[1], R"(<form method="post" action=")" + c.action + R"(" accept-charset="UTF-8">)")
+            << c.path;
     }
 }
 
@@ -113,7 +114,90 @@ TEST(ContactFormMarkup, AwkwardNamesArePostedAsTyped)
     EXPECT_EQ(markup[6], R"(<option value="C:\path $HOME">C:\path $HOME</option>)");
 }
 
+// The honeypot adds one row after row 16: a text field out of sight and out
+// of the Tab order.
+TEST(ContactFormMarkup, HoneypotAddsOneHiddenTextField)
+{
+    ContactFormSettings s = StartSettings();
+    s.Honeypot = true;
+    auto markup = BuildContactFormMarkup(s);
+    ASSERT_EQ(markup.size(), 16u);
+    EXPECT_EQ(markup[10], R"(<input type="text" name="website" value="" tabindex="-1" autocomplete="off" aria-hidden="true" style="position: absolute; left: -10000px; width: 1px; height: 1px; overflow: hidden;">)");
+    markup.erase(markup.begin() + 10);
+    EXPECT_EQ(markup, BuildContactFormMarkup(StartSettings()));
+}
+
 // ---- mail-handler script ----
+
+// The rows every script has after row 1: the functions it uses, then the
+// reading of the posted fields as text.
+const LineList ScriptFunctions = {
+    "// A posted value as text: not text is empty, NUL bytes go, bytes that are not UTF-8 are Latin-1.",
+    "function form_text($value)",
+    "{",
+    "    if (!is_string($value))",
+    "        return \"\";",
+    "    $value = str_replace(\"\\0\", \"\", $value);",
+    "    if (preg_match('//u', $value))",
+    "        return $value;",
+    "    return preg_replace_callback('/[\\x80-\\xff]/', function ($byte) {",
+    "        $code = ord($byte[0]);",
+    "        return chr(0xc0 | $code >> 6) . chr(0x80 | ($code & 0x3f));",
+    "    }, $value);",
+    "}",
+    "",
+    "// Header texts: no control characters, at most $max bytes, never a character cut in two.",
+    "function header_clean($text, $max)",
+    "{",
+    "    $text = preg_replace('/[\\x00-\\x1f\\x7f]/', '', form_text($text));",
+    "    if (strlen($text) > $max) {",
+    "        while ($max > 0 && (ord($text[$max]) & 0xc0) == 0x80)",
+    "            $max--;",
+    "        $text = substr($text, 0, $max);",
+    "    }",
+    "    return $text;",
+    "}",
+    "",
+    "// RFC 2047 encoded words of at most 45 bytes of text each, one a line.",
+    "function header_words($text)",
+    "{",
+    "    $words = array(\"\");",
+    "    foreach (preg_split('//u', $text, -1, PREG_SPLIT_NO_EMPTY) as $char) {",
+    "        if (strlen(end($words) . $char) > 45)",
+    "            $words[] = \"\";",
+    "        $words[count($words) - 1] .= $char;",
+    "    }",
+    "    return \"=?UTF-8?B?\" . implode(\"?=\\r\\n =?UTF-8?B?\", array_map('base64_encode', $words)) . \"?=\";",
+    "}",
+    "",
+    "// Plain when it is printable ASCII that every mail program reads alike.",
+    "function mail_subject($subject)",
+    "{",
+    "    $subject = header_clean($subject, 900);",
+    "    if (preg_match('/^([!-~]([ -~]*[!-~])?)?$/', $subject) && strpos($subject, \"=?\") === false)",
+    "        return $subject;",
+    "    return header_words($subject);",
+    "}",
+    "",
+    "// One mailbox whatever the name holds: the name quoted, or encoded words.",
+    "function mailbox($name, $address)",
+    "{",
+    "    $name = header_clean($name, 200);",
+    "    if ($name == \"\")",
+    "        return $address;",
+    "    if (preg_match('/^[ -~]*$/', $name))",
+    "        return '\"' . addcslashes($name, '\"\\\\') . \"\\\" <$address>\";",
+    "    return header_words($name) . \" <$address>\";",
+    "}",
+    "",
+    "// A plain local@domain address, nothing that could add a second mailbox.",
+    "function one_mailbox($address)",
+    "{",
+    "    $atom = '[\\w!#$%&\\'*+\\/=?^`{|}~-]+';",
+    "    return strlen($address) <= 254 && preg_match('/^' . $atom . '(\\.' . $atom . ')*@[a-z0-9-]+(\\.[a-z0-9-]+)*$/i', $address);",
+    "}",
+    "",
+};
 
 // The whole script for the settings the window starts with. Each row is
 // numbered as in the script's template; a comment after the number tells why
@@ -122,7 +206,10 @@ TEST(MailHandlerScript, SingleModeAllFieldsRequired)
 {
     const LineList expected = {
     "<?php", // row 1
-    "if (($_POST['name'] ?? \"\") != \"\" && !empty($_POST['email']) && !empty($_POST['subject']) && !empty($_POST['message'])) {", // row 2: fields not posted count as empty, without a warning
+    // here: the rows of ScriptFunctions
+    "foreach (array('name', 'email', 'subject', 'message') as $field)", // row added: every field read as text
+    "    $_POST[$field] = form_text($_POST[$field] ?? \"\");", // row added
+    "if ($_POST['name'] != \"\" && $_POST['email'] && $_POST['subject'] && $_POST['message']) {", // row 2
     "$name=$_POST['name'];", // row 3
     "$email=$_POST['email'];", // row 4
     "$subject1=$_POST['subject'];", // row 5
@@ -154,9 +241,11 @@ TEST(MailHandlerScript, SingleModeAllFieldsRequired)
     "", // row 40
     "Host: $host", // row 41
     "Time: $ts\";", // row 42
+    "$body = quoted_printable_encode(preg_replace('/\\r\\n|\\r|\\n/', \"\\r\\n\", $body));", // row added: CR LF line ends, short lines
     "", // row 43
-    "$email = \"From: \" . str_replace(array(\"\\r\", \"\\n\"), \"\", $name) . \" <\" . str_replace(array(\"\\r\", \"\\n\"), \"\", $email) . \">\";", // row 44: told in words
-    "$sent = mail($to, $subject, $body, $email);", // row 45: a failed send is kept
+    "$email = one_mailbox($email) ? \"From: \" . mailbox($name, $email) . \"\\r\\n\" : \"\";", // row 44: told in words; one mailbox or none
+    "$email .= \"MIME-Version: 1.0\\r\\nContent-Type: text/plain; charset=UTF-8\\r\\nContent-Transfer-Encoding: quoted-printable\";", // row added
+    "$sent = mail($to, mail_subject($subject), $body, $email);", // row 45: a failed send is kept, the subject encoded
     "}", // row added: a failed send shows the error page
     "if (!empty($sent)) {", // row added
     "?>", // row 46
@@ -204,16 +293,16 @@ TEST(MailHandlerScript, SingleModeAllFieldsRequired)
     "\t\t\t<p>", // row 88
     "\t\t\t<font color=\"#FF0000\">Errors where:</font><br>", // row 89
     "\t\t\t<?php", // row 90
-    "\t\t\t\tIf (($_POST['name'] ?? \"\") == \"\")", // row 91: tests the posted field
+    "\t\t\t\tIf ($_POST['name'] == \"\")", // row 91: tests the posted field
     "\t\t\t\t\techo \"Name feild is empty<br>\";", // row 92
     "\t", // row 93
-    "\t\t\t\tIf (empty($_POST['email'])) ", // row 94: tests the posted field
+    "\t\t\t\tIf (!$_POST['email']) ", // row 94: tests the posted field
     "\t\t\t\t\techo \"Email feild is empty<br>\";", // row 95
     "", // row 96
-    "\t\t\t\tif (empty($_POST['subject'])) ", // row 97: tests the posted field
+    "\t\t\t\tif (!$_POST['subject']) ", // row 97: tests the posted field
     "\t\t\t\t\techo \"Subject feild is empty<br>\";", // row 98
     "\t\t", // row 99
-    "\t\t\t\tif (empty($_POST['message'])) ", // row 100: tests the posted field
+    "\t\t\t\tif (!$_POST['message']) ", // row 100: tests the posted field
     "\t\t\t\t\techo \"Message feild is empty<br>\";\t", // row 101
     "\t\t\t\tif (isset($sent))", // row added: names a refused send
     "\t\t\t\t\techo \"The mail server did not accept the email<br>\";", // row added
@@ -231,9 +320,14 @@ TEST(MailHandlerScript, SingleModeAllFieldsRequired)
     "}", // row 113
     "?>", // row 114
     };
-    const auto script = BuildMailHandlerScript(StartSettings());
+    LineList script = BuildMailHandlerScript(StartSettings());
+    ASSERT_GT(script.size(), ScriptFunctions.size());
+    EXPECT_EQ(Slice(script, 1, 1 + ScriptFunctions.size()), ScriptFunctions);
+    script.erase(script.begin() + 1, script.begin() + 1 + static_cast<std::ptrdiff_t>(ScriptFunctions.size()));
     ASSERT_EQ(script.size(), expected.size());
-    EXPECT_EQ(script.size(), 109u); // the template's 105 rows and four that keep a failed send from passing as sent
+    // The template's 105 rows, four that keep a failed send from passing as
+    // sent, two that read the fields as text, two for a well-formed mail.
+    EXPECT_EQ(script.size(), 113u);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(script[i], expected[i]) << "line " << i + 1;
 }
@@ -242,14 +336,14 @@ TEST(MailHandlerScript, ListModeRoutesEveryNameFirstEntryByDefault)
 {
     const auto script = BuildMailHandlerScript(
         ListSettings({{"Sales", "sales@example.com"}, {"Service", "service@example.com"}}));
-    EXPECT_EQ(script.size(), 120u); // 116 template rows, four added
+    EXPECT_EQ(script.size(), 124u + ScriptFunctions.size()); // 116 template rows, eight added
     const LineList block = {
         R"(switch (true))",
         R"({)",
-        R"(case ($_POST['sendto'] ?? "") === "Sales":)",
+        R"(case $_POST['sendto'] === "Sales":)",
         R"(  $to="sales@example.com";)",
         R"(  break;)",
-        R"(case ($_POST['sendto'] ?? "") === "Service":)",
+        R"(case $_POST['sendto'] === "Service":)",
         R"(  $to="service@example.com";)",
         R"(  break;)",
         R"(default:)",
@@ -258,7 +352,8 @@ TEST(MailHandlerScript, ListModeRoutesEveryNameFirstEntryByDefault)
         R"( )",
         R"($subject="[webform]"." $subject1";)",
     };
-    EXPECT_EQ(Slice(script, 20, 33), block);
+    EXPECT_EQ(script[ScriptFunctions.size() + 1], R"(foreach (array('name', 'email', 'subject', 'message', 'sendto') as $field))");
+    EXPECT_EQ(Slice(script, ScriptFunctions.size() + 22, ScriptFunctions.size() + 35), block);
     EXPECT_EQ(IndexOf(script, R"($to="you@example.com";)"), script.size());
 }
 
@@ -267,8 +362,8 @@ TEST(MailHandlerScript, AwkwardTextsStayInsideTheirPhpStrings)
     auto s = ListSettings({{R"(a"b\c$d)", R"(x"y\z$w@example.com)"}, {" Sales ", "s@example.com"}});
     s.SubjectPrefix = R"([web "form" $x \])";
     const auto script = BuildMailHandlerScript(s);
-    EXPECT_NE(IndexOf(script, R"(case ($_POST['sendto'] ?? "") === "a\"b\\c\$d":)"), script.size());
-    EXPECT_NE(IndexOf(script, R"(case ($_POST['sendto'] ?? "") === " Sales ":)"), script.size());
+    EXPECT_NE(IndexOf(script, R"(case $_POST['sendto'] === "a\"b\\c\$d":)"), script.size());
+    EXPECT_NE(IndexOf(script, R"(case $_POST['sendto'] === " Sales ":)"), script.size());
     EXPECT_EQ(std::count(script.begin(), script.end(), R"(  $to="x\"y\\z\$w@example.com";)"), 2);
     EXPECT_NE(IndexOf(script, R"($subject="[web \"form\" \$x \\]"." $subject1";)"), script.size());
 
@@ -277,28 +372,29 @@ TEST(MailHandlerScript, AwkwardTextsStayInsideTheirPhpStrings)
     EXPECT_NE(IndexOf(BuildMailHandlerScript(s), R"($to="";)"), script.size());
 }
 
-// Row 2 and the error page's tests for each of the fifteen choices of
-// required fields: the first required field is compared with "", each later
-// one tested for a true value; the error page tests exactly the negations.
+// Row 2, exactly as the template gives it, and the error page's tests for
+// each of the fifteen choices of required fields: the first required field
+// is compared with "", each later one tested for a true value; the error
+// page tests exactly the negations.
 TEST(MailHandlerScript, ValidationCombinations)
 {
     struct Case { bool n, e, s, m; std::string condition; };
     const std::vector<Case> cases = {
-        {1, 0, 0, 0, R"(($_POST['name'] ?? "") != "")"},
-        {0, 1, 0, 0, R"(($_POST['email'] ?? "") != "")"},
-        {0, 0, 1, 0, R"(($_POST['subject'] ?? "") != "")"},
-        {0, 0, 0, 1, R"(($_POST['message'] ?? "") != "")"},
-        {1, 1, 0, 0, R"(($_POST['name'] ?? "") != "" && !empty($_POST['email']))"},
-        {1, 0, 1, 0, R"(($_POST['name'] ?? "") != "" && !empty($_POST['subject']))"},
-        {1, 0, 0, 1, R"(($_POST['name'] ?? "") != "" && !empty($_POST['message']))"},
-        {0, 1, 1, 0, R"(($_POST['email'] ?? "") != "" && !empty($_POST['subject']))"},
-        {0, 1, 0, 1, R"(($_POST['email'] ?? "") != "" && !empty($_POST['message']))"},
-        {0, 0, 1, 1, R"(($_POST['subject'] ?? "") != "" && !empty($_POST['message']))"},
-        {1, 1, 1, 0, R"(($_POST['name'] ?? "") != "" && !empty($_POST['email']) && !empty($_POST['subject']))"},
-        {1, 1, 0, 1, R"(($_POST['name'] ?? "") != "" && !empty($_POST['email']) && !empty($_POST['message']))"},
-        {1, 0, 1, 1, R"(($_POST['name'] ?? "") != "" && !empty($_POST['subject']) && !empty($_POST['message']))"},
-        {0, 1, 1, 1, R"(($_POST['email'] ?? "") != "" && !empty($_POST['subject']) && !empty($_POST['message']))"},
-        {1, 1, 1, 1, R"(($_POST['name'] ?? "") != "" && !empty($_POST['email']) && !empty($_POST['subject']) && !empty($_POST['message']))"},
+        {1, 0, 0, 0, R"($_POST['name'] != "")"},
+        {0, 1, 0, 0, R"($_POST['email'] != "")"},
+        {0, 0, 1, 0, R"($_POST['subject'] != "")"},
+        {0, 0, 0, 1, R"($_POST['message'] != "")"},
+        {1, 1, 0, 0, R"($_POST['name'] != "" && $_POST['email'])"},
+        {1, 0, 1, 0, R"($_POST['name'] != "" && $_POST['subject'])"},
+        {1, 0, 0, 1, R"($_POST['name'] != "" && $_POST['message'])"},
+        {0, 1, 1, 0, R"($_POST['email'] != "" && $_POST['subject'])"},
+        {0, 1, 0, 1, R"($_POST['email'] != "" && $_POST['message'])"},
+        {0, 0, 1, 1, R"($_POST['subject'] != "" && $_POST['message'])"},
+        {1, 1, 1, 0, R"($_POST['name'] != "" && $_POST['email'] && $_POST['subject'])"},
+        {1, 1, 0, 1, R"($_POST['name'] != "" && $_POST['email'] && $_POST['message'])"},
+        {1, 0, 1, 1, R"($_POST['name'] != "" && $_POST['subject'] && $_POST['message'])"},
+        {0, 1, 1, 1, R"($_POST['email'] != "" && $_POST['subject'] && $_POST['message'])"},
+        {1, 1, 1, 1, R"($_POST['name'] != "" && $_POST['email'] && $_POST['subject'] && $_POST['message'])"},
     };
     for (const auto& c : cases) {
         ContactFormSettings s = StartSettings();
@@ -308,14 +404,14 @@ TEST(MailHandlerScript, ValidationCombinations)
         s.ValidateMessage = c.m;
         const auto script = BuildMailHandlerScript(s);
         SCOPED_TRACE(c.condition);
-        EXPECT_EQ(script[1], "if (" + c.condition + ") {");
+        EXPECT_EQ(script[ScriptFunctions.size() + 3], "if (" + c.condition + ") {");
 
         // The error page's blocks: one for each required field, in order,
         // each testing the negation of that field's part of row 2.
         LineList blocks;
         bool first = true;
         auto emptyTest = [&first](const std::string& field) {
-            std::string test = first ? "($_POST['" + field + "'] ?? \"\") == \"\"" : "empty($_POST['" + field + "'])";
+            std::string test = first ? "$_POST['" + field + "'] == \"\"" : "!$_POST['" + field + "']";
             first = false;
             return test;
         };
@@ -332,7 +428,7 @@ TEST(MailHandlerScript, ValidationCombinations)
         const size_t close = IndexOf(script, "\t\t\t?>");
         ASSERT_LT(close, script.size());
         EXPECT_EQ(Slice(script, open + 1, close), blocks);
-        EXPECT_EQ(script.size(), 109u - (c.n ? 0 : 3) - (c.e ? 0 : 3) - (c.s ? 0 : 3) - (c.m ? 0 : 2));
+        EXPECT_EQ(script.size(), 113u + ScriptFunctions.size() - (c.n ? 0 : 3) - (c.e ? 0 : 3) - (c.s ? 0 : 3) - (c.m ? 0 : 2));
     }
 }
 

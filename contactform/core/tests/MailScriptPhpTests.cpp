@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <regex>
+#include <set>
 
 using namespace contactform;
 using webtest::FormFields;
@@ -107,6 +110,15 @@ protected:
         return name;
     }
 
+    // The mails sent since the last call; each must be well-formed.
+    std::vector<webtest::Mail> Mails()
+    {
+        auto mails = trap.take();
+        for (const auto& mail : mails)
+            EXPECT_TRUE(mail.problems.empty()) << ::testing::PrintToString(mail.problems) << "\n" << mail.raw;
+        return mails;
+    }
+
     Answer Post(const std::string& script, const FormFields& fields)
     {
         const std::string logBefore = server.log();
@@ -134,6 +146,16 @@ TEST_F(MailScriptTest, PhpAcceptsEveryGeneratedScript)
     empty.SingleAddress = R"(\)";
     empty.SubjectPrefix = "";
     variants.push_back(empty);
+    ContactFormSettings options = awkward;
+    options.SenderAddress = "forms@site.example";
+    options.Honeypot = true;
+    options.MaxPerHour = 5;
+    options.ThankYouUrl = R"(https://site.example/"thanks"/$x\)";
+    options.HideRecipient = true;
+    variants.push_back(options);
+    options.Mode = RecipientMode::Single;
+    options.Honeypot = false;
+    variants.push_back(options);
 
     for (size_t i = 0; i < variants.size(); ++i) {
         std::string output;
@@ -163,7 +185,7 @@ TEST_F(MailScriptTest, EachChoiceReachesItsOwnAddressAnUnknownOneTheFirst)
         const auto response = Post(script, choice.fields);
         ExpectNoPhpMessages(response);
         EXPECT_TRUE(IsSuccessPage(response.body)) << response.body;
-        const auto mails = trap.take();
+        const auto mails = Mails();
         ASSERT_EQ(mails.size(), 1u);
         EXPECT_EQ(mails[0].header("To"), choice.address);
         std::string shown = choice.address;
@@ -173,36 +195,80 @@ TEST_F(MailScriptTest, EachChoiceReachesItsOwnAddressAnUnknownOneTheFirst)
     }
 }
 
+// The subject reads as the prefix, a blank and the visitor's subject in every
+// mail program: plain ASCII as it is, anything else in encoded words; a
+// subject too long for one header line is cut, never a character in two.
 TEST_F(MailScriptTest, MailCarriesPrefixedSubjectSenderAndText)
 {
+    const std::string longSubject(2000, 'x');
+    const std::string longWide = [] { std::string text; for (int i = 0; i < 400; ++i) text += "東"; return text; }();
     struct Case { std::string prefix, subject, expected; };
     for (const auto& c : std::vector<Case>{
              {"[webform]", "Hello", "[webform] Hello"},
+             {"[webform]", "Grüße aus 東京", "[webform] Grüße aus 東京"},
+             {"[Anfrage für uns]", "Hi", "[Anfrage für uns] Hi"},
              {R"([a "b" $c \d {$e}\)", "Hi $there", R"([a "b" $c \d {$e}\ Hi $there)"},
              {"", "Plain", " Plain"},
+             {"[webform]", "  blanks  ", "[webform]   blanks  "},
+             {"[webform]", "=?UTF-8?B?SGk=?=", "[webform] =?UTF-8?B?SGk=?="},
+             {"[webform]", longSubject, "[webform] " + longSubject.substr(0, 890)},
+             {"[webform]", longWide, "[webform] " + longWide.substr(0, 888)},
          }) {
+        SCOPED_TRACE(c.subject.substr(0, 40));
         ContactFormSettings s = Settings();
         s.SubjectPrefix = c.prefix;
         FormFields fields = Filled();
         fields[2].second = c.subject;
         const auto response = Post(Write(s), fields);
         ExpectNoPhpMessages(response);
-        const auto mails = trap.take();
+        const auto mails = Mails();
         ASSERT_EQ(mails.size(), 1u);
-        EXPECT_EQ(mails[0].header("Subject"), c.expected);
-        EXPECT_EQ(mails[0].header("To"), "you@example.com");
-        EXPECT_EQ(mails[0].header("From"), "Ann Visitor <ann@example.org>");
-        EXPECT_NE(mails[0].body.find("Message from: Ann Visitor"), std::string::npos);
-        EXPECT_NE(mails[0].body.find("Line one\nLine two"), std::string::npos);
-        EXPECT_TRUE(std::regex_search(mails[0].body, std::regex(R"(Host: 127\.0\.0\.1\.\S+)")));
-        EXPECT_TRUE(std::regex_search(mails[0].body, std::regex(R"(Time: \d{1,2}:\d\d:\d\d on \d{1,2}/\d\d/\d\d)")))
-            << mails[0].body;
+        const auto& mail = mails[0];
+        EXPECT_EQ(mail.decodedHeader("Subject"), c.expected);
+        EXPECT_EQ(mail.mailboxes.at("To"), std::vector<std::string>{"you@example.com"});
+        EXPECT_EQ(mail.mailboxes.at("From"), std::vector<std::string>{"ann@example.org"});
+        EXPECT_EQ(mail.displayNames.at("From"), std::vector<std::string>{"Ann Visitor"});
+        EXPECT_NE(mail.text.find("Message from: Ann Visitor\r\n"), std::string::npos) << mail.text;
+        EXPECT_NE(mail.text.find("Line one\r\nLine two\r\n"), std::string::npos) << mail.text;
+        EXPECT_TRUE(std::regex_search(mail.text, std::regex(R"(Host: 127\.0\.0\.1\.\S+)")));
+        EXPECT_TRUE(std::regex_search(mail.text, std::regex(R"(Time: \d{1,2}:\d\d:\d\d on \d{1,2}/\d\d/\d\d)")))
+            << mail.text;
     }
 }
 
-// For each choice of required fields: all left empty, each one left empty
-// alone, and each one not posted at all. The error page names exactly the
-// required fields that are empty, and no mail goes out.
+// The mail's text has CR LF line ends however the script's own lines end
+// after an upload, and its long lines survive the trip whole.
+TEST_F(MailScriptTest, MailTextKeepsItsLinesWhateverTheScriptsLineEnds)
+{
+    const std::string script = Write(Settings());
+    const std::string crlf = webtest::ReadFile(dir.file(script));
+    std::string lf;
+    for (char c : crlf)
+        if (c != '\r')
+            lf += c;
+    std::string cr = lf;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    const std::string longLine(3000, 'y');
+    for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{{"lf.php", lf}, {"cr.php", cr}}) {
+        SCOPED_TRACE(name);
+        webtest::WriteFile(dir.file(name), content);
+        FormFields fields = Filled();
+        fields[3].second = "Mac\rUnix\nWindows\r\n" + longLine;
+        const auto response = Post(name, fields);
+        ExpectNoPhpMessages(response);
+        EXPECT_TRUE(IsSuccessPage(response.body)) << response.body;
+        const auto mails = Mails();
+        ASSERT_EQ(mails.size(), 1u);
+        EXPECT_NE(mails[0].text.find("\r\nMessage from: Ann Visitor\r\nSubject: Hello\r\n"), std::string::npos)
+            << mails[0].text;
+        EXPECT_NE(mails[0].text.find("\r\nMac\r\nUnix\r\nWindows\r\n" + longLine + "\r\n"), std::string::npos);
+    }
+}
+
+// For each choice of required fields: all left empty, and each one left
+// empty alone, not posted at all, posted as an array or as a NUL byte. The
+// error page names exactly the required fields that are empty, and no mail
+// goes out.
 TEST_F(MailScriptTest, EmptyRequiredFieldsGiveTheErrorPageNamingExactlyThem)
 {
     const char* const fieldNames[] = {"name", "email", "subject", "message"};
@@ -226,6 +292,12 @@ TEST_F(MailScriptTest, EmptyRequiredFieldsGiveTheErrorPageNamingExactlyThem)
             FormFields oneMissing = Filled();
             oneMissing.erase(oneMissing.begin() + field);
             posts.push_back({oneMissing, empty});
+            FormFields oneArray = Filled(); // name[]=x: not a text, so no text at all
+            oneArray[field].first += "[]";
+            posts.push_back({oneArray, empty});
+            FormFields oneNul = Filled();
+            oneNul[field].second = std::string(1, '\0');
+            posts.push_back({oneNul, empty});
         }
 
         for (const auto& post : posts) {
@@ -237,7 +309,7 @@ TEST_F(MailScriptTest, EmptyRequiredFieldsGiveTheErrorPageNamingExactlyThem)
                 refused |= expected[field];
             }
             const auto response = Post(script, post.fields);
-            const auto mails = trap.take();
+            const auto mails = Mails();
             if (refused) {
                 ExpectNoPhpMessages(response);
                 EXPECT_FALSE(IsSuccessPage(response.body));
@@ -263,7 +335,7 @@ TEST_F(MailScriptTest, ZeroInALaterRequiredFieldIsNamed)
     const auto response = Post(script, fields);
     ExpectNoPhpMessages(response);
     EXPECT_EQ(NamedEmptyFields(response.body), (std::vector<bool>{false, false, false, true}));
-    EXPECT_TRUE(trap.take().empty());
+    EXPECT_TRUE(Mails().empty());
 
     fields = Filled();
     fields[0].second = "0"; // the first required field is compared with "" only
@@ -281,25 +353,98 @@ TEST_F(MailScriptTest, AFailedSendIsNotReportedAsSent)
     EXPECT_EQ(NamedEmptyFields(response.body), std::vector<bool>(4, false));
 }
 
-TEST_F(MailScriptTest, LineBreaksInVisitorTextsAddNoHeader)
+// Posts as a program could send them, under settings with and without a
+// sender address and with fields that are not required: no PHP message on
+// any page, a mail exactly when every required field holds text, and no
+// header naming a mailbox other than the recipient, the sender address and
+// the visitor's address when it is one plain address.
+TEST_F(MailScriptTest, HostilePostsAddNoMailboxAndNoPhpMessage)
 {
-    const auto script = Write(Settings());
-    const FormFields fields = {
-        {"name", "Eve\r\nBcc: spy1@example.net"},
-        {"email", "eve@example.org\r\nCc: spy2@example.net\nBcc: spy3@example.net"},
-        {"subject", "Hi\r\nBcc: spy4@example.net\r\n Bcc: spy5@example.net"},
-        {"message", "Body\r\n\r\nBcc: spy6@example.net"},
+    ContactFormSettings allRequired = Settings();
+    ContactFormSettings withSender = Requiring(1);
+    withSender.SenderAddress = "forms@site.example";
+    const int Name = 1, Email = 2, Subject = 4, Message = 8;
+
+    struct Hostile { std::string what; FormFields fields; int emptyFields; std::string visitorName; bool plainAddress; };
+    std::vector<Hostile> posts = {
+        {"comma and quotes in the name", {{"name", R"(Smith, "John" <j@x.example>)"}}, 0, R"(Smith, "John" <j@x.example>)", true},
+        {"backslash in the name", {{"name", R"(a\" <evil@example.net>, \)"}}, 0, R"(a\" <evil@example.net>, \)", true},
+        {"name not UTF-8", {{"name", "Zo\xEB M\xFCller"}}, 0, "Zoë Müller", true},
+        {"line breaks in name and subject", {{"name", "Eve\r\nBcc: evil@example.net"}, {"subject", "Hi\r\nBcc: evil@example.net\r\n Cc: evil@example.net"}},
+         0, "EveBcc: evil@example.net", true},
+        {"NUL in each field", {{"name", std::string("Ann\0Bcc", 7)}, {"email", std::string("ann@example.org\0", 16)},
+                               {"subject", std::string("\0Hi", 3)}, {"message", std::string("a\0b", 3)}}, 0, "AnnBcc", true},
     };
-    const auto response = Post(script, fields);
-    ExpectNoPhpMessages(response);
-    EXPECT_TRUE(IsSuccessPage(response.body)) << response.body;
-    const auto mails = trap.take();
-    ASSERT_EQ(mails.size(), 1u);
-    const auto& mail = mails[0];
-    for (const auto& [name, value] : mail.headers)
-        EXPECT_TRUE(name == "To" || name == "Subject" || name == "From") << name << ": " << value;
-    EXPECT_EQ(mail.headerCount("From"), 1u);
-    EXPECT_EQ(mail.header("From"), "EveBcc: spy1@example.net <eve@example.orgCc: spy2@example.netBcc: spy3@example.net>");
+    for (const char* address : {"ann@example.org>, evil@example.net", "ann@example.org, evil@example.net",
+                                R"("Ann" <evil@example.net>)", "ann@example.org\r\nBcc: evil@example.net",
+                                "evil@example.net (ann@example.org)", "ann@example.org;evil@example.net", "<>",
+                                "ann@exa mple.org", "ann@"})
+        posts.push_back({std::string("address ") + address, {{"email", address}}, 0, "Ann Visitor", false});
+    const char* const fieldNames[] = {"name", "email", "subject", "message"};
+    for (int field = 0; field < 4; ++field) {
+        posts.push_back({std::string(fieldNames[field]) + " as an array", {{std::string(fieldNames[field]) + "[]", "x"}},
+                         1 << field, field == 0 ? "" : "Ann Visitor", field != 1});
+        posts.push_back({std::string(fieldNames[field]) + " as a keyed array", {{std::string(fieldNames[field]) + "[a][b]", "x"}},
+                         1 << field, field == 0 ? "" : "Ann Visitor", field != 1});
+        posts.push_back({std::string(fieldNames[field]) + " missing", {{fieldNames[field], "\x01remove"}},
+                         1 << field, field == 0 ? "" : "Ann Visitor", field != 1});
+    }
+    posts.push_back({"nothing posted", {{"name", "\x01remove"}, {"email", "\x01remove"}, {"subject", "\x01remove"},
+                                        {"message", "\x01remove"}}, Name | Email | Subject | Message, "", false});
+
+    const std::set<std::string> allowedHeaders = {"To", "Subject", "From", "Reply-To", "MIME-Version", "Content-Type",
+                                                  "Content-Transfer-Encoding"};
+    for (const auto* settings : {&allRequired, &withSender}) {
+        const bool sender = !settings->SenderAddress.empty();
+        const auto script = Write(*settings, sender ? "sender.php" : "plain.php");
+        const int required = (settings->ValidateName ? Name : 0) | (settings->ValidateEmail ? Email : 0) |
+                             (settings->ValidateSubject ? Subject : 0) | (settings->ValidateMessage ? Message : 0);
+        for (const auto& post : posts) {
+            SCOPED_TRACE(script + ": " + post.what);
+            // The hostile fields take the place of the plain ones.
+            FormFields fields;
+            for (const auto& [name, value] : Filled()) {
+                auto hostile = std::find_if(post.fields.begin(), post.fields.end(), [&](const auto& f) {
+                    return f.first.substr(0, f.first.find('[')) == name;
+                });
+                if (hostile == post.fields.end())
+                    fields.emplace_back(name, value);
+                else if (hostile->second != "\x01remove")
+                    fields.push_back(*hostile);
+            }
+            const auto response = Post(script, fields);
+            ExpectNoPhpMessages(response);
+            const auto mails = Mails();
+            const bool sends = (post.emptyFields & required) == 0;
+            EXPECT_EQ(IsSuccessPage(response.body), sends) << response.body;
+            ASSERT_EQ(mails.size(), sends ? 1u : 0u);
+            if (!sends)
+                continue;
+            const auto& mail = mails[0];
+            for (const auto& [name, value] : mail.headers)
+                EXPECT_TRUE(allowedHeaders.count(name)) << name << ": " << value;
+            for (const char* name : {"To", "Subject", "From", "Reply-To"})
+                EXPECT_LE(mail.headerCount(name), 1u) << name;
+            EXPECT_EQ(mail.mailboxes.at("To"), std::vector<std::string>{"you@example.com"});
+            using Mailboxes = std::vector<std::string>;
+            const Mailboxes visitor = post.plainAddress ? Mailboxes{"ann@example.org"} : Mailboxes{};
+            const Mailboxes names = post.plainAddress || sender ? Mailboxes{post.visitorName} : Mailboxes{};
+            auto mailboxesOf = [&mail](const char* header) {
+                auto it = mail.mailboxes.find(header);
+                return it == mail.mailboxes.end() ? Mailboxes{} : it->second;
+            };
+            if (sender) {
+                EXPECT_EQ(mailboxesOf("From"), Mailboxes{"forms@site.example"});
+                EXPECT_EQ(mailboxesOf("Reply-To"), visitor);
+            } else {
+                EXPECT_EQ(mailboxesOf("From"), visitor);
+                EXPECT_EQ(mail.headerCount("Reply-To"), 0u);
+            }
+            if (!names.empty()) {
+                EXPECT_EQ(mail.displayNames.at("From"), names);
+            }
+        }
+    }
 }
 
 TEST_F(MailScriptTest, PagesEscapeWhatTheyEcho)
@@ -321,4 +466,103 @@ TEST_F(MailScriptTest, PagesEscapeWhatTheyEcho)
     EXPECT_NE(page.find("<b>Subject:</b> &lt;i&gt;&quot;Hi&quot;&lt;/i&gt; &amp; &#039;bye&#039;<br>"), std::string::npos) << page;
     EXPECT_NE(page.find("<b>From:</b> &lt;script&gt;alert(&quot;e&quot;)&lt;/script&gt; <br>"), std::string::npos) << page;
     EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos) << page;
+}
+
+// ---- delivery options ----
+
+TEST_F(MailScriptTest, HoneypotFilledSendsNothingButLooksSent)
+{
+    ContactFormSettings s = Settings();
+    s.Honeypot = true;
+    const auto script = Write(s);
+    FormFields fields = Filled();
+    fields.push_back({HoneypotField, ""});
+    auto response = Post(script, fields);
+    ExpectNoPhpMessages(response);
+    EXPECT_TRUE(IsSuccessPage(response.body));
+    EXPECT_EQ(Mails().size(), 1u);
+
+    for (const std::string& trapValue : {std::string("http://spam.example"), std::string("x\0", 2)}) {
+        fields.back().second = trapValue;
+        response = Post(script, fields);
+        ExpectNoPhpMessages(response);
+        EXPECT_TRUE(IsSuccessPage(response.body)) << response.body;
+        EXPECT_TRUE(Mails().empty());
+    }
+    fields.back().first += "[]"; // not text: counts as empty
+    EXPECT_TRUE(IsSuccessPage(Post(script, fields).body));
+    EXPECT_EQ(Mails().size(), 1u);
+}
+
+// Two mails an hour per visitor address: the third post from one address
+// gets the error page with its own line, another address still sends, and a
+// log file that is a link to some other file is neither used nor changed.
+TEST_F(MailScriptTest, LimitPerVisitorAddress)
+{
+    webtest::TempDir temp;
+    std::vector<std::string> ini = webtest::PhpTestIni(trap.sendmailPath());
+    ini.push_back("sys_temp_dir=" + temp.path());
+    ContactFormSettings s = Settings();
+    s.MaxPerHour = 2;
+    const std::string script = dir.file(Write(s));
+    const char* const limitLine = "Too many emails were sent from your address in the last hour, please try again later<br>";
+
+    for (int i = 0; i < 3; ++i) {
+        const auto response = webtest::PostToPhpCgi(script, Filled(), ini, "192.0.2.1");
+        ExpectNoPhpMessages({response.exitCode, response.body, response.err});
+        EXPECT_EQ(IsSuccessPage(response.body), i < 2) << response.body;
+        EXPECT_EQ(response.body.find(limitLine) != std::string::npos, i == 2) << response.body;
+        EXPECT_EQ(Mails().size(), i < 2 ? 1u : 0u);
+    }
+    auto other = webtest::PostToPhpCgi(script, Filled(), ini, "2001:db8::1");
+    EXPECT_TRUE(IsSuccessPage(other.body)) << other.body;
+    EXPECT_EQ(Mails().size(), 1u);
+    FormFields empty = Filled();
+    empty[0].second = "";
+    other = webtest::PostToPhpCgi(script, empty, ini, "192.0.2.1"); // a refused post names the field, not the limit
+    EXPECT_EQ(other.body.find(limitLine), std::string::npos);
+    EXPECT_EQ(NamedEmptyFields(other.body), (std::vector<bool>{true, false, false, false}));
+
+    const auto md5 = webtest::RunProcess({"php", "-r", "echo md5($argv[1]);", script});
+    const std::string log = temp.file("contactform-" + md5.out + ".log");
+    ASSERT_TRUE(webtest::FileExists(log));
+    std::filesystem::remove(log);
+    webtest::WriteFile(temp.file("precious"), "keep me\n");
+    std::filesystem::create_symlink(temp.file("precious"), log);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(IsSuccessPage(webtest::PostToPhpCgi(script, Filled(), ini, "192.0.2.1").body));
+    EXPECT_EQ(Mails().size(), 3u);
+    EXPECT_EQ(webtest::ReadFile(temp.file("precious")), "keep me\n");
+}
+
+TEST_F(MailScriptTest, ThankYouPageAnswersASentMailOnly)
+{
+    ContactFormSettings s = Settings();
+    s.ThankYouUrl = R"(https://site.example/thanks.html?from="form"&x=$y)";
+    const auto script = Write(s);
+    auto response = webtest::HttpPost(server.port(), "/" + script, Filled());
+    EXPECT_EQ(response.status, 303) << response.headers;
+    EXPECT_NE(response.headers.find("\r\nLocation: https://site.example/thanks.html?from=\"form\"&x=$y\r\n"),
+              std::string::npos) << response.headers;
+    EXPECT_EQ(response.body.find("Email was"), std::string::npos) << response.body;
+    EXPECT_EQ(Mails().size(), 1u);
+
+    FormFields empty = Filled();
+    empty[3].second = "";
+    response = webtest::HttpPost(server.port(), "/" + script, empty);
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(NamedEmptyFields(response.body), (std::vector<bool>{false, false, false, true}));
+    EXPECT_TRUE(Mails().empty());
+}
+
+TEST_F(MailScriptTest, HiddenRecipientIsNotShown)
+{
+    ContactFormSettings s = Settings();
+    s.HideRecipient = true;
+    const auto response = Post(Write(s), Filled());
+    ExpectNoPhpMessages(response);
+    EXPECT_NE(response.body.find("<font color=\"#000000\">Email was sucesfully sent</font>"), std::string::npos)
+        << response.body;
+    EXPECT_EQ(response.body.find("you@example.com"), std::string::npos) << response.body;
+    EXPECT_EQ(Mails().size(), 1u);
 }

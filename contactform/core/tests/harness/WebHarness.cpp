@@ -245,6 +245,14 @@ std::string Mail::header(const std::string& name) const
     return {};
 }
 
+std::string Mail::decodedHeader(const std::string& name) const
+{
+    for (const auto& [key, value] : decodedHeaders)
+        if (Lower(key) == Lower(name))
+            return value;
+    return {};
+}
+
 size_t Mail::headerCount(const std::string& name) const
 {
     return std::count_if(headers.begin(), headers.end(), [&](const auto& h) { return Lower(h.first) == Lower(name); });
@@ -263,6 +271,61 @@ MailTrap::MailTrap()
     fs::permissions(sendmail_, fs::perms::owner_all);
 }
 
+MailTrap::~MailTrap()
+{
+    if (readerPid_ > 0) {
+        ::close(toReader_);
+        ::close(fromReader_);
+        ::waitpid(readerPid_, nullptr, 0);
+    }
+}
+
+// One Python process reads every mail of the trap: starting one per mail
+// would cost more than the PHP run that sent it.
+std::string MailTrap::Read(const std::vector<std::string>& files)
+{
+    if (readerPid_ < 0) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC))
+            Fail("pipe");
+        std::vector<std::string> args = {"python3", HarnessDir() + "/mail_check.py", "--serve"};
+        auto cArgs = CStrings(args);
+        readerPid_ = ::fork();
+        if (readerPid_ < 0)
+            Fail("fork");
+        if (readerPid_ == 0) {
+            ::dup2(in[0], 0);
+            ::dup2(out[1], 1);
+            ::execvp(cArgs[0], cArgs.data());
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        toReader_ = in[1];
+        fromReader_ = out[0];
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+    const std::string request = nlohmann::json(files).dump() + "\n";
+    for (size_t sent = 0; sent < request.size();) {
+        ssize_t put = ::write(toReader_, request.data() + sent, request.size() - sent);
+        if (put <= 0)
+            Fail("cannot write to mail_check.py");
+        sent += static_cast<size_t>(put);
+    }
+    // The reader answers each request with exactly one line.
+    std::string answer;
+    char buffer[65536];
+    while (answer.empty() || answer.back() != '\n') {
+        ssize_t got = ::read(fromReader_, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            Fail("mail_check.py ended");
+        answer.append(buffer, static_cast<size_t>(got));
+    }
+    return answer;
+}
+
 std::vector<Mail> MailTrap::take()
 {
     std::vector<std::string> names;
@@ -270,10 +333,28 @@ std::vector<Mail> MailTrap::take()
         names.push_back(entry.path().string());
     std::sort(names.begin(), names.end());
     std::vector<Mail> mails;
-    for (const auto& name : names) {
+    if (names.empty())
+        return mails;
+    for (const auto& name : names)
         mails.push_back(ParseMail(ReadFile(name)));
-        fs::remove(name);
+
+    const auto readings = nlohmann::json::parse(Read(names), nullptr, false);
+    if (!readings.is_array() || readings.size() != mails.size()) {
+        errno = 0;
+        Fail("mail_check.py gave no reading of the mails");
     }
+    for (size_t i = 0; i < mails.size(); ++i) {
+        const auto& reading = readings[i];
+        Mail& mail = mails[i];
+        mail.problems = reading["problems"].get<std::vector<std::string>>();
+        for (const auto& header : reading["headers"])
+            mail.decodedHeaders.emplace_back(header[0].get<std::string>(), header[1].get<std::string>());
+        mail.mailboxes = reading["mailboxes"].get<std::map<std::string, std::vector<std::string>>>();
+        mail.displayNames = reading["names"].get<std::map<std::string, std::vector<std::string>>>();
+        mail.text = reading["text"].get<std::string>();
+    }
+    for (const auto& name : names)
+        fs::remove(name);
     return mails;
 }
 
@@ -311,7 +392,8 @@ std::string UrlEncodeForm(const FormFields& fields)
     return body;
 }
 
-PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, const std::vector<std::string>& ini)
+PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, const std::vector<std::string>& ini,
+                         const std::string& remoteAddress)
 {
     const std::string body = UrlEncodeForm(fields);
     std::vector<std::string> argv = {"php-cgi"};
@@ -324,7 +406,7 @@ PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, co
                           {"GATEWAY_INTERFACE=CGI/1.1", "REQUEST_METHOD=POST", "REDIRECT_STATUS=200",
                            "SCRIPT_FILENAME=" + script, "SCRIPT_NAME=/" + name, "REQUEST_URI=/" + name,
                            "SERVER_PROTOCOL=HTTP/1.1", "SERVER_NAME=127.0.0.1", "SERVER_PORT=80",
-                           "REMOTE_ADDR=127.0.0.1", "CONTENT_TYPE=application/x-www-form-urlencoded",
+                           "REMOTE_ADDR=" + remoteAddress, "CONTENT_TYPE=application/x-www-form-urlencoded",
                            "CONTENT_LENGTH=" + std::to_string(body.size())});
     PhpResponse response;
     response.exitCode = run.exitCode;

@@ -50,14 +50,24 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
                          const std::vector<std::string>& env = {},
                          std::chrono::seconds limit = std::chrono::seconds(60));
 
-// One mail as the sendmail stand-in received it.
+// One mail as the sendmail stand-in received it, and as a strict mail
+// program reads it (Python's email package with its strict policy).
 struct Mail {
     std::string raw;
     std::vector<std::pair<std::string, std::string>> headers; // in order, names as sent
     std::string body;
 
+    // What makes the mail not well-formed: defects, 8-bit bytes in the
+    // header block, lines over 998 octets, line ends other than CR LF.
+    std::vector<std::string> problems;
+    std::vector<std::pair<std::string, std::string>> decodedHeaders; // RFC 2047 words decoded
+    std::map<std::string, std::vector<std::string>> mailboxes;     // addresses of each address header
+    std::map<std::string, std::vector<std::string>> displayNames;  // their display names
+    std::string text; // the body, transfer encoding undone
+
     // Value of the first header of that name (any letter case), or "".
     std::string header(const std::string& name) const;
+    std::string decodedHeader(const std::string& name) const;
     size_t headerCount(const std::string& name) const;
 };
 
@@ -69,14 +79,23 @@ Mail ParseMail(const std::string& raw);
 class MailTrap {
 public:
     MailTrap();
+    ~MailTrap();
+    MailTrap(const MailTrap&) = delete;
+    MailTrap& operator=(const MailTrap&) = delete;
     std::string sendmailPath() const { return sendmail_; }
-    // The mails received since the last call, oldest first; they are removed.
+    // The mails received since the last call, oldest first, each read by the
+    // strict mail reader; they are removed.
     std::vector<Mail> take();
 
 private:
     TempDir dir_;
     std::string sendmail_;
     std::string inbox_;
+    // The mail reader, started at the first mail and kept for the next ones.
+    int readerPid_ = -1;
+    int toReader_ = -1;
+    int fromReader_ = -1;
+    std::string Read(const std::vector<std::string>& files);
 };
 
 // The PHP settings for a test run: every error shown in the page, mails to
@@ -95,9 +114,9 @@ struct PhpResponse {
 };
 
 // One POST request to `script`, run by php-cgi with the ini settings given
-// ("name=value"), from the visitor 127.0.0.1.
+// ("name=value"), from the visitor at `remoteAddress`.
 PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields,
-                         const std::vector<std::string>& ini);
+                         const std::vector<std::string>& ini, const std::string& remoteAddress = "127.0.0.1");
 
 // `php -l`: true when the file is valid PHP; `output` gets PHP's message.
 bool PhpLint(const std::string& script, std::string* output = nullptr);
@@ -137,9 +156,9 @@ int FreePort();
 
 // One step for Chromium, as cdp_drive.py takes it.
 struct BrowserStep {
-    std::string action;   // "type", "select", "click", "wait_load", "goto", "eval"
-    std::string selector; // CSS selector (type, select, click)
-    std::string value;    // text to type, option index to select, address to load, or script to evaluate
+    std::string action;   // "type", "key", "select", "click", "wait_load", "goto", "eval"
+    std::string selector; // CSS selector (type, select, click); type without one types into the focused element
+    std::string value;    // text to type, key to press, option index to select, address to load, or script to evaluate
 };
 
 struct BrowserResult {

@@ -5,7 +5,9 @@ Loads one page, runs the steps read as JSON from standard input, and prints
 one JSON object: {"ok", "error", "url", "html", "values"}.
 
 Steps (a list of objects with "action", "selector", "value"):
-  type       focus the element and type the value as text input
+  type       focus the element and type the value as text input; without a
+             selector, type into the element that has the focus
+  key        press and release the key named as value ("Tab", "Enter")
   select     choose the option with the index given as value (change event)
   click      a real left mouse click in the middle of the element
   wait_load  wait until the page that the previous step opened has loaded
@@ -160,9 +162,20 @@ class Page:
     def run(self, step):
         action, selector, value = step["action"], step.get("selector", ""), step.get("value", "")
         if action == "type":
-            self.require(selector)
-            self.evaluate("%s.focus()" % self.element(selector))
+            if selector:
+                self.require(selector)
+                self.evaluate("%s.focus()" % self.element(selector))
             self.send("Input.insertText", {"text": value})
+        elif action == "key":
+            codes = {"Tab": 9, "Enter": 13}
+            if value not in codes:
+                raise DriverError("unknown key %r" % value)
+            self.browser.events.clear()
+            text = {"Enter": "\r"}.get(value, "")
+            for kind in ("keyDown", "keyUp"):
+                self.send("Input.dispatchKeyEvent", {"type": kind, "key": value, "code": value,
+                                                     "windowsVirtualKeyCode": codes[value],
+                                                     "text": text if kind == "keyDown" else ""})
         elif action == "select":
             self.require(selector)
             self.evaluate("(e => { e.selectedIndex = %d; e.dispatchEvent(new Event('change', {bubbles: true})); })(%s)"
