@@ -1,5 +1,11 @@
 #include "ContactForm.h"
 
+#include "platform/Services.h"
+
+#include <climits>
+#include <cstdio>
+#include <regex>
+
 namespace contactform {
 
 std::optional<std::string> CheckBuildSettings(const ContactFormSettings& settings)
@@ -8,6 +14,145 @@ std::optional<std::string> CheckBuildSettings(const ContactFormSettings& setting
         return EmptyRecipientListRefusal;
     if (!settings.ValidateName && !settings.ValidateEmail && !settings.ValidateSubject && !settings.ValidateMessage)
         return NoValidationRefusal;
+    return std::nullopt;
+}
+
+namespace {
+
+bool IsControl(unsigned char c)
+{
+    return c < 0x20 || c == 0x7f;
+}
+
+bool HasControl(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (IsControl(c))
+            return true;
+    return false;
+}
+
+bool IsUtf8(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        size_t length = c < 0x80 ? 1 : (c & 0xe0) == 0xc0 ? 2 : (c & 0xf0) == 0xe0 ? 3 : (c & 0xf8) == 0xf0 ? 4 : 0;
+        if (length == 0 || i + length > text.size() || (length == 2 && c < 0xc2))
+            return false;
+        uint32_t code = length == 1 ? c : c & (0x7f >> length);
+        for (size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xc0) != 0x80)
+                return false;
+            code = code << 6 | (next & 0x3f);
+        }
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10ffff)) ||
+            (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+// A name as the message shows it: control characters as escapes, so that
+// the user sees where they are.
+std::string Shown(const std::string& text)
+{
+    std::string shown = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '\n': shown += "\\n"; break;
+        case '\r': shown += "\\r"; break;
+        case '\t': shown += "\\t"; break;
+        default:
+            if (IsControl(c)) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+                shown += escaped;
+            } else {
+                shown += static_cast<char>(c);
+            }
+        }
+    }
+    return shown + "\"";
+}
+
+std::optional<std::string> CheckNameAgainst(const std::vector<RecipientEntry>& list, size_t index,
+                                            const std::string& name, size_t others)
+{
+    const std::string entry = "The name of recipient " + std::to_string(index + 1);
+    if (!IsUtf8(name))
+        return entry + " is not UTF-8 text.";
+    if (HasControl(name))
+        return entry + ", " + Shown(name) +
+               ", holds a control character (a line break, a tab or the like). A name must be one line of text.";
+    for (size_t other = 0; other < others; ++other) {
+        if (other != index && list[other].Name == name)
+            return entry + ", " + Shown(name) + ", is also the name of recipient " + std::to_string(other + 1) +
+                   ". Each recipient needs a name of its own, or the visitor's choice cannot tell them apart.";
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> CheckRecipientName(const std::vector<RecipientEntry>& list, size_t index,
+                                              const std::string& name)
+{
+    return CheckNameAgainst(list, index, name, list.size());
+}
+
+std::optional<std::string> CheckRecipientNames(const std::vector<RecipientEntry>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (auto problem = CheckNameAgainst(list, i, list[i].Name, i))
+            return problem;
+    }
+    return std::nullopt;
+}
+
+// The generated script lets into a header only what this also accepts.
+std::optional<std::string> CheckSenderAddress(const std::string& address)
+{
+    static const std::regex plainAddress(R"(([\w!#$%&'*+/=?^`{|}~-]+)(\.[\w!#$%&'*+/=?^`{|}~-]+)*)"
+                                         R"(@[a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?(\.[a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?)*)");
+    if (address.empty() || (address.size() <= 254 && std::regex_match(address, plainAddress)))
+        return std::nullopt;
+    return "must be one plain address such as forms@example.com, on the web site's own domain; not " +
+           Shown(address);
+}
+
+std::optional<std::string> CheckThankYouUrl(const std::string& url)
+{
+    if (url.empty())
+        return std::nullopt;
+    const auto host = url.find("://");
+    const bool plain = IsUtf8(url) && !HasControl(url) && url.find(' ') == std::string::npos;
+    if (!platform::isWebAddress(url) || !plain || host == std::string::npos || url.size() <= host + 3 ||
+        url[host + 3] == '/')
+        return "must be an http:// or https:// address such as https://example.com/thanks.html; not " + Shown(url);
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckMaxPerHour(long long limit)
+{
+    if (limit < 0)
+        return "must be 0 (no limit) or more";
+    if (limit > INT_MAX)
+        return "must be at most " + std::to_string(INT_MAX);
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckSettingsValues(const ContactFormSettings& settings)
+{
+    if (auto problem = CheckRecipientNames(settings.Recipients))
+        return problem;
+    if (auto problem = CheckSenderAddress(settings.SenderAddress))
+        return "\"senderAddress\" " + *problem;
+    if (auto problem = CheckThankYouUrl(settings.ThankYouUrl))
+        return "\"thankYouUrl\" " + *problem;
+    if (auto problem = CheckMaxPerHour(settings.MaxPerHour))
+        return "\"maxPerHour\" " + *problem + ", not " + std::to_string(settings.MaxPerHour);
     return std::nullopt;
 }
 

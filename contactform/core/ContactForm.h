@@ -65,4 +65,28 @@ inline constexpr char NoValidationRefusal[] =
     "You must have at least one 'validation' ticked, preferbly there email address";
 std::optional<std::string> CheckBuildSettings(const ContactFormSettings& settings);
 
+// Texts and numbers that the generated form or script could not carry out
+// are refused wherever they are entered: the problem in words, or nothing
+// when the value is fine.
+
+// The name `name` for the entry at `index` of `list` (an index at the end
+// for a new entry): one line of UTF-8 text, and no other entry's name, so
+// that the visitor's choice picks exactly one entry. The message names the
+// entry by its number.
+std::optional<std::string> CheckRecipientName(const std::vector<RecipientEntry>& list, size_t index,
+                                              const std::string& name);
+// Every name of the list against the entries before it.
+std::optional<std::string> CheckRecipientNames(const std::vector<RecipientEntry>& list);
+
+// The delivery options one at a time; the problem does not name the option,
+// so that each place can name it as the user knows it (and a limit's
+// problem leaves out the value, which each place shows as it was given).
+std::optional<std::string> CheckSenderAddress(const std::string& address);
+std::optional<std::string> CheckThankYouUrl(const std::string& url);
+std::optional<std::string> CheckMaxPerHour(long long limit);
+
+// The first problem of the recipient names and the delivery options, with
+// the option named by its settings key.
+std::optional<std::string> CheckSettingsValues(const ContactFormSettings& settings);
+
 } // namespace contactform

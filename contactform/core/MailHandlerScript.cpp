@@ -115,7 +115,9 @@ void AddPostedFieldReading(LineList& lines, const ContactFormSettings& settings)
     add(R"(function one_mailbox($address))");
     add(R"({)");
     add(R"(    $atom = '[\w!#$%&\'*+\/=?^`{|}~-]+';)");
-    add(R"(    return strlen($address) <= 254 && preg_match('/^' . $atom . '(\.' . $atom . ')*@[a-z0-9-]+(\.[a-z0-9-]+)*$/i', $address);)");
+    add(R"(    $label = '[a-z0-9]([a-z0-9-]*[a-z0-9])?';)");
+    add(R"(    return strlen($address) <= 254)");
+    add(R"(        && preg_match('/^' . $atom . '(\.' . $atom . ')*@' . $label . '(\.' . $label . ')*$/i', $address);)");
     add(R"(})");
     add(R"()");
     if (settings.MaxPerHour > 0) {

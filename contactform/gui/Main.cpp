@@ -22,7 +22,6 @@ namespace contactform {
 
 namespace {
 
-constexpr auto DefaultSubjectPrefix = "[webform]";
 constexpr auto FirstProposedScriptName = "contact.php";
 
 // One line of the box per line of the list, empty lines included.
@@ -39,6 +38,17 @@ void appendLines(QPlainTextEdit& box, const LineList& lines)
     cursor.insertText(texts.join(QLatin1Char('\n')));
 }
 
+// The delivery options the generated script could not carry out, named as
+// the delivery page names them.
+std::optional<QString> DeliveryRefusal(const ContactFormSettings& settings)
+{
+    if (const auto problem = CheckSenderAddress(settings.SenderAddress))
+        return QStringLiteral("Sender address: ") + toQString(*problem);
+    if (const auto problem = CheckThankYouUrl(settings.ThankYouUrl))
+        return QStringLiteral("Thank-you page: ") + toQString(*problem);
+    return std::nullopt;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -48,8 +58,10 @@ TForm1::TForm1(QWidget* parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
-    ui->PageControl1->tabBar()->setStyleSheet(QStringLiteral("QTabBar::tab { width: 150px; }"));
-    ui->Edit1->setText(toQString(ExampleRecipientAddress));
+    // The delivery page's tab is narrower, so that three tabs fit the window.
+    ui->PageControl1->tabBar()->setStyleSheet(
+        QStringLiteral("QTabBar::tab { width: 150px; } QTabBar::tab:last { width: 96px; }"));
+    setControlsFrom(ContactFormSettings{});
     ui->Edit2->setText(toQString(ExampleRecipientSummary));
 
     tmSBIMG = new QTimer(this);
@@ -94,8 +106,34 @@ ContactFormSettings TForm1::settingsFromControls() const
     settings.ValidateSubject = ui->CheckBox3->isChecked();
     settings.ValidateMessage = ui->CheckBox4->isChecked();
     settings.SubjectPrefix = toBytes(ui->Edit3->text());
+    settings.SenderAddress = toBytes(ui->EditSender->text());
+    settings.Honeypot = ui->CheckBoxHoneypot->isChecked();
+    settings.MaxPerHour = ui->SpinMaxPerHour->value();
+    settings.ThankYouUrl = toBytes(ui->EditThankYouUrl->text());
+    settings.HideRecipient = ui->CheckBoxHideRecipient->isChecked();
     return settings;
 }
+
+void TForm1::setControlsFrom(const ContactFormSettings& settings)
+{
+    const bool single = settings.Mode == RecipientMode::Single;
+    ui->RadioButton1->setChecked(single);
+    ui->RadioButton2->setChecked(!single);
+    ui->Edit1->setEnabled(single);
+    ui->SpeedButton1->setEnabled(!single);
+    ui->Edit1->setText(toQString(settings.SingleAddress));
+    ui->CheckBox1->setChecked(settings.ValidateName);
+    ui->CheckBox2->setChecked(settings.ValidateEmail);
+    ui->CheckBox3->setChecked(settings.ValidateSubject);
+    ui->CheckBox4->setChecked(settings.ValidateMessage);
+    ui->Edit3->setText(toQString(settings.SubjectPrefix));
+    ui->EditSender->setText(toQString(settings.SenderAddress));
+    ui->CheckBoxHoneypot->setChecked(settings.Honeypot);
+    ui->SpinMaxPerHour->setValue(settings.MaxPerHour);
+    ui->EditThankYouUrl->setText(toQString(settings.ThankYouUrl));
+    ui->CheckBoxHideRecipient->setChecked(settings.HideRecipient);
+}
+
 
 // The link label acts like a button: a click, or Enter or Space while it has
 // the focus (shown by underlining), so that it can be used without a mouse.
@@ -150,6 +188,10 @@ void TForm1::SpeedButton2Click()
             platform::dialogs::showError(this, toQString(*refusal));
             return;
         }
+        if (const auto refusal = DeliveryRefusal(settingsFromControls())) {
+            platform::dialogs::showError(this, *refusal);
+            return;
+        }
 
         platform::dialogs::SaveFileOptions saveDialog1;
         saveDialog1.proposedPath =
@@ -167,21 +209,14 @@ void TForm1::SpeedButton2Click()
     });
 }
 
-// Reset keeps the recipient list, the page, the remembered script path and
+// Reset brings back the start settings, the delivery options included; it
+// keeps the recipient list, the page, the remembered script path and
 // whatever the branding put in place.
 void TForm1::SpeedButton3Click()
 {
     ui->Memo1->clear();
-    ui->Edit1->setText(toQString(ExampleRecipientAddress));
     setRecipientSummary(toQString(ExampleRecipientSummary));
-    ui->CheckBox1->setChecked(true);
-    ui->CheckBox2->setChecked(true);
-    ui->CheckBox3->setChecked(true);
-    ui->CheckBox4->setChecked(true);
-    ui->RadioButton1->setChecked(true);
-    ui->Edit1->setEnabled(true);
-    ui->SpeedButton1->setEnabled(false);
-    ui->Edit3->setText(QString::fromLatin1(DefaultSubjectPrefix));
+    setControlsFrom(ContactFormSettings{});
 }
 
 void TForm1::SpeedButton4Click()

@@ -40,6 +40,9 @@ public:
 
     // The settings the controls hold now, without a script path.
     ContactFormSettings settingsFromControls() const;
+    // Shows the settings in the controls; the recipient list and its summary
+    // are left as they are.
+    void setControlsFrom(const ContactFormSettings& settings);
 
     // The branding's link address, which the link label opens; empty without branding.
     const QString& linkAddress() const { return linkAddress_; }

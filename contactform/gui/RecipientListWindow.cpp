@@ -11,6 +11,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
 namespace contactform {
@@ -105,7 +106,12 @@ void TForm2::SpeedButton1Click()
         return;
     }
     const RecipientEntry entry{toBytes(name), toBytes(address)};
-    mainWindow_.recipients().push_back(entry);
+    auto& recipients = mainWindow_.recipients();
+    if (const auto problem = CheckRecipientName(recipients, recipients.size(), entry.Name)) {
+        platform::dialogs::showError(this, toQString(*problem));
+        return;
+    }
+    recipients.push_back(entry);
     addRow(entry);
 }
 
@@ -126,7 +132,9 @@ void TForm2::SpeedButton3Click()
     close();
 }
 
-// A confirmed in-place edit renames the entry, whatever the text.
+// A confirmed in-place edit renames the entry, even to an empty name; a name
+// the form could not tell apart from another one, or not show on one line,
+// is refused and the row shows the old name again.
 void TForm2::ListView1Edited(QTreeWidgetItem* item, int column)
 {
     if (column != NameColumn)
@@ -135,7 +143,19 @@ void TForm2::ListView1Edited(QTreeWidgetItem* item, int column)
     auto& recipients = mainWindow_.recipients();
     if (row < 0 || row >= static_cast<int>(recipients.size()))
         return;
-    recipients[static_cast<size_t>(row)].Name = toBytes(item->text(NameColumn));
+    auto& entry = recipients[static_cast<size_t>(row)];
+    const std::string name = toBytes(item->text(NameColumn));
+    if (name == entry.Name)
+        return;
+    if (const auto problem = CheckRecipientName(recipients, static_cast<size_t>(row), name)) {
+        {
+            const QSignalBlocker quiet(ui->ListView1);
+            item->setText(NameColumn, toQString(entry.Name));
+        }
+        platform::dialogs::showError(this, toQString(*problem));
+        return;
+    }
+    entry.Name = name;
 }
 
 void TForm2::closeEvent(QCloseEvent* event)

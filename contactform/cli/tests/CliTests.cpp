@@ -1,11 +1,16 @@
-// pelmora-cli as a process: options, the settings file, the refusals and the
-// errors, each judged by exit status, standard output and error, and the files
-// left behind.
+// pelmora-cli: options, the settings file, the refusals and the errors, each
+// judged by exit status, standard output and error, and the files left
+// behind; run in-process, and once as the real program.
 
+#include "contactform/cli/PelmoraCli.h"
 #include "contactform/core/ContactForm.h"
 #include "contactform/core/tests/harness/WebHarness.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sstream>
 
 using namespace contactform;
 using webtest::FileExists;
@@ -16,7 +21,6 @@ namespace {
 ContactFormSettings StartSettings(const std::string& scriptPath)
 {
     ContactFormSettings s;
-    s.SingleAddress = ExampleRecipientAddress;
     s.ScriptPath = scriptPath;
     return s;
 }
@@ -27,10 +31,14 @@ protected:
     std::string script = dir.file("contact.php");
     std::string markup = dir.file("form.html");
 
-    webtest::ProcessResult Run(std::vector<std::string> args)
+    webtest::ProcessResult Run(const std::vector<std::string>& args)
     {
-        args.insert(args.begin(), PELMORA_CLI);
-        return webtest::RunProcess(args);
+        std::ostringstream out, err;
+        webtest::ProcessResult result;
+        result.exitCode = cli::RunPelmoraCli(args, out, err);
+        result.out = out.str();
+        result.err = err.str();
+        return result;
     }
 
     std::string Settings(const std::string& json)
@@ -85,9 +93,16 @@ TEST_F(PelmoraCli, OptionsSetWhatTheyName)
         {{"--require", " message , name,"}, [](auto& s) { s.ValidateEmail = s.ValidateSubject = false; }},
         {{"--prefix", ""}, [](auto& s) { s.SubjectPrefix = ""; }},
         {{"--prefix", R"([my "site" $1])"}, [](auto& s) { s.SubjectPrefix = R"([my "site" $1])"; }},
+        {{"--sender", "forms@site.example"}, [](auto& s) { s.SenderAddress = "forms@site.example"; }},
+        {{"--sender", ""}, [](auto& s) { s.SenderAddress = ""; }},
+        {{"--honeypot"}, [](auto& s) { s.Honeypot = true; }},
+        {{"--max-per-hour", "5"}, [](auto& s) { s.MaxPerHour = 5; }},
+        {{"--max-per-hour", "0"}, [](auto& s) { s.MaxPerHour = 0; }},
+        {{"--thank-you-url", "HTTPS://site.example/thanks?x=\"1\""}, [](auto& s) { s.ThankYouUrl = "HTTPS://site.example/thanks?x=\"1\""; }},
+        {{"--hide-recipient"}, [](auto& s) { s.HideRecipient = true; }},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        SCOPED_TRACE(::testing::PrintToString(c.args));
         std::vector<std::string> args = {"--script", script, "--markup", markup};
         args.insert(args.end(), c.args.begin(), c.args.end());
         ContactFormSettings expected = StartSettings(script);
@@ -104,9 +119,18 @@ TEST_F(PelmoraCli, SettingsFileFirstThenOptions)
         "recipients": [ { "name": "Sales", "address": "sales@example.org" },
                         { "name": " Zoë \"Z\" ", "address": "z@example.org" } ],
         "validate": { "name": false, "email": true, "subject": false, "message": true },
-        "subjectPrefix": "[site]"
+        "subjectPrefix": "[site]",
+        "senderAddress": "forms@site.example",
+        "honeypot": true,
+        "maxPerHour": 3,
+        "thankYouUrl": "https://site.example/thanks.html",
+        "hideRecipient": true
     })");
     ContactFormSettings expected = StartSettings(script);
+    expected.SenderAddress = "forms@site.example";
+    expected.Honeypot = expected.HideRecipient = true;
+    expected.MaxPerHour = 3;
+    expected.ThankYouUrl = "https://site.example/thanks.html";
     expected.Mode = RecipientMode::List;
     expected.SingleAddress = "single@example.org";
     expected.Recipients = {{"Sales", "sales@example.org"}, {" Zoë \"Z\" ", "z@example.org"}};
@@ -120,8 +144,12 @@ TEST_F(PelmoraCli, SettingsFileFirstThenOptions)
     expected.ValidateName = true;
     expected.ValidateEmail = expected.ValidateMessage = false;
     expected.SubjectPrefix = "[cli]";
+    expected.SenderAddress = "cli@site.example";
+    expected.MaxPerHour = 0;
+    expected.ThankYouUrl = "http://site.example/";
     ExpectBuilt(Run({"--script", script, "--settings", full, "--to", "cli@example.org", "--require", "name",
-                     "--prefix", "[cli]"}),
+                     "--prefix", "[cli]", "--sender", "cli@site.example", "--max-per-hour", "0", "--thank-you-url",
+                     "http://site.example/"}),
                 expected, false);
 
     // Keys left out keep the window's start values.
@@ -176,6 +204,26 @@ TEST_F(PelmoraCli, MalformedSettingsFileIsNamedAndNothingWritten)
         {R"({"validate": true})", R"("validate" must be an object)"},
         {R"({"validate": {"email": "yes"}})", R"("validate.email" must be true or false)"},
         {R"({"validate": {"mail": true}})", R"(unknown key "validate.mail")"},
+        {R"({"senderAddress": true})", R"("senderAddress" must be a text)"},
+        {R"({"senderAddress": "a@b.example\r\nBcc: c@d.example"})", R"("senderAddress" must be one plain address)"},
+        {R"({"senderAddress": "Forms <forms@site.example>"})", R"("senderAddress" must be one plain address)"},
+        {R"({"honeypot": "yes"})", R"("honeypot" must be true or false)"},
+        {R"({"maxPerHour": -1})", R"("maxPerHour" must be 0 (no limit) or more, not -1)"},
+        {R"({"maxPerHour": 2.5})", R"("maxPerHour" must be a whole number)"},
+        {R"({"maxPerHour": "5"})", R"("maxPerHour" must be a whole number)"},
+        {R"({"maxPerHour": 2147483648})", R"("maxPerHour" must be at most 2147483647, not 2147483648)"},
+        {R"({"maxPerHour": 18446744073709551615})", R"("maxPerHour" must be at most 2147483647, not 18446744073709551615)"},
+        {R"({"maxPerHour": 1e30})", R"("maxPerHour" must be a whole number)"},
+        {R"j({"thankYouUrl": "javascript:alert(1)"})j", R"("thankYouUrl" must be an http:// or https:// address)"},
+        {R"({"thankYouUrl": "https://"})", R"("thankYouUrl" must be an http:// or https:// address)"},
+        {R"({"thankYouUrl": "https://a.example/x\ny"})", R"("thankYouUrl" must be an http:// or https:// address)"},
+        {R"({"hideRecipient": 1})", R"("hideRecipient" must be true or false)"},
+        {R"({"recipients": [{"name": "Sales\r\n", "address": "a"}]})",
+         R"(The name of recipient 1, "Sales\r\n", holds a control character)"},
+        {R"({"recipients": [{"name": "A", "address": "a"}, {"name": "B\u0000", "address": "b"}]})",
+         R"(The name of recipient 2, "B\x00", holds a control character)"},
+        {R"({"recipients": [{"name": "A", "address": "a"}, {"name": "B", "address": "b"}, {"name": "A", "address": "c"}]})",
+         R"(The name of recipient 3, "A", is also the name of recipient 1.)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
@@ -190,6 +238,37 @@ TEST_F(PelmoraCli, MalformedSettingsFileIsNamedAndNothingWritten)
     const auto missing = Run({"--script", script, "--settings", dir.file("nowhere.json")});
     ExpectNothingWritten(missing);
     EXPECT_EQ(missing.err, "Cannot open file \"" + dir.file("nowhere.json") + "\". No such file or directory.\n");
+}
+
+// A value the generated code could not carry out is refused by its option,
+// with the option named; nothing is written.
+TEST_F(PelmoraCli, BadOptionValuesAreNamedAndNothingWritten)
+{
+    struct Case { std::vector<std::string> args; std::string err; };
+    const std::vector<Case> cases = {
+        {{"--sender", "forms@site.example\r\nBcc: x@y.example"}, "--sender: must be one plain address"},
+        {{"--sender", "a@b.example, c@d.example"}, "--sender: must be one plain address"},
+        {{"--max-per-hour", "-1"}, "--max-per-hour: must be 0 (no limit) or more, not -1\n"},
+        {{"--max-per-hour", "ten"}, "--max-per-hour: must be a whole number, not \"ten\"\n"},
+        {{"--max-per-hour", "2147483648"}, "--max-per-hour: must be at most 2147483647, not 2147483648\n"},
+        {{"--max-per-hour", "99999999999999999999"}, "--max-per-hour: must be at most 2147483647, not 99999999999999999999\n"},
+        {{"--max-per-hour", "1.5"}, "--max-per-hour: must be a whole number, not \"1.5\"\n"},
+        {{"--thank-you-url", "ftp://site.example/"}, "--thank-you-url: must be an http:// or https:// address"},
+        {{"--thank-you-url", "thanks.html"}, "--thank-you-url: must be an http:// or https:// address"},
+        {{"--recipient", "Sales", "a@example.org", "--recipient", "Sales", "b@example.org"},
+         "--recipient: The name of recipient 2, \"Sales\", is also the name of recipient 1."},
+        {{"--recipient", "Sa\nles", "a@example.org"}, "--recipient: The name of recipient 1, \"Sa\\nles\", holds a control character"},
+        {{"--recipient", std::string("\xE9t\xE9", 3), "a@example.org"}, "--recipient: The name of recipient 1 is not UTF-8 text."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        std::vector<std::string> args = {"--script", script, "--markup", markup};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = Run(args);
+        ExpectNothingWritten(run);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
+    }
 }
 
 TEST_F(PelmoraCli, WriteFailureShowsThePlatformText)
@@ -232,8 +311,28 @@ TEST_F(PelmoraCli, HelpExplainsEveryOptionAndTheSettingsFile)
     const auto run = Run({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* text : {"--script", "--markup", "--settings", "--to", "--recipient", "--require", "--prefix",
+                             "--sender", "--honeypot", "--max-per-hour", "--thank-you-url", "--hide-recipient",
                              "\"mode\"", "\"singleAddress\"", "\"recipients\"", "\"validate\"", "\"subjectPrefix\"",
-                             "you@example.com", "[webform]", "standard output"})
+                             "\"senderAddress\"", "\"honeypot\"", "\"maxPerHour\"", "\"thankYouUrl\"",
+                             "\"hideRecipient\"", "you@example.com", "[webform]", "standard output"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     EXPECT_FALSE(FileExists(script));
+}
+
+// The program itself: its arguments reach the front end, the markup goes
+// to standard output byte for byte, and a refusal ends with status 1.
+TEST_F(PelmoraCli, TheProgramRunsTheFrontEnd)
+{
+    auto run = webtest::RunProcess({PELMORA_CLI, "--script", script, "--honeypot", "--prefix", "[é]"});
+    ContactFormSettings expected = StartSettings(script);
+    expected.Honeypot = true;
+    expected.SubjectPrefix = "[é]";
+    ExpectBuilt(run, expected, false);
+
+    std::filesystem::remove(script);
+    run = webtest::RunProcess({PELMORA_CLI, "--script", script, "--require", ""});
+    ExpectNothingWritten(run);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, std::string(NoValidationRefusal) + "\n");
+    EXPECT_NE(webtest::RunProcess({PELMORA_CLI, "--script"}).exitCode, 0);
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace contactform;
 
@@ -194,7 +195,9 @@ const LineList ScriptFunctions = {
     "function one_mailbox($address)",
     "{",
     "    $atom = '[\\w!#$%&\\'*+\\/=?^`{|}~-]+';",
-    "    return strlen($address) <= 254 && preg_match('/^' . $atom . '(\\.' . $atom . ')*@[a-z0-9-]+(\\.[a-z0-9-]+)*$/i', $address);",
+    "    $label = '[a-z0-9]([a-z0-9-]*[a-z0-9])?';",
+    "    return strlen($address) <= 254",
+    "        && preg_match('/^' . $atom . '(\\.' . $atom . ')*@' . $label . '(\\.' . $label . ')*$/i', $address);",
     "}",
     "",
 };
@@ -432,6 +435,86 @@ TEST(MailHandlerScript, ValidationCombinations)
     }
 }
 
+// What `changed` has in place of rows of `base`: each run of differing rows
+// as "-row" for a row taken out and "+row" for a row put in.
+std::vector<std::string> RowChanges(const LineList& base, const LineList& changed)
+{
+    const size_t n = base.size(), m = changed.size();
+    std::vector<std::vector<size_t>> common(n + 1, std::vector<size_t>(m + 1, 0));
+    for (size_t i = n; i-- > 0;)
+        for (size_t j = m; j-- > 0;)
+            common[i][j] = base[i] == changed[j] ? common[i + 1][j + 1] + 1
+                                                 : std::max(common[i + 1][j], common[i][j + 1]);
+    std::vector<std::string> changes;
+    size_t i = 0, j = 0;
+    while (i < n || j < m) {
+        if (i < n && j < m && base[i] == changed[j]) {
+            ++i, ++j;
+        } else if (i < n && (j == m || common[i + 1][j] >= common[i][j + 1])) {
+            changes.push_back("-" + base[i++]);
+        } else {
+            changes.push_back("+" + changed[j++]);
+        }
+    }
+    return changes;
+}
+
+// Each delivery option changes only its own rows of the script and markup.
+TEST(MailHandlerScript, EachDeliveryOptionChangesOnlyItsRows)
+{
+    const ContactFormSettings plain = StartSettings();
+    const LineList script = BuildMailHandlerScript(plain);
+    const std::string send = R"($sent = mail($to, mail_subject($subject), $body, $email);)";
+    struct Case { const char* name; std::function<void(ContactFormSettings&)> set; std::vector<std::string> changes; };
+    const std::vector<Case> cases = {
+        {"sender", [](auto& s) { s.SenderAddress = "forms@site.example"; },
+         {R"(-$email = one_mailbox($email) ? "From: " . mailbox($name, $email) . "\r\n" : "";)",
+          R"(+$email = "From: " . mailbox($name, "forms@site.example") . "\r\n" . (one_mailbox($email) ? "Reply-To: " . mailbox($name, $email) . "\r\n" : "");)"}},
+        {"honeypot", [](auto& s) { s.Honeypot = true; },
+         {R"(-foreach (array('name', 'email', 'subject', 'message') as $field))",
+          R"(+foreach (array('name', 'email', 'subject', 'message', 'website') as $field))",
+          "-" + send,
+          R"(+if ($_POST['website'] != ""))",
+          R"(+  $sent = true; // only programs fill in the field people never see: nothing is sent)",
+          "+else",
+          "+  " + send}},
+        {"thank-you page", [](auto& s) { s.ThankYouUrl = R"(https://site.example/"a"$b)"; },
+         {R"(+header("Location: https://site.example/\"a\"\$b", true, 303);)", "+exit;"}},
+        {"hidden recipient", [](auto& s) { s.HideRecipient = true; },
+         {R"(-      <p><center><b><font color="#000000">Email was sucesfully sent to: <?php echo htmlspecialchars($to) ?></font></b></center><p>)",
+          R"(+      <p><center><b><font color="#000000">Email was sucesfully sent</font></b></center><p>)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ContactFormSettings s = plain;
+        c.set(s);
+        EXPECT_EQ(RowChanges(script, BuildMailHandlerScript(s)), c.changes);
+        if (!s.Honeypot) {
+            EXPECT_EQ(BuildContactFormMarkup(s), BuildContactFormMarkup(plain));
+        }
+    }
+
+    // The limit: its function before the reading of the fields, the test
+    // before the send, and the error page's line.
+    ContactFormSettings limited = plain;
+    limited.MaxPerHour = 7;
+    const auto changes = RowChanges(script, BuildMailHandlerScript(limited));
+    ASSERT_GT(changes.size(), 10u);
+    EXPECT_EQ(changes.front(), "+// At most $limit mails from one visitor address in any hour. The times");
+    const std::vector<std::string> tail = {
+        "-" + send,
+        R"(+if (!below_hourly_limit($ip, 7)))",
+        R"(+  $limited = true;)",
+        "+else",
+        "+  " + send,
+        "+\t\t\t\tif (isset($limited))",
+        "+\t\t\t\t\techo \"Too many emails were sent from your address in the last hour, please try again later<br>\";",
+    };
+    EXPECT_EQ(std::vector<std::string>(changes.end() - static_cast<std::ptrdiff_t>(tail.size()), changes.end()), tail);
+    for (auto it = changes.begin(); it != changes.end() - static_cast<std::ptrdiff_t>(tail.size()); ++it)
+        EXPECT_EQ(it->front(), '+') << *it; // the function's rows, added
+}
+
 // ---- build checks ----
 
 TEST(CheckBuildSettings, RefusesAnEmptyListFirstThenNoRequiredField)
@@ -453,4 +536,65 @@ TEST(CheckBuildSettings, RefusesAnEmptyListFirstThenNoRequiredField)
     EXPECT_STREQ(EmptyRecipientListRefusal,
                  "You have chossen to use a list of emails, but havn't put any emails in the list");
     EXPECT_STREQ(NoValidationRefusal, "You must have at least one 'validation' ticked, preferbly there email address");
+}
+
+// A name with a control character would reach the script changed by the
+// browser, and a repeated name could only ever pick the first entry.
+TEST(CheckRecipientName, RefusesControlCharactersRepeatsAndBytesThatAreNotText)
+{
+    const std::vector<RecipientEntry> list = {{"Sales", "s@x"}, {"Service", "v@x"}, {"", "e@x"}};
+    struct Case { size_t index; std::string name; std::string problem; };
+    const std::vector<Case> cases = {
+        {3, "Help", ""},
+        {3, " Sales", ""},
+        {3, "sales", ""},
+        {3, "Zoë 東京 😀", ""},
+        {0, "Sales", ""}, // an entry keeps its own name
+        {3, "Sales", R"(The name of recipient 4, "Sales", is also the name of recipient 1.)"},
+        {0, "Service", R"(The name of recipient 1, "Service", is also the name of recipient 2.)"},
+        {1, "", R"(The name of recipient 2, "", is also the name of recipient 3.)"},
+        {3, "A\nB", R"(The name of recipient 4, "A\nB", holds a control character)"},
+        {3, "A\rB", R"(The name of recipient 4, "A\rB", holds a control character)"},
+        {3, "A\tB", R"(The name of recipient 4, "A\tB", holds a control character)"},
+        {3, std::string("A\0B", 3), R"(The name of recipient 4, "A\x00B", holds a control character)"},
+        {3, "A\x1f", R"(The name of recipient 4, "A\x1F", holds a control character)"},
+        {3, "A\x7f", R"(The name of recipient 4, "A\x7F", holds a control character)"},
+        {3, "Caf\xe9", "The name of recipient 4 is not UTF-8 text."},
+        {3, "\xc0\xaf", "The name of recipient 4 is not UTF-8 text."},     // overlong '/'
+        {3, "\xed\xa0\x80", "The name of recipient 4 is not UTF-8 text."}, // a surrogate
+        {3, "\xe6\x9d", "The name of recipient 4 is not UTF-8 text."},     // cut short
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto problem = CheckRecipientName(list, c.index, c.name);
+        if (c.problem.empty())
+            EXPECT_EQ(problem, std::nullopt);
+        else
+            EXPECT_TRUE(problem && problem->starts_with(c.problem)) << problem.value_or("<none>");
+    }
+    // A whole list: each name against the ones before it.
+    EXPECT_EQ(CheckRecipientNames(list), std::nullopt);
+    EXPECT_TRUE(CheckRecipientNames({{"A", "1"}, {"B", "2"}, {"A", "3"}})->starts_with(
+        R"(The name of recipient 3, "A", is also the name of recipient 1.)"));
+}
+
+TEST(CheckDeliveryOptions, AcceptOnlyWhatTheScriptCanUse)
+{
+    for (const char* good : {"", "forms@example.com", "a.b-c+d@sub.example.co.uk", "x@localhost"})
+        EXPECT_EQ(CheckSenderAddress(good), std::nullopt) << good;
+    for (const char* bad : {"forms", "@example.com", "forms@", "a@b@c", "a b@example.com", "a@example.com\r\nBcc: b@c",
+                            "Forms <forms@example.com>", "a@example.com, b@example.com", ".a@example.com",
+                            "a..b@example.com", "a@-", "a@example.com>"})
+        EXPECT_NE(CheckSenderAddress(bad), std::nullopt) << bad;
+
+    for (const char* good : {"", "http://example.com", "HTTPS://example.com/thanks.html?x=1#top"})
+        EXPECT_EQ(CheckThankYouUrl(good), std::nullopt) << good;
+    for (const char* bad : {"example.com/thanks", "/thanks.html", "ftp://example.com/", "javascript:alert(1)",
+                            "https://", "https:///path", "https://example.com/a b", "https://example.com/\r\nX: y"})
+        EXPECT_NE(CheckThankYouUrl(bad), std::nullopt) << bad;
+
+    EXPECT_EQ(CheckMaxPerHour(0), std::nullopt);
+    EXPECT_EQ(CheckMaxPerHour(2147483647), std::nullopt);
+    EXPECT_EQ(CheckMaxPerHour(-1), "must be 0 (no limit) or more");
+    EXPECT_EQ(CheckMaxPerHour(2147483648), "must be at most 2147483647");
 }

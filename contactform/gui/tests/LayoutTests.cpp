@@ -75,6 +75,12 @@ TEST_F(Layout, EveryCaptionFitsItsControl)
     expectCaptionsFit(&form1);
     showPage("TabSheet2");
     expectCaptionsFit(&form1);
+    showPage("TabSheet3");
+    expectCaptionsFit(&form1);
+    // All three tabs show at once, without the bar's scroll buttons.
+    EXPECT_LE(pages->tabBar()->tabRect(pages->count() - 1).right(), pages->width());
+    for (auto* scroll : pages->tabBar()->findChildren<QWidget*>())
+        EXPECT_FALSE(scroll->isVisible()) << scroll->objectName().toStdString();
     form2->show();
     expectCaptionsFit(form2);
 }

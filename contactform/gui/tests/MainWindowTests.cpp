@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTimer>
 
 using namespace contactform;
@@ -335,6 +336,69 @@ TEST_F(MainWindow, ResetRestoresTheDefaultsButKeepsTheListWhichAListBuildStillUs
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(readFile(file), scriptBytes(settings));
     EXPECT_EQ(memoText(), markupText(settings));
+}
+
+// The delivery page: each option set there reaches the build; a sender or
+// thank-you address the script could not use is refused before the save
+// dialog, naming the option; Reset turns every option off again.
+TEST_F(MainWindow, DeliveryOptionsReachTheBuildAndBadOnesAreRefused)
+{
+    auto* pages = in1<QTabWidget>("PageControl1");
+    ASSERT_EQ(pages->count(), 3);
+    EXPECT_EQ(pages->tabText(2), "Delivery");
+    showPage("TabSheet3");
+    EXPECT_EQ(in1<QLineEdit>("EditSender")->text(), "");
+    EXPECT_EQ(in1<QSpinBox>("SpinMaxPerHour")->value(), 0);
+
+    typeInto(in1<QLineEdit>("EditSender"), "forms@shop.example");
+    click1("CheckBoxHoneypot");
+    auto* limit = in1<QSpinBox>("SpinMaxPerHour");
+    limit->setFocus();
+    QTest::keyClick(limit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(limit, "12");
+    typeInto(in1<QLineEdit>("EditThankYouUrl"), "https://shop.example/thanks.html");
+    click1("CheckBoxHideRecipient");
+
+    const QString file = path("contact.php");
+    build(file);
+    auto settings = startSettings(file);
+    settings.SenderAddress = "forms@shop.example";
+    settings.Honeypot = true;
+    settings.MaxPerHour = 12;
+    settings.ThankYouUrl = "https://shop.example/thanks.html";
+    settings.HideRecipient = true;
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(readFile(file), scriptBytes(settings));
+    EXPECT_EQ(memoText(), markupText(settings));
+
+    struct Case { const char* edit; QString typed; QString refusal; };
+    const Case cases[] = {
+        {"EditSender", "Shop <forms@shop.example>", "Sender address: must be one plain address"},
+        {"EditThankYouUrl", "thanks.html", "Thank-you page: must be an http:// or https:// address"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        showPage("TabSheet3");
+        auto* edit = in1<QLineEdit>(c.edit);
+        const QString good = edit->text();
+        typeInto(edit, c.typed);
+        dialogs.boxes.clear();
+        dialogs.saveDialogs.clear();
+        build(path("refused.php"));
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_TRUE(dialogs.boxes[0].text.startsWith(c.refusal)) << dialogs.boxes[0].text.toStdString();
+        EXPECT_EQ(dialogs.boxes[0].title, "Error");
+        EXPECT_TRUE(dialogs.saveDialogs.empty());
+        EXPECT_EQ(currentPage(), "TabSheet1");
+        EXPECT_TRUE(memoText().isEmpty());
+        dialogs.saveAnswers.clear();
+        typeInto(edit, good);
+    }
+    EXPECT_FALSE(QFile::exists(path("refused.php")));
+
+    click1("SpeedButton3");
+    ContactFormSettings reset = form1.settingsFromControls();
+    EXPECT_EQ(reset, startSettings({}));
 }
 
 TEST_F(MainWindow, CopyPutsTheMarkupOnTheClipboard)

@@ -97,6 +97,7 @@ TEST_F(RecipientList, AddAsksTwiceAndRefusesABlankField)
         std::optional<QString> name;
         std::optional<QString> address;
         bool added;
+        QString refusal = BlankText;
     };
     const Case cases[] = {
         {QString("Sales"), QString("sales@shop.example"), true},
@@ -106,7 +107,17 @@ TEST_F(RecipientList, AddAsksTwiceAndRefusesABlankField)
         {QString("Sales"), QString(""), false},
         {std::nullopt, std::nullopt, false},
         {QString("   "), QString("not an address"), true},
-        {QString("Sales"), QString("sales@shop.example"), true}, // a duplicate is welcome
+        // The visitor's choice could not tell these from an earlier entry.
+        {QString("Sales"), QString("other@shop.example"), false,
+         "The name of recipient 3, \"Sales\", is also the name of recipient 1. Each recipient needs a name of its "
+         "own, or the visitor's choice cannot tell them apart."},
+        {QString("Sa\r\nles"), QString("other@shop.example"), false,
+         "The name of recipient 3, \"Sa\\r\\nles\", holds a control character (a line break, a tab or the like). A "
+         "name must be one line of text."},
+        {QString("Sales\t"), QString("other@shop.example"), false,
+         "The name of recipient 3, \"Sales\\t\", holds a control character (a line break, a tab or the like). A "
+         "name must be one line of text."},
+        {QString("Sales "), QString("other@shop.example"), true},
     };
     std::vector<RecipientEntry> expected;
     for (const auto& c : cases) {
@@ -126,12 +137,12 @@ TEST_F(RecipientList, AddAsksTwiceAndRefusesABlankField)
         } else {
             ASSERT_EQ(dialogs.boxes.size(), 1u);
             EXPECT_EQ(dialogs.boxes[0].title, "Error");
-            EXPECT_EQ(dialogs.boxes[0].text, BlankText);
+            EXPECT_EQ(dialogs.boxes[0].text, c.refusal);
             EXPECT_EQ(dialogs.boxes[0].icon, QMessageBox::Critical);
         }
         EXPECT_EQ(form1.recipients(), expected);
     }
-    EXPECT_EQ(rows(), (QStringList{"Sales|sales@shop.example", "   |not an address", "Sales|sales@shop.example"}));
+    EXPECT_EQ(rows(), (QStringList{"Sales|sales@shop.example", "   |not an address", "Sales |other@shop.example"}));
 }
 
 TEST_F(RecipientList, DeleteRemovesTheSelectedEntryAndNothingWithoutSelection)
@@ -181,6 +192,21 @@ TEST_F(RecipientList, TheNameOfTheSelectedRowIsEditedInPlaceTheAddressIsNot)
     QTest::keyClick(editor, Qt::Key_Delete);
     closeEditor(editor, Qt::Key_Return);
     EXPECT_EQ(form1.recipients()[0], (RecipientEntry{"", "sales@x"}));
+
+    // The name of another entry is refused, and the row shows the old name.
+    clickCell(1, 0);
+    clickCell(1, 0);
+    editor = openEditor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Delete);
+    closeEditor(editor, Qt::Key_Return);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].text.toStdString(),
+              "The name of recipient 2, \"\", is also the name of recipient 1. Each recipient needs a name of its own, "
+              "or the visitor's choice cannot tell them apart.");
+    EXPECT_EQ(form1.recipients()[1].Name, "Help desk");
+    EXPECT_EQ(rows(), (QStringList{"|sales@x", "Help desk|service@x"}));
 
     // The address of the selected row opens no editor.
     clickCell(0, 1);

@@ -1,0 +1,266 @@
+#include "PelmoraCli.h"
+
+#include "contactform/core/ContactForm.h"
+#include "contactform/core/SettingsFile.h"
+#include "platform/LineList.h"
+#include "platform/Services.h"
+
+#include <CLI/CLI.hpp>
+
+#include <charconv>
+#include <climits>
+#include <ostream>
+#include <string_view>
+
+namespace contactform::cli {
+
+namespace {
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// "name,email" -> the four flags; an empty list clears them all.
+std::vector<std::string> SplitRequireList(const std::string& list)
+{
+    std::vector<std::string> fields;
+    size_t from = 0;
+    while (from <= list.size()) {
+        size_t comma = list.find(',', from);
+        if (comma == std::string::npos)
+            comma = list.size();
+        if (auto field = Trimmed(list.substr(from, comma - from)); !field.empty())
+            fields.push_back(field);
+        from = comma + 1;
+    }
+    return fields;
+}
+
+std::string CheckRequireList(const std::string& list)
+{
+    for (const auto& field : SplitRequireList(list)) {
+        if (field != "name" && field != "email" && field != "subject" && field != "message")
+            return "unknown field \"" + field + "\"; the fields are name, email, subject, message";
+    }
+    return {};
+}
+
+void ApplyRequireList(const std::string& list, ContactFormSettings& s)
+{
+    s.ValidateName = s.ValidateEmail = s.ValidateSubject = s.ValidateMessage = false;
+    for (const auto& field : SplitRequireList(list)) {
+        s.ValidateName |= field == "name";
+        s.ValidateEmail |= field == "email";
+        s.ValidateSubject |= field == "subject";
+        s.ValidateMessage |= field == "message";
+    }
+}
+
+// {address} and {prefix} stand for the start values.
+constexpr std::string_view HelpFooterText = R"(
+The settings start as the window starts: one address ({address}), all
+four fields required, subject prefix "{prefix}", an empty recipient list,
+no delivery option. A settings file (--settings) changes what it names; the
+options change what they name after that:
+
+  {
+    "mode": "list",
+    "singleAddress": "me@example.com",
+    "recipients": [ { "name": "Sales", "address": "sales@example.com" },
+                    { "name": "Service", "address": "help@example.com" } ],
+    "validate": { "name": true, "email": true, "subject": false, "message": true },
+    "subjectPrefix": "{prefix}",
+    "senderAddress": "forms@example.com",
+    "honeypot": true,
+    "maxPerHour": 5,
+    "thankYouUrl": "https://example.com/thanks.html",
+    "hideRecipient": false
+  }
+
+"mode" is "single" (mail to "singleAddress") or "list" (the visitor picks
+one of "recipients"). Every key may be left out. --to selects the single
+address, --recipient (repeatable) the list, in the order given, instead of
+the file's list. Recipient names must differ from each other and hold no
+line break or other control character.
+
+Delivery options (all off unless given):
+  senderAddress / --sender      From is this address of your site, Reply-To
+                                the visitor: mail providers then accept the
+                                mail as coming from your domain
+  honeypot / --honeypot         an extra field people never see; a post that
+                                fills it sends nothing
+  maxPerHour / --max-per-hour   at most N mails per visitor address and hour
+  thankYouUrl / --thank-you-url after a sent mail, go to this http(s) page
+  hideRecipient / --hide-recipient  the success page does not show the
+                                recipient's address
+
+The mail-handler script is written to --script; the form markup, which posts
+to the script's file name, to --markup or else to standard output. Lines end
+in CR LF. A list without entries or no required field is refused, as the
+window refuses it with the window's message; that message, and any other
+error, goes to standard error, the exit status is not 0 (1 for a refusal, a
+bad settings file or value, or a file that cannot be written) and no file is
+written.
+
+Example:
+  pelmora-cli --script site/contact.php --markup form.html \
+      --recipient Sales sales@example.com --recipient Service help@example.com \
+      --require name,email --prefix "[site]" --sender forms@example.com --honeypot
+)";
+
+std::string HelpFooter()
+{
+    const ContactFormSettings start;
+    std::string text(HelpFooterText);
+    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{address}", start.SingleAddress},
+                                      {"{prefix}", start.SubjectPrefix}}) {
+        for (size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), value);
+    }
+    return text;
+}
+
+// A whole number as --max-per-hour takes it, or nothing; one too large for
+// a long long reads as the largest, so that it is refused as too large.
+std::optional<long long> WholeNumber(const std::string& text)
+{
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || at != end)
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range)
+        return text.starts_with("-") ? LLONG_MIN : LLONG_MAX;
+    return value;
+}
+
+} // namespace
+
+int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
+{
+    CLI::App app{"Builds a contact form: the HTML form for your page and the PHP script that mails what "
+                 "visitors send.",
+                 "pelmora-cli"};
+    app.footer(HelpFooter());
+
+    std::string scriptPath, markupPath, settingsPath, to, requireList, prefix, sender, maxPerHour, thankYouUrl;
+    std::vector<std::pair<std::string, std::string>> recipients;
+    app.add_option("--script", scriptPath, "Where to write the PHP mail-handler script")
+        ->required()
+        ->type_name("PATH");
+    auto* markupOption = app.add_option("--markup", markupPath, "Where to write the form markup (default: standard output)")
+                             ->type_name("FILE");
+    auto* settingsOption = app.add_option("--settings", settingsPath, "Read the settings from this JSON file first")
+                               ->type_name("FILE.json");
+    auto* toOption = app.add_option("--to", to, "Send every mail to this one address")->type_name("ADDRESS");
+    auto* recipientOption =
+        app.add_option("--recipient", recipients, "Let the visitor choose among these recipients (repeatable)")
+            ->type_name("NAME ADDRESS")
+            ->excludes(toOption);
+    auto* requireOption = app.add_option("--require", requireList,
+                                         "Fields that must be filled in before a mail is sent: a comma list of "
+                                         "name, email, subject, message")
+                              ->type_name("LIST")
+                              ->check(CLI::Validator(CheckRequireList, ""));
+    auto* prefixOption = app.add_option("--prefix", prefix, "Text put before the subject of every mail")
+                             ->type_name("TEXT");
+    auto* senderOption = app.add_option("--sender", sender,
+                                        "Send from this address of your site; the visitor's address becomes Reply-To")
+                             ->type_name("ADDRESS");
+    auto* honeypotOption =
+        app.add_flag("--honeypot")->description("Add a field people never see; a post that fills it sends nothing");
+    auto* maxPerHourOption = app.add_option("--max-per-hour", maxPerHour,
+                                            "At most N mails per visitor address in any hour (0: no limit)")
+                                 ->type_name("N");
+    auto* thankYouOption = app.add_option("--thank-you-url", thankYouUrl,
+                                          "After a sent mail, send the visitor to this http:// or https:// page")
+                               ->type_name("URL");
+    auto* hideOption =
+        app.add_flag("--hide-recipient")->description("Do not show the recipient's address on the success page");
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e, out, err);
+    }
+
+    try {
+        ContactFormSettings settings;
+        if (settingsOption->count())
+            settings = ReadSettingsFile(settingsPath, settings);
+        if (toOption->count()) {
+            settings.Mode = RecipientMode::Single;
+            settings.SingleAddress = to;
+        }
+        if (recipientOption->count()) {
+            settings.Mode = RecipientMode::List;
+            settings.Recipients.clear();
+            for (auto& [name, address] : recipients)
+                settings.Recipients.push_back({name, address});
+            if (auto problem = CheckRecipientNames(settings.Recipients)) {
+                err << "--recipient: " << *problem << '\n';
+                return ExitRefused;
+            }
+        }
+        if (requireOption->count())
+            ApplyRequireList(requireList, settings);
+        if (prefixOption->count())
+            settings.SubjectPrefix = prefix;
+
+        std::optional<std::string> problem;
+        auto refuse = [&err](const char* option, const std::string& text) {
+            err << option << ": " << text << '\n';
+            return ExitRefused;
+        };
+        if (senderOption->count()) {
+            if ((problem = CheckSenderAddress(sender)))
+                return refuse("--sender", *problem);
+            settings.SenderAddress = sender;
+        }
+        if (honeypotOption->count())
+            settings.Honeypot = true;
+        if (maxPerHourOption->count()) {
+            const auto limit = WholeNumber(maxPerHour);
+            if (!limit)
+                return refuse("--max-per-hour", "must be a whole number, not \"" + maxPerHour + "\"");
+            if ((problem = CheckMaxPerHour(*limit)))
+                return refuse("--max-per-hour", *problem + ", not " + maxPerHour);
+            settings.MaxPerHour = static_cast<int>(*limit);
+        }
+        if (thankYouOption->count()) {
+            if ((problem = CheckThankYouUrl(thankYouUrl)))
+                return refuse("--thank-you-url", *problem);
+            settings.ThankYouUrl = thankYouUrl;
+        }
+        if (hideOption->count())
+            settings.HideRecipient = true;
+        settings.ScriptPath = scriptPath;
+
+        if (auto refusal = CheckBuildSettings(settings)) {
+            err << *refusal << '\n';
+            return ExitRefused;
+        }
+        if (markupOption->count() && platform::absolutePath(markupPath) == platform::absolutePath(scriptPath)) {
+            err << "--markup and --script name the same file \"" << platform::absolutePath(scriptPath) << "\"\n";
+            return ExitRefused;
+        }
+
+        const LineList markup = BuildContactFormMarkup(settings);
+        platform::writeLineList(BuildMailHandlerScript(settings), scriptPath);
+        if (markupOption->count())
+            platform::writeLineList(markup, markupPath);
+        else
+            out << platform::joinLines(markup) << std::flush;
+    } catch (const platform::Error& e) {
+        err << e.what() << '\n';
+        return ExitRefused;
+    }
+    return 0;
+}
+
+} // namespace contactform::cli

@@ -1,0 +1,184 @@
+#include "SettingsFile.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <climits>
+
+namespace contactform {
+
+using nlohmann::json;
+
+SettingsFileError::SettingsFileError(const std::string& path, const std::string& problem)
+    : platform::Error("Settings file \"" + path + "\": " + problem)
+    , path_(path)
+    , problem_(problem)
+{
+}
+
+namespace {
+
+class Reader {
+public:
+    explicit Reader(std::string path) : path_(std::move(path)) {}
+
+    [[noreturn]] void fail(const std::string& problem) const { throw SettingsFileError(path_, problem); }
+
+    void expectKeys(const json& object, const std::string& where, std::initializer_list<const char*> known) const
+    {
+        for (const auto& [key, value] : object.items()) {
+            if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) == known.end())
+                fail("unknown key \"" + where + key + "\"");
+        }
+    }
+
+    const json* member(const json& object, const char* key, bool (json::*isType)() const noexcept,
+                       const std::string& name, const char* kind) const
+    {
+        auto it = object.find(key);
+        if (it == object.end())
+            return nullptr;
+        if (!((*it).*isType)())
+            fail("\"" + name + "\" must be " + kind);
+        return &*it;
+    }
+
+    void text(const json& object, const char* key, const std::string& name, std::string& target) const
+    {
+        if (auto value = member(object, key, &json::is_string, name, "a text"))
+            target = value->get<std::string>();
+    }
+
+    void flag(const json& object, const char* key, const std::string& name, bool& target) const
+    {
+        if (auto value = member(object, key, &json::is_boolean, name, "true or false"))
+            target = value->get<bool>();
+    }
+
+    ContactFormSettings read(const json& root, ContactFormSettings s) const
+    {
+        if (!root.is_object())
+            fail("the settings must be a JSON object");
+        expectKeys(root, "", {"mode", "singleAddress", "recipients", "validate", "subjectPrefix", "senderAddress",
+                              "honeypot", "maxPerHour", "thankYouUrl", "hideRecipient"});
+
+        std::string mode;
+        text(root, "mode", "mode", mode);
+        if (mode == "single")
+            s.Mode = RecipientMode::Single;
+        else if (mode == "list")
+            s.Mode = RecipientMode::List;
+        else if (root.contains("mode"))
+            fail("\"mode\" must be \"single\" or \"list\", not \"" + mode + "\"");
+
+        text(root, "singleAddress", "singleAddress", s.SingleAddress);
+        text(root, "subjectPrefix", "subjectPrefix", s.SubjectPrefix);
+
+        if (auto list = member(root, "recipients", &json::is_array, "recipients", "a list")) {
+            s.Recipients.clear();
+            for (size_t i = 0; i < list->size(); ++i) {
+                const std::string where = "recipients[" + std::to_string(i) + "]";
+                const json& entry = (*list)[i];
+                if (!entry.is_object() || !entry.contains("name") || !entry.contains("address"))
+                    fail("\"" + where + "\" must be an object with \"name\" and \"address\"");
+                expectKeys(entry, where + ".", {"name", "address"});
+                RecipientEntry recipient;
+                text(entry, "name", where + ".name", recipient.Name);
+                text(entry, "address", where + ".address", recipient.Address);
+                s.Recipients.push_back(std::move(recipient));
+            }
+            if (auto problem = CheckRecipientNames(s.Recipients))
+                fail(*problem);
+        }
+
+        if (auto validate = member(root, "validate", &json::is_object, "validate", "an object")) {
+            expectKeys(*validate, "validate.", {"name", "email", "subject", "message"});
+            flag(*validate, "name", "validate.name", s.ValidateName);
+            flag(*validate, "email", "validate.email", s.ValidateEmail);
+            flag(*validate, "subject", "validate.subject", s.ValidateSubject);
+            flag(*validate, "message", "validate.message", s.ValidateMessage);
+        }
+
+        text(root, "senderAddress", "senderAddress", s.SenderAddress);
+        if (auto problem = CheckSenderAddress(s.SenderAddress))
+            fail("\"senderAddress\" " + *problem);
+        flag(root, "honeypot", "honeypot", s.Honeypot);
+        if (auto limit = member(root, "maxPerHour", &json::is_number_integer, "maxPerHour", "a whole number")) {
+            // Too large for a long long reads as unsigned: refused as too large.
+            const long long value = limit->is_number_unsigned() && limit->get<unsigned long long>() > LLONG_MAX
+                                        ? LLONG_MAX
+                                        : limit->get<long long>();
+            if (auto problem = CheckMaxPerHour(value))
+                fail("\"maxPerHour\" " + *problem + ", not " + limit->dump());
+            s.MaxPerHour = static_cast<int>(value);
+        }
+        text(root, "thankYouUrl", "thankYouUrl", s.ThankYouUrl);
+        if (auto problem = CheckThankYouUrl(s.ThankYouUrl))
+            fail("\"thankYouUrl\" " + *problem);
+        flag(root, "hideRecipient", "hideRecipient", s.HideRecipient);
+        return s;
+    }
+
+private:
+    std::string path_;
+};
+
+} // namespace
+
+ContactFormSettings SettingsFromJson(const std::string& content, const std::string& path,
+                                     const ContactFormSettings& base)
+{
+    const Reader reader(path);
+    json root;
+    try {
+        root = json::parse(content);
+    } catch (const json::parse_error& e) {
+        // what() starts with the library's own tag in brackets; the rest says
+        // where and what.
+        std::string detail = e.what();
+        if (auto tag = detail.find("] "); detail.starts_with("[") && tag != std::string::npos)
+            detail.erase(0, tag + 2);
+        reader.fail("not valid JSON: " + detail);
+    }
+    return reader.read(root, base);
+}
+
+ContactFormSettings ReadSettingsFile(const std::string& path, const ContactFormSettings& base)
+{
+    return SettingsFromJson(platform::services().readFile(path), platform::absolutePath(path), base);
+}
+
+std::string SettingsToJson(const ContactFormSettings& s)
+{
+    using ordered = nlohmann::ordered_json;
+    ordered recipients = ordered::array();
+    for (const auto& entry : s.Recipients)
+        recipients.push_back({{"name", entry.Name}, {"address", entry.Address}});
+    const ordered root = {
+        {"mode", s.Mode == RecipientMode::List ? "list" : "single"},
+        {"singleAddress", s.SingleAddress},
+        {"recipients", recipients},
+        {"validate", {{"name", s.ValidateName}, {"email", s.ValidateEmail}, {"subject", s.ValidateSubject},
+                      {"message", s.ValidateMessage}}},
+        {"subjectPrefix", s.SubjectPrefix},
+        {"senderAddress", s.SenderAddress},
+        {"honeypot", s.Honeypot},
+        {"maxPerHour", s.MaxPerHour},
+        {"thankYouUrl", s.ThankYouUrl},
+        {"hideRecipient", s.HideRecipient},
+    };
+    return root.dump(2) + "\n";
+}
+
+void WriteSettingsFile(const std::string& path, const ContactFormSettings& settings)
+{
+    std::string content;
+    try {
+        content = SettingsToJson(settings);
+    } catch (const nlohmann::json::type_error&) {
+        throw SettingsFileError(platform::absolutePath(path), "the settings hold text that is not UTF-8");
+    }
+    platform::services().writeFile(path, content);
+}
+
+} // namespace contactform

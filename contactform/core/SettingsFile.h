@@ -1,0 +1,56 @@
+#pragma once
+// Pelmora's settings file: the contact form's settings as JSON, read by
+// pelmora-cli --settings and read and written by the window.
+//
+//   { "mode": "single" | "list", "singleAddress": "...",
+//     "recipients": [ { "name": "...", "address": "..." }, ... ],
+//     "validate": { "name": true, "email": true, "subject": true, "message": true },
+//     "subjectPrefix": "...",
+//     "senderAddress": "...", "honeypot": false, "maxPerHour": 0,
+//     "thankYouUrl": "...", "hideRecipient": false }
+//
+// Every key may be left out; it then keeps the value it had. The script
+// path is not part of the settings.
+
+#include "contactform/core/ContactForm.h"
+
+#include "platform/Services.h"
+
+#include <string>
+
+namespace contactform {
+
+// A settings file whose content is refused: what() is
+// `Settings file "<full path>": <problem>`.
+class SettingsFileError : public platform::Error {
+public:
+    SettingsFileError(const std::string& path, const std::string& problem);
+    const std::string& path() const { return path_; }
+    const std::string& problem() const { return problem_; }
+
+private:
+    std::string path_;
+    std::string problem_;
+};
+
+// The settings of `base` changed by what the file names. Throws
+// SettingsFileError for a file that is not JSON, has a key of the wrong type,
+// an unknown key or mode, or a value the build refuses (a recipient name
+// with a control character or that repeats an earlier one, a bad delivery
+// option); platform::Error ("Cannot open file ...") for a file that cannot
+// be read.
+ContactFormSettings ReadSettingsFile(const std::string& path, const ContactFormSettings& base = {});
+
+// The same for the file's content; `path` only names it in messages.
+ContactFormSettings SettingsFromJson(const std::string& content, const std::string& path,
+                                     const ContactFormSettings& base = {});
+
+// Every key, in the order above, two blanks an indent, LF line ends.
+std::string SettingsToJson(const ContactFormSettings& settings);
+
+// Replaces the file with SettingsToJson. Throws SettingsFileError for a text
+// that is not UTF-8 (JSON holds no other), platform::Error ("Cannot create
+// file ...") when the file cannot be written; the file is then unchanged.
+void WriteSettingsFile(const std::string& path, const ContactFormSettings& settings);
+
+} // namespace contactform

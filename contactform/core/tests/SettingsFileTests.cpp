@@ -1,0 +1,98 @@
+// The settings file as the window saves and opens it: every setting makes
+// the round trip, and a file that cannot be written is named.
+
+#include "contactform/core/SettingsFile.h"
+#include "contactform/core/tests/harness/WebHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace contactform;
+
+TEST(SettingsFile, EverySettingMakesTheRoundTrip)
+{
+    webtest::TempDir folder;
+    ContactFormSettings s;
+    s.Mode = RecipientMode::List;
+    s.SingleAddress = R"(me "x" \ @example.org)";
+    s.Recipients = {{" Sales ", "s@example.org"}, {"Zoë \"Z\" \\ 東京", ""}, {"", "empty@example.org"}};
+    s.ValidateName = s.ValidateMessage = false;
+    s.SubjectPrefix = "";
+    s.SenderAddress = "forms@site.example";
+    s.Honeypot = true;
+    s.MaxPerHour = 2147483647;
+    s.ThankYouUrl = "https://site.example/thanks?a=1&b=\"2\"";
+    s.HideRecipient = true;
+
+    const std::string path = folder.file("site.json");
+    WriteSettingsFile(path, s);
+    EXPECT_EQ(ReadSettingsFile(path), s);
+    // Read over other settings, every key replaces what it names.
+    ContactFormSettings other;
+    other.Recipients = {{"Old", "old@example.org"}};
+    other.ScriptPath = "/kept/contact.php";
+    ContactFormSettings expected = s;
+    expected.ScriptPath = other.ScriptPath;
+    EXPECT_EQ(ReadSettingsFile(path, other), expected);
+
+    // The defaults, written out whole: every key, in a fixed order.
+    WriteSettingsFile(path, ContactFormSettings{});
+    std::ifstream in(path);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, R"({
+  "mode": "single",
+  "singleAddress": "you@example.com",
+  "recipients": [],
+  "validate": {
+    "name": true,
+    "email": true,
+    "subject": true,
+    "message": true
+  },
+  "subjectPrefix": "[webform]",
+  "senderAddress": "",
+  "honeypot": false,
+  "maxPerHour": 0,
+  "thankYouUrl": "",
+  "hideRecipient": false
+}
+)");
+}
+
+TEST(SettingsFile, ErrorsNameTheFileAndLeaveItAsItWas)
+{
+    webtest::TempDir folder;
+    const std::string path = folder.file("site.json");
+    {
+        std::ofstream out(path);
+        out << "{\"mode\": \"list\"}";
+    }
+    ContactFormSettings notText;
+    notText.SubjectPrefix = "\xff";
+    try {
+        WriteSettingsFile(path, notText);
+        FAIL() << "written";
+    } catch (const SettingsFileError& e) {
+        EXPECT_EQ(e.path(), path);
+        EXPECT_EQ(std::string(e.what()), "Settings file \"" + path + "\": the settings hold text that is not UTF-8");
+    }
+    EXPECT_EQ(ReadSettingsFile(path).Mode, RecipientMode::List);
+
+    const std::string blocked = path + "/inside.json";
+    try {
+        WriteSettingsFile(blocked, ContactFormSettings{});
+        FAIL() << "written";
+    } catch (const platform::Error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + blocked + "\". Not a directory.");
+    }
+
+    try {
+        SettingsFromJson(R"({"recipients": [{"name": "A", "address": "a"}, {"name": "A", "address": "b"}]})", "/x.json");
+        FAIL() << "read";
+    } catch (const SettingsFileError& e) {
+        EXPECT_EQ(e.path(), "/x.json");
+        EXPECT_EQ(e.problem(), "The name of recipient 2, \"A\", is also the name of recipient 1. Each recipient needs "
+                               "a name of its own, or the visitor's choice cannot tell them apart.");
+    }
+}
