@@ -145,7 +145,9 @@ ContactFormSettings SettingsFromJson(const std::string& content, const std::stri
 
 ContactFormSettings ReadSettingsFile(const std::string& path, const ContactFormSettings& base)
 {
-    return SettingsFromJson(platform::services().readFile(path), platform::absolutePath(path), base);
+    // Far more than any list of recipients needs; a larger file is not settings.
+    constexpr std::size_t largestFile = 16 << 20;
+    return SettingsFromJson(platform::services().readFile(path, largestFile), platform::absolutePath(path), base);
 }
 
 std::string SettingsToJson(const ContactFormSettings& s)
