@@ -89,9 +89,13 @@ std::optional<QString> getText(QWidget* parent, const QString& caption, const QS
         s->inputCaptions.push_back(caption + "|" + prompt);
         if (s->textAnswers.empty())
             return std::nullopt;
-        auto answer = s->textAnswers.front();
+        // Not copied as a whole optional: GCC then warns of an uninitialised QString.
+        const bool answered = s->textAnswers.front().has_value();
+        QString text = s->textAnswers.front().value_or(QString());
         s->textAnswers.erase(s->textAnswers.begin());
-        return answer;
+        if (!answered)
+            return std::nullopt;
+        return text;
     }
     bool ok = false;
     QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);

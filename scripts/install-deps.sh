@@ -9,7 +9,7 @@ packages=(
   libjpeg62-turbo-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang llvm libclang-rt-dev
+  clang llvm libclang-rt-dev clang-format
   php-cli php-cgi
   chromium chromium-driver
   xdg-utils fonts-dejavu-core

@@ -12,11 +12,11 @@
 
 class QTimer;
 
+namespace contactform {
+
 namespace Ui {
 class TForm1;
 }
-
-namespace contactform {
 
 class TForm2;
 

@@ -13,11 +13,11 @@
 
 class QTreeWidgetItem;
 
+namespace contactform {
+
 namespace Ui {
 class TForm2;
 }
-
-namespace contactform {
 
 class TForm1;
 

@@ -12,11 +12,11 @@
 #include <memory>
 #include <string>
 
+namespace snippets {
+
 namespace Ui {
 class TForm4;
 }
-
-namespace snippets {
 
 class TForm4 : public QWidget {
     Q_OBJECT

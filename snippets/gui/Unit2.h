@@ -13,14 +13,14 @@
 
 #include <memory>
 
-namespace Ui {
-class TForm2;
-}
-
 class QCloseEvent;
 class QFrame;
 
 namespace snippets {
+
+namespace Ui {
+class TForm2;
+}
 
 class TForm4;
 

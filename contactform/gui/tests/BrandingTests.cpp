@@ -6,7 +6,7 @@
 
 #include "exestore/gui/ProgramStart.h"
 #include "exestore/gui/WindowBranding.h"
-#include "exestore/tests/BrandedWindowTest.h"
+#include "testing/BrandedWindowTest.h"
 
 #include <QApplication>
 #include <QFile>

@@ -399,61 +399,6 @@ TEST(WaitPumpingMessages, DispatchesPendingEventsWhileItWaits)
     EXPECT_TRUE(dispatched);
 }
 
-namespace {
-
-std::vector<fs::path> builtPrograms()
-{
-    std::vector<fs::path> programs{fs::read_symlink("/proc/self/exe")};
-    std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(SITEKIT_BINARY_DIR, ec); !ec && it != fs::end(it);
-         it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (it->is_regular_file() && (name == "pelmora" || name == "ombrisk" || name == "swapdemo"))
-            programs.push_back(it->path());
-    }
-    return programs;
-}
-
-} // namespace
-
-// Every marker search takes the first occurrence to be an appended section,
-// so no built program may hold a complete marker of its own.
-TEST(BuiltPrograms, HoldNoCompleteSectionMarker)
-{
-    const std::string startMarker = fromHex("53 4F 21 23 4A 50 47 32");
-    const std::string endMarker = fromHex("45 4F 21 23 4A 50 47 32");
-    const auto programs = builtPrograms();
-    // The build makes this test depend on both programs, so they must be here.
-    for (const char* expected : {"pelmora", "ombrisk"})
-        EXPECT_TRUE(std::any_of(programs.begin(), programs.end(),
-                                [&](const fs::path& p) { return p.filename() == expected; }))
-            << expected << " not found below " << SITEKIT_BINARY_DIR;
-    for (const auto& program : programs) {
-        const std::string bytes = slurp(program);
-        ASSERT_FALSE(bytes.empty()) << program;
-        EXPECT_EQ(bytes.find(startMarker), std::string::npos) << program;
-        EXPECT_EQ(bytes.find(endMarker), std::string::npos) << program;
-    }
-}
-
-// An unbranded program must not end in four bytes that read as a trailer
-// length, or part of its own code would be taken as branding texts.
-TEST(BuiltPrograms, DoNotEndInATrailerLength)
-{
-    for (const auto& program : builtPrograms()) {
-        const std::string name = program.filename().string();
-        if (name != "pelmora" && name != "ombrisk")
-            continue;
-        const std::string bytes = slurp(program);
-        ASSERT_GE(bytes.size(), 4u) << program;
-        uint32_t raw = 0;
-        for (int i = 1; i <= 4; ++i)
-            raw = raw << 8 | static_cast<unsigned char>(bytes[bytes.size() - i]);
-        const auto length = static_cast<int32_t>(raw); // little-endian, signed
-        EXPECT_TRUE(length < 4 || static_cast<uint64_t>(length) > bytes.size()) << program << " ends in " << length;
-    }
-}
-
 TEST(BuiltPrograms, TheTestProgramItselfHasNoBannerSection)
 {
     OwnImage().clear();

@@ -5,7 +5,7 @@
 #include "snippets/gui/Program.h"
 #include "snippets/gui/Unit2.h"
 
-#include "exestore/tests/BrandedWindowTest.h"
+#include "testing/BrandedWindowTest.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -355,9 +355,10 @@ TEST_F(OmbriskWindows, NoTextIsCutOff)
                     inked.setWidth(textWidth);
             }
             for (auto* sibling : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (sibling != label && !qobject_cast<QLabel*>(sibling))
+                if (sibling != label && !qobject_cast<QLabel*>(sibling)) {
                     EXPECT_FALSE(inked.intersects(sibling->geometry()))
                         << "overlaps " << sibling->objectName().toStdString();
+                }
             }
         }
         for (auto* button : window->findChildren<QPushButton*>()) {

@@ -25,7 +25,7 @@ TEST(OmbriskExecutable, StartsAndWaitsForTheUser)
     env.insert("BROWSER", "/bin/true");
     ombrisk.setProcessEnvironment(env);
     ombrisk.setWorkingDirectory(home.path());
-    ombrisk.start(SITEKIT_BINARY_DIR "/snippets/gui/ombrisk", {});
+    ombrisk.start(QStringLiteral(OMBRISK_PATH), {});
     ASSERT_TRUE(ombrisk.waitForStarted(5000)) << ombrisk.errorString().toStdString();
 
     // Still running after a while: the windows were made and the event loop runs.

@@ -3,7 +3,7 @@
 // the running executable (fake services), dialogs are scripted, the browser
 // is recorded.
 
-#include "exestore/tests/BrandedPrograms.h"
+#include "testing/BrandedPrograms.h"
 
 #include "platform/Dialogs.h"
 #include "platform/testing/FakeServices.h"
