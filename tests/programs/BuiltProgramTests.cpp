@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,14 +13,10 @@ using namespace exestore::testsupport;
 
 namespace {
 
-// The programs as the build names them (';'-separated), and this test.
+// The built programs, and this test.
 std::vector<fs::path> builtPrograms()
 {
-    std::vector<fs::path> programs{fs::read_symlink("/proc/self/exe")};
-    std::istringstream list(BUILT_PROGRAMS);
-    for (std::string path; std::getline(list, path, ';');)
-        programs.emplace_back(path);
-    return programs;
+    return {fs::read_symlink("/proc/self/exe"), PELMORA_PATH, OMBRISK_PATH, SWAPDEMO_PATH};
 }
 
 // Every marker search takes the first occurrence to be an appended section,
