@@ -82,6 +82,30 @@ std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& o
     return withDefaultSuffix(dialog.selectedFiles().first(), options.defaultSuffix);
 }
 
+std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                       const std::vector<FileFilter>& filters)
+{
+    if (auto* s = script()) {
+        s->openCaptions.push_back(caption);
+        if (s->openAnswers.empty())
+            return std::nullopt;
+        auto answer = s->openAnswers.front();
+        s->openAnswers.erase(s->openAnswers.begin());
+        return answer;
+    }
+    QStringList patterns;
+    for (const auto& f : filters)
+        patterns << f.display + " (" + f.pattern + ")";
+    QFileDialog dialog(parent, caption, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setNameFilters(patterns);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().first();
+}
+
 std::optional<QString> getText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial)
 {
@@ -123,6 +147,7 @@ Script::Script() { script() = this; }
 Script::~Script() { script() = nullptr; }
 void Script::nextSaveFileName(std::optional<QString> typed) { saveAnswers.push_back(std::move(typed)); }
 void Script::nextText(std::optional<QString> text) { textAnswers.push_back(std::move(text)); }
+void Script::nextOpenFileName(std::optional<QString> path) { openAnswers.push_back(std::move(path)); }
 
 } // namespace testing
 

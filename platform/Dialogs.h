@@ -29,6 +29,10 @@ struct SaveFileOptions {
 // bare name) when the user may write there, else in the user's home folder.
 std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& options);
 
+// The chosen existing file, or nothing when cancelled.
+std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
+                                       const std::vector<FileFilter>& filters);
+
 // A modal input box; a cancelled box gives nothing.
 std::optional<QString> getText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial = {});
@@ -72,6 +76,8 @@ public:
     // land in the folder the dialog opens in), or nothing for cancel.
     void nextSaveFileName(std::optional<QString> typed);
     void nextText(std::optional<QString> text);
+    // The file chosen in the next open dialog, or nothing for cancel.
+    void nextOpenFileName(std::optional<QString> path);
 
     std::vector<ShownBox> boxes;
     std::vector<SaveFileOptions> saveDialogs; // the options each save dialog was opened with
@@ -79,6 +85,8 @@ public:
 
     std::vector<std::optional<QString>> saveAnswers;
     std::vector<std::optional<QString>> textAnswers;
+    std::vector<std::optional<QString>> openAnswers;
+    std::vector<QString> openCaptions; // the caption of each open dialog
 };
 
 } // namespace testing

@@ -1,5 +1,6 @@
 #include "Services.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
@@ -10,9 +11,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -440,6 +444,13 @@ public:
     void requestQuit() override { quit_ = true; }
     bool quitRequested() override { return quit_; }
 
+    int startCompanion(const std::vector<std::string>& argv, const std::string& outputFile) override;
+    bool companionRunning(int pid) override;
+    void stopCompanion(int pid, int graceMs) override;
+    std::string findInPath(const std::string& name) override;
+    std::string createPrivateFolder(const std::string& prefix) override;
+    bool removeFolder(const std::string& path) override;
+
 private:
     static constexpr char kChainLockVariable[] = "SITEKIT_CHAIN_LOCK_FD";
 
@@ -463,6 +474,188 @@ private:
     int lockFd_ = -1;
     std::atomic<bool> quit_{false};
 };
+
+// Only async-signal-safe calls between fork and exec: the GUI process has
+// other threads. A failed exec reports its errno through the close-on-exec
+// pipe, so the caller knows at once whether the program runs.
+int PosixServices::startCompanion(const std::vector<std::string>& argv, const std::string& outputFile)
+{
+    if (argv.empty() || argv.front().empty()) {
+        errno = EINVAL;
+        return -1;
+    }
+    std::string program = argv.front();
+    if (program.find('/') == std::string::npos) {
+        program = findInPath(program);
+        if (program.empty()) {
+            errno = ENOENT;
+            return -1;
+        }
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    int output = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (output < 0)
+        return -1;
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        int err = errno;
+        ::close(output);
+        errno = err;
+        return -1;
+    }
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // The parent may have died before the signal was armed.
+        if (::getppid() != parent)
+            ::_exit(127);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        int input = ::open("/dev/null", O_RDONLY);
+        if (input >= 0 && ::dup2(input, 0) >= 0 && ::dup2(output, 1) >= 0 && ::dup2(output, 2) >= 0) {
+            // Only the report pipe stays open above 2, and it closes on exec.
+            const unsigned keep = static_cast<unsigned>(report[1]);
+            if (keep > 3)
+                ::close_range(3, keep - 1, 0);
+            ::close_range(keep + 1, ~0U, 0);
+            ::execv(program.c_str(), args.data());
+        }
+        int err = errno;
+        (void)!::write(report[1], &err, sizeof err);
+        ::_exit(127);
+    }
+    int err = errno;
+    ::close(output);
+    ::close(report[1]);
+    if (pid < 0) {
+        ::close(report[0]);
+        errno = err;
+        return -1;
+    }
+    int childErr = 0;
+    ssize_t n;
+    do
+        n = ::read(report[0], &childErr, sizeof childErr);
+    while (n < 0 && errno == EINTR);
+    ::close(report[0]);
+    if (n > 0) {
+        ::waitpid(pid, nullptr, 0);
+        errno = childErr;
+        return -1;
+    }
+    return pid;
+}
+
+bool PosixServices::companionRunning(int pid)
+{
+    if (pid <= 0)
+        return false;
+    int status = 0;
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    return r == 0;
+}
+
+void PosixServices::stopCompanion(int pid, int graceMs)
+{
+    if (pid <= 0)
+        return;
+    ::kill(-pid, SIGTERM);
+    const uint32_t start = tickCount();
+    while (::waitpid(pid, nullptr, WNOHANG) == 0) {
+        if (static_cast<int>(tickCount() - start) >= graceMs) {
+            ::kill(-pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            break;
+        }
+        ::poll(nullptr, 0, 10);
+    }
+    // Whatever of the group outlived its leader.
+    ::kill(-pid, SIGKILL);
+}
+
+std::string PosixServices::findInPath(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return {};
+    const char* path = std::getenv("PATH");
+    std::string dirs = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos)
+            end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (dir.empty())
+            dir = ".";
+        std::string candidate = dir + "/" + name;
+        struct stat st{};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
+            return candidate.starts_with("/") ? candidate : absolutePath(candidate);
+        start = end + 1;
+    }
+    return {};
+}
+
+std::string PosixServices::createPrivateFolder(const std::string& prefix)
+{
+    std::string base = "/tmp";
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/') {
+        std::string own = tmp;
+        bool plain = std::all_of(own.begin(), own.end(), [](char c) {
+            return std::isalnum(static_cast<unsigned char>(c)) || std::strchr("/._+-", c);
+        });
+        if (plain)
+            base = own;
+    }
+    while (base.size() > 1 && base.ends_with("/"))
+        base.pop_back();
+    std::string pattern = base + "/" + prefix + "XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw Error(cannotCreateFileMessage(base + "/" + prefix + "XXXXXX", errno));
+    return pattern;
+}
+
+namespace {
+
+bool removeTree(int parentFd, const char* name)
+{
+    if (::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT)
+        return true;
+    if (errno != EISDIR && errno != EPERM)
+        return false;
+    int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        ok = removeTree(::dirfd(dir), entry->d_name) && ok;
+    }
+    ::closedir(dir);
+    return (::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT) && ok;
+}
+
+} // namespace
+
+bool PosixServices::removeFolder(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    return removeTree(AT_FDCWD, path.c_str());
+}
 
 Services*& current()
 {

@@ -150,6 +150,31 @@ public:
     // loop handles any timer or user event.
     virtual void requestQuit() = 0;
     virtual bool quitRequested() = 0;
+
+    // A helper program that works beside this one (a local web server) and
+    // must not outlive it. argv[0] is looked up in PATH when it holds no '/';
+    // nothing goes through a shell. The companion leads a new process group,
+    // reads /dev/null, writes its output and errors to `outputFile` (created
+    // or emptied, 0600), inherits no other open file, and gets SIGTERM when
+    // the thread that started it ends: start it from the main thread, so that
+    // it ends with this process, by a crash or a kill too. Returns its process
+    // id, or -1 with errno set when it could not be started.
+    virtual int startCompanion(const std::vector<std::string>& argv, const std::string& outputFile) = 0;
+    // True while the companion runs; one that has ended is reaped.
+    virtual bool companionRunning(int pid) = 0;
+    // Sends SIGTERM to the companion's process group, SIGKILL to whatever is
+    // left of it after `graceMs`, and reaps the companion.
+    virtual void stopCompanion(int pid, int graceMs) = 0;
+    // Full path of the program `name` in PATH, or empty when there is none.
+    virtual std::string findInPath(const std::string& name) = 0;
+
+    // A new empty folder that only this user may enter (0700), below $TMPDIR
+    // (when it is an absolute path of letters, digits and "/._+-") or /tmp,
+    // its name starting with `prefix`. Throws Error.
+    virtual std::string createPrivateFolder(const std::string& prefix) = 0;
+    // Removes the folder and everything in it; links are removed, never
+    // followed. A missing folder counts as removed.
+    virtual bool removeFolder(const std::string& path) = 0;
 };
 
 // The process-wide services.

@@ -40,6 +40,7 @@ public:
     std::function<bool(const std::string&)> onCreateDirectory;
     std::function<void(const std::string&, const Bytes&, WriteMode)> onWriteFile;
     std::function<Ownership(const std::string&)> onOwnershipOf;
+    std::function<std::string(const std::string&)> onFindInPath;
     std::string userRoot; // when set, userDataRoot() gives it
 
     // Records.
@@ -126,6 +127,23 @@ public:
     }
     void requestQuit() override { quit = true; }
     bool quitRequested() override { return quit; }
+
+    // Companions are real: the programs they run are part of what is tested.
+    int startCompanion(const std::vector<std::string>& argv, const std::string& outputFile) override
+    {
+        return posixServices().startCompanion(argv, outputFile);
+    }
+    bool companionRunning(int pid) override { return posixServices().companionRunning(pid); }
+    void stopCompanion(int pid, int graceMs) override { posixServices().stopCompanion(pid, graceMs); }
+    std::string findInPath(const std::string& name) override
+    {
+        return onFindInPath ? onFindInPath(name) : posixServices().findInPath(name);
+    }
+    std::string createPrivateFolder(const std::string& prefix) override
+    {
+        return posixServices().createPrivateFolder(prefix);
+    }
+    bool removeFolder(const std::string& path) override { return posixServices().removeFolder(path); }
 
 private:
     Services* previous_;

@@ -1,0 +1,256 @@
+#include "FormTrial.h"
+
+#include "platform/LineList.h"
+#include "platform/Services.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+
+namespace contactform::trial {
+
+namespace {
+
+constexpr auto ScriptName = "contact.php";
+constexpr auto PageName = "index.html";
+
+// Keeps the mail on standard input as one file in mails/ beside this script.
+// It is written under a hidden name and then renamed, so a reader never sees
+// half a mail; the name starts with the time in nanoseconds, so names sort
+// in arrival order.
+constexpr auto SendmailStandIn = R"(#!/bin/sh
+mails="$(dirname "$0")/mails"
+incoming=$(mktemp "$mails/.incoming.XXXXXX") || exit 75
+cat > "$incoming" || { rm -f "$incoming"; exit 74; }
+exec mv "$incoming" "$mails/$(date +%s%N)-${incoming##*.}.eml"
+)";
+
+// Runs the server ($2...) and waits for it. Told to stop, or sent SIGTERM
+// when Pelmora dies, it ends the server and removes the trial's folder ($1).
+constexpr auto Guardian = R"(folder=$1; shift
+"$@" &
+server=$!
+trap 'kill -TERM "$server" 2>/dev/null; wait "$server"; rm -rf -- "$folder"; exit 0' TERM HUP INT
+wait "$server"
+)";
+
+// What a site owner wants to see while trying: every PHP message in the page.
+const std::vector<std::string> PhpSettings = {
+    "error_reporting=E_ALL", "display_errors=1", "display_startup_errors=1", "log_errors=0",
+};
+
+LineList trialPage(const LineList& markup)
+{
+    LineList page = {
+        "<!DOCTYPE html>",
+        "<html>",
+        "<head>",
+        "<meta charset=\"utf-8\">",
+        "<title>Try the form</title>",
+        "</head>",
+        "<body>",
+        "<p>This page runs on your own computer. The mails the form sends are not delivered: "
+        "Pelmora shows them in its window \"Mails sent by the form\".</p>",
+    };
+    page.insert(page.end(), markup.begin(), markup.end());
+    page.insert(page.end(), {"</body>", "</html>"});
+    return page;
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+std::string bytes(const QString& text) { return text.toStdString(); }
+
+} // namespace
+
+FormTrial::FormTrial(QObject* parent)
+    : QObject(parent)
+    , startPoll_(new QTimer(this))
+    , mailPoll_(new QTimer(this))
+    , watcher_(new QFileSystemWatcher(this))
+{
+    startPoll_->setInterval(50);
+    mailPoll_->setInterval(500);
+    connect(startPoll_, &QTimer::timeout, this, &FormTrial::checkStart);
+    connect(mailPoll_, &QTimer::timeout, this, &FormTrial::readNewMails);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &FormTrial::readNewMails);
+}
+
+FormTrial::~FormTrial()
+{
+    cleanUp();
+}
+
+QString FormTrial::missingPhpText()
+{
+    if (!platform::services().findInPath("php").empty())
+        return {};
+    return QStringLiteral("Trying the form needs PHP's command-line program \"php\": "
+                          "install the package php-cli and try again.");
+}
+
+QString FormTrial::pageAddress() const
+{
+    if (state_ != State::Running)
+        return {};
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(QLatin1String(PageName));
+}
+
+void FormTrial::start(const ContactFormSettings& settings)
+{
+    stop();
+    mails_.clear();
+    seen_.clear();
+
+    auto& system = platform::services();
+    const std::string folder = system.createPrivateFolder("pelmora-trial-");
+    folder_ = QString::fromStdString(folder);
+    try {
+        ContactFormSettings trial = settings;
+        trial.ScriptPath = folder + "/site/" + ScriptName;
+        if (!system.createDirectory(folder + "/site") || !system.createDirectory(folder + "/mails"))
+            throw platform::Error(platform::cannotCreateFileMessage(folder + "/site", errno));
+        system.writeFile(folder + "/site/" + PageName, platform::joinLines(trialPage(BuildContactFormMarkup(trial))));
+        platform::writeLineList(BuildMailHandlerScript(trial), trial.ScriptPath);
+        system.writeFile(folder + "/sendmail", SendmailStandIn);
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    attempts_ = 0;
+    launch();
+}
+
+void FormTrial::launch()
+{
+    ++attempts_;
+    port_ = freePort();
+    const std::string folder = bytes(folder_);
+    const std::string php = platform::services().findInPath("php");
+    if (php.empty()) {
+        fail(missingPhpText());
+        return;
+    }
+    std::vector<std::string> argv = {"/bin/sh", "-c", Guardian, "pelmora-trial", folder, php};
+    for (const auto& setting : PhpSettings)
+        argv.insert(argv.end(), {"-d", setting});
+    // The folder's name is made of plain characters only (see
+    // createPrivateFolder), so it needs no quoting for PHP's settings
+    // parser or for the shell PHP hands it to.
+    argv.insert(argv.end(), {"-d", "sendmail_path=/bin/sh " + folder + "/sendmail"});
+    argv.insert(argv.end(), {"-S", "127.0.0.1:" + std::to_string(port_), "-t", folder + "/site"});
+
+    pid_ = platform::services().startCompanion(argv, folder + "/server.log");
+    if (pid_ < 0) {
+        fail(QString::fromStdString(std::string("PHP's built-in server could not be started: ") + std::strerror(errno)
+                                    + "."));
+        return;
+    }
+    state_ = State::Starting;
+    startedAt_ = platform::services().tickCount();
+    startPoll_->start();
+}
+
+QString FormTrial::logText() const
+{
+    try {
+        return QString::fromStdString(platform::services().readFile(bytes(folder_) + "/server.log")).trimmed();
+    } catch (const platform::Error&) {
+        return {};
+    }
+}
+
+void FormTrial::checkStart()
+{
+    auto& system = platform::services();
+    const QString log = logText();
+    if (log.contains(QStringLiteral("(http://127.0.0.1:%1) started").arg(port_))) {
+        startPoll_->stop();
+        state_ = State::Running;
+        watcher_->addPath(folder_ + QLatin1String("/mails"));
+        mailPoll_->start();
+        emit started(pageAddress());
+        return;
+    }
+    if (!system.companionRunning(pid_)) {
+        startPoll_->stop();
+        pid_ = -1;
+        // Another program may have taken the port since it was found free.
+        if (log.contains(QLatin1String("Address already in use")) && attempts_ < 3) {
+            launch();
+            return;
+        }
+        fail(QStringLiteral("PHP's built-in server did not start:\n\n") + log);
+        return;
+    }
+    if (static_cast<int>(system.tickCount() - startedAt_) > StartLimitMs)
+        fail(QStringLiteral("PHP's built-in server did not start within %1 seconds.\n\n").arg(StartLimitMs / 1000) + log);
+}
+
+void FormTrial::readNewMails()
+{
+    if (state_ != State::Running)
+        return;
+    const QDir mails(folder_ + QLatin1String("/mails"));
+    const QStringList names = mails.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    for (const QString& name : names) {
+        if (seen_.contains(name))
+            continue;
+        const QString path = mails.filePath(name);
+        QByteArray raw;
+        try {
+            raw = QByteArray::fromStdString(platform::services().readFile(bytes(path)));
+        } catch (const platform::Error&) {
+            continue; // tried again at the next look
+        }
+        seen_ << name;
+        CapturedMail mail = ParseCapturedMail(raw);
+        mail.file = path;
+        mail.received = QFileInfo(path).lastModified();
+        mails_.push_back(std::move(mail));
+        emit mailArrived(static_cast<int>(mails_.size()) - 1);
+    }
+}
+
+void FormTrial::fail(const QString& text)
+{
+    cleanUp();
+    emit failed(text);
+}
+
+void FormTrial::stop()
+{
+    if (state_ == State::Running)
+        readNewMails(); // what arrived since the last look is still shown
+    cleanUp();
+}
+
+void FormTrial::cleanUp()
+{
+    startPoll_->stop();
+    mailPoll_->stop();
+    if (!watcher_->directories().isEmpty())
+        watcher_->removePaths(watcher_->directories());
+    auto& system = platform::services();
+    if (pid_ > 0)
+        system.stopCompanion(pid_, 3000);
+    pid_ = -1;
+    if (!folder_.isEmpty())
+        system.removeFolder(bytes(folder_));
+    folder_.clear();
+    state_ = State::Idle;
+}
+
+} // namespace contactform::trial

@@ -1,0 +1,141 @@
+// The trial with the real PHP server: the page and script it serves, the
+// mails it catches, how it stops, and how it fails.
+
+#include "contactform/trial/FormTrial.h"
+
+#include "contactform/core/tests/harness/WebHarness.h"
+#include "platform/testing/FakeServices.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/stat.h>
+
+using namespace contactform;
+using namespace contactform::trial;
+
+namespace {
+
+bool processGone(int pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+class TrialTest : public ::testing::Test {
+protected:
+    // Starts the trial and waits until it serves or has failed.
+    bool startAndWait(const ContactFormSettings& settings)
+    {
+        QSignalSpy started(&trial, &FormTrial::started);
+        QSignalSpy failed(&trial, &FormTrial::failed);
+        trial.start(settings);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !started.isEmpty() || !failed.isEmpty(); },
+                                    FormTrial::StartLimitMs + 5000));
+        if (!failed.isEmpty())
+            failure = failed.front().front().toString();
+        return !started.isEmpty();
+    }
+    int port() const { return QUrl(trial.pageAddress()).port(); }
+
+    platform::testing::FakeServices system;
+    FormTrial trial;
+    QString failure;
+};
+
+TEST_F(TrialTest, ServesTheFormAndCatchesEachMailUntilStopped)
+{
+    ContactFormSettings settings;
+    settings.Mode = RecipientMode::List;
+    settings.Recipients = {{"Sales", "sales@example.com"}, {"Service", "help@example.com"}};
+    ASSERT_TRUE(startAndWait(settings)) << failure.toStdString();
+
+    const QString folder = trial.folder();
+    const int server = trial.serverProcess();
+    EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0); // nobody but the user
+    struct stat st{};
+    ASSERT_EQ(::stat(folder.toLocal8Bit().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(trial.pageAddress().startsWith("http://127.0.0.1:"));
+
+    const auto page = webtest::HttpPost(port(), "/index.html", {});
+    EXPECT_NE(page.body.find("<form method=\"post\" action=\"contact.php\">"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find(">Service</option>"), std::string::npos);
+    // Only the site is served, not the stand-in or the mails.
+    EXPECT_EQ(webtest::HttpPost(port(), "/../sendmail", {}).body.find("mktemp"), std::string::npos);
+
+    QSignalSpy arrived(&trial, &FormTrial::mailArrived);
+    const auto answer = webtest::HttpPost(port(), "/contact.php",
+                                          {{"sendto", "Service"}, {"name", "Änne"}, {"email", "anne@example.com"},
+                                           {"subject", "Grüße"}, {"message", "Hallo"}});
+    EXPECT_EQ(answer.status, 200) << answer.body;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 10000));
+    ASSERT_EQ(trial.mails().size(), 1u);
+    const CapturedMail& mail = trial.mails().front();
+    EXPECT_EQ(mail.to(), "help@example.com");
+    EXPECT_EQ(mail.subject(), "[webform] Grüße");
+    EXPECT_TRUE(mail.body.contains("Message from: Änne")) << mail.body.toStdString();
+    EXPECT_TRUE(mail.received.isValid());
+
+    webtest::HttpPost(port(), "/contact.php",
+                      {{"sendto", "Sales"}, {"name", "B"}, {"email", "b@example.com"}, {"subject", "Two"},
+                       {"message", "m"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trial.mails().size() == 2; }, 10000));
+    EXPECT_EQ(trial.mails()[1].to(), "sales@example.com");
+
+    const int usedPort = port();
+    trial.stop();
+    EXPECT_FALSE(trial.isRunning());
+    EXPECT_TRUE(processGone(server));
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_THROW(webtest::HttpPost(usedPort, "/index.html", {}), std::runtime_error);
+    EXPECT_EQ(trial.mails().size(), 2u); // still there to read
+}
+
+TEST_F(TrialTest, StartingAgainReplacesTheRunningServer)
+{
+    ASSERT_TRUE(startAndWait({}));
+    const QString firstFolder = trial.folder();
+    const int firstServer = trial.serverProcess();
+    ASSERT_TRUE(startAndWait({}));
+    EXPECT_TRUE(processGone(firstServer));
+    EXPECT_FALSE(QFileInfo::exists(firstFolder));
+    EXPECT_TRUE(QFileInfo::exists(trial.folder()));
+}
+
+TEST_F(TrialTest, WithoutPhpSaysWhatToInstall)
+{
+    system.onFindInPath = [](const std::string&) { return std::string(); };
+    EXPECT_EQ(FormTrial::missingPhpText().toStdString(),
+              "Trying the form needs PHP's command-line program \"php\": install the package php-cli and try again.");
+}
+
+TEST_F(TrialTest, AServerThatCannotStartShowsItsErrorAndLeavesNothing)
+{
+    webtest::TempDir fakes;
+    const std::string php = fakes.file("php");
+    webtest::WriteFile(php, "#!/bin/sh\necho 'Failed to listen on 127.0.0.1 (reason: Permission denied)' >&2\nexit 1\n");
+    ::chmod(php.c_str(), 0700);
+    system.onFindInPath = [&](const std::string& name) {
+        return name == "php" ? php : platform::posixServices().findInPath(name);
+    };
+    // The trial's folder is made beside the fake.
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QByteArray::fromStdString(fakes.path()));
+    const bool started = startAndWait({});
+    qputenv("TMPDIR", oldTemp);
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(failure.startsWith("PHP's built-in server did not start:")) << failure.toStdString();
+    EXPECT_TRUE(failure.contains("Failed to listen on 127.0.0.1 (reason: Permission denied)"));
+    EXPECT_FALSE(trial.isRunning());
+    EXPECT_TRUE(trial.folder().isEmpty());
+    EXPECT_EQ(QDir(QString::fromStdString(fakes.path())).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"php"});
+}
+
+} // namespace
