@@ -46,6 +46,19 @@ QString startFolder(const SaveFileOptions& options)
     return QDir::homePath();
 }
 
+// The first scripted answer, taken from the queue; an empty queue cancels.
+std::optional<QString> takeAnswer(std::vector<std::optional<QString>>& queue)
+{
+    if (queue.empty())
+        return std::nullopt;
+    const bool given = queue.front().has_value();
+    const QString text = given ? *queue.front() : QString();
+    queue.erase(queue.begin());
+    if (!given)
+        return std::nullopt;
+    return text;
+}
+
 } // namespace
 
 std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& options)
@@ -87,11 +100,7 @@ std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, 
 {
     if (auto* s = script()) {
         s->openCaptions.push_back(caption);
-        if (s->openAnswers.empty())
-            return std::nullopt;
-        auto answer = s->openAnswers.front();
-        s->openAnswers.erase(s->openAnswers.begin());
-        return answer;
+        return takeAnswer(s->openAnswers);
     }
     QStringList patterns;
     for (const auto& f : filters)
@@ -111,15 +120,7 @@ std::optional<QString> getText(QWidget* parent, const QString& caption, const QS
 {
     if (auto* s = script()) {
         s->inputCaptions.push_back(caption + "|" + prompt);
-        if (s->textAnswers.empty())
-            return std::nullopt;
-        // Not copied as a whole optional: GCC then warns of an uninitialised QString.
-        const bool answered = s->textAnswers.front().has_value();
-        QString text = s->textAnswers.front().value_or(QString());
-        s->textAnswers.erase(s->textAnswers.begin());
-        if (!answered)
-            return std::nullopt;
-        return text;
+        return takeAnswer(s->textAnswers);
     }
     bool ok = false;
     QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, initial, &ok);

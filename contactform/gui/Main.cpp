@@ -1,14 +1,19 @@
 #include "Main.h"
 
+#include "MailsWindow.h"
 #include "RecipientListWindow.h"
 #include "Text.h"
 #include "ui_Main.h"
 
+#include "contactform/trial/FormTrial.h"
 #include "exestore/gui/WindowBranding.h"
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
+#include "platform/Services.h"
 
 #include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
@@ -56,12 +61,14 @@ TForm1::TForm1(QWidget* parent)
                           | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                           | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm1>())
+    , trial_(std::make_unique<trial::FormTrial>())
 {
     ui->setupUi(this);
     // The delivery page's tab is narrower, so that three tabs fit the window.
     ui->PageControl1->tabBar()->setStyleSheet(
         QStringLiteral("QTabBar::tab { width: 150px; } QTabBar::tab:last { width: 96px; }"));
     setControlsFrom(ContactFormSettings{});
+    addTryAndKeepBox();
     ui->Edit2->setText(toQString(ExampleRecipientSummary));
 
     tmSBIMG = new QTimer(this);
@@ -88,6 +95,65 @@ TForm1::TForm1(QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+// Below the delivery options, placed as the designed controls are.
+void TForm1::addTryAndKeepBox()
+{
+    auto* tryBox = new QGroupBox(QStringLiteral("Try the form"), ui->TabSheet3);
+    tryBox->setObjectName(QStringLiteral("TryBox"));
+    tryBox->setGeometry(3, 240, 394, 112);
+    auto* tryText = new QLabel(QStringLiteral("Runs the form on this computer with PHP and opens it in your "
+                                              "browser. The mails it sends are not delivered: a window lists "
+                                              "them for you to read."),
+                               tryBox);
+    tryText->setObjectName(QStringLiteral("TryText"));
+    tryText->setWordWrap(true);
+    tryText->setGeometry(6, 20, 382, 48);
+    auto* tryButton = new QPushButton(QStringLiteral("Try the form"), tryBox);
+    tryButton->setObjectName(QStringLiteral("TryTheForm"));
+    tryButton->setGeometry(6, 76, 126, 28);
+    QFont bold = tryButton->font();
+    bold.setBold(true);
+    tryButton->setFont(bold);
+
+    mailsWindow_ = new MailsWindow(*trial_, this);
+    connect(tryButton, &QPushButton::clicked, this, &TForm1::TryTheFormClick);
+    connect(trial_.get(), &trial::FormTrial::started, this, &TForm1::trialStarted);
+    connect(trial_.get(), &trial::FormTrial::failed, this, &TForm1::trialFailed);
+}
+
+void TForm1::TryTheFormClick()
+{
+    platform::dialogs::guarded(this, [this] {
+        if (const QString missing = trial::FormTrial::missingPhpText(); !missing.isEmpty()) {
+            platform::dialogs::showError(this, missing);
+            return;
+        }
+        const ContactFormSettings settings = settingsFromControls();
+        if (const auto refusal = CheckBuildSettings(settings)) {
+            platform::dialogs::showError(this, toQString(*refusal));
+            return;
+        }
+        if (const auto refusal = DeliveryRefusal(settings)) {
+            platform::dialogs::showError(this, *refusal);
+            return;
+        }
+        trial_->start(settings);
+    });
+}
+
+void TForm1::trialStarted(const QString& pageAddress)
+{
+    mailsWindow_->trialStarted(pageAddress);
+    mailsWindow_->show();
+    mailsWindow_->raise();
+    platform::services().openInBrowser(pageAddress.toStdString());
+}
+
+void TForm1::trialFailed(const QString& text)
+{
+    platform::dialogs::showError(this, text);
+}
 
 void TForm1::setRecipientSummary(const QString& text)
 {

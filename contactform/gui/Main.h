@@ -19,6 +19,10 @@ class TForm1;
 }
 
 class TForm2;
+class MailsWindow;
+namespace trial {
+class FormTrial;
+}
 
 // Edit2's text at start and after Reset: what a list of two entries looks like.
 inline constexpr const char* ExampleRecipientSummary =
@@ -47,6 +51,13 @@ public:
     // The branding's link address, which the link label opens; empty without branding.
     const QString& linkAddress() const { return linkAddress_; }
 
+    // "Try the form": the form built with the settings of the controls,
+    // served by PHP on this machine, opened in the browser, and the mails it
+    // sends listed in "Mails sent by the form". Refuses what Build refuses.
+    void TryTheFormClick();
+    trial::FormTrial& formTrial() { return *trial_; }
+    MailsWindow* mailsWindow() { return mailsWindow_; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -61,12 +72,18 @@ private:
     void lblTextLinkClick();
     void tmSBIMGTimer();
 
+    void addTryAndKeepBox();
+    void trialStarted(const QString& pageAddress);
+    void trialFailed(const QString& text);
+
     std::unique_ptr<Ui::TForm1> ui;
     QTimer* tmSBIMG = nullptr;
     std::vector<RecipientEntry> recipients_;
     TForm2* listWindow_ = nullptr;
     QString lastScriptPath_; // SaveDialog1 proposes it again for the rest of the run
     QString linkAddress_;
+    std::unique_ptr<trial::FormTrial> trial_; // declared last: stops before the windows go
+    MailsWindow* mailsWindow_ = nullptr;
 };
 
 } // namespace contactform

@@ -75,8 +75,7 @@ TForm2::TForm2(TForm1& mainWindow)
     connect(ui->SpeedButton3, &QPushButton::clicked, this, &TForm2::SpeedButton3Click);
     connect(ui->ListView1, &QTreeWidget::itemChanged, this, &TForm2::ListView1Edited);
 
-    for (const auto& entry : mainWindow_.recipients())
-        addRow(entry);
+    showRecipients();
 
     move(477, 438);
     hide();
@@ -84,6 +83,13 @@ TForm2::TForm2(TForm1& mainWindow)
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::showRecipients()
+{
+    ui->ListView1->clear();
+    for (const auto& entry : mainWindow_.recipients())
+        addRow(entry);
+}
 
 void TForm2::addRow(const RecipientEntry& entry)
 {

@@ -32,6 +32,9 @@ public:
     explicit TForm2(TForm1& mainWindow);
     ~TForm2() override;
 
+    // Shows the main window's list anew, after it was replaced as a whole.
+    void showRecipients();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 

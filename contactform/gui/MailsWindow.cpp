@@ -1,0 +1,114 @@
+#include "MailsWindow.h"
+
+#include "contactform/trial/FormTrial.h"
+#include "platform/Services.h"
+
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace contactform {
+
+MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent)
+    : QWidget(parent, Qt::Window)
+    , trial_(trial)
+{
+    setObjectName(QStringLiteral("MailsWindow"));
+    setWindowTitle(QStringLiteral("Mails sent by the form"));
+    resize(620, 460);
+
+    address_ = new QLabel(this);
+    address_->setObjectName(QStringLiteral("PageAddress"));
+    address_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    address_->setWordWrap(true);
+    openPage_ = new QPushButton(QStringLiteral("Open the page"), this);
+    openPage_->setMinimumWidth(126);
+    openPage_->setObjectName(QStringLiteral("OpenPage"));
+
+    list_ = new QTreeWidget(this);
+    list_->setObjectName(QStringLiteral("MailList"));
+    list_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("To"), QStringLiteral("Subject")});
+    list_->setRootIsDecorated(false);
+    list_->setUniformRowHeights(true);
+    list_->header()->setStretchLastSection(true);
+    list_->setColumnWidth(0, 80);
+    list_->setColumnWidth(1, 200);
+
+    message_ = new QPlainTextEdit(this);
+    message_->setObjectName(QStringLiteral("MailText"));
+    message_->setReadOnly(true);
+    message_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    message_->setPlaceholderText(QStringLiteral("Fill in the form in your browser and send it: "
+                                                "the mail it would send shows here."));
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(list_);
+    splitter->addWidget(message_);
+    splitter->setStretchFactor(1, 2);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(address_, 1);
+    top->addWidget(openPage_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(splitter, 1);
+    layout->activate(); // the controls get their places before the window first shows
+
+    connect(openPage_, &QPushButton::clicked, this, &MailsWindow::openPage);
+    connect(list_, &QTreeWidget::currentItemChanged, this, &MailsWindow::showSelectedMail);
+    connect(&trial_, &trial::FormTrial::mailArrived, this, &MailsWindow::addMail);
+}
+
+void MailsWindow::trialStarted(const QString& pageAddress)
+{
+    pageAddress_ = pageAddress;
+    address_->setText(QStringLiteral("Your form runs at %1 until this window is closed. "
+                                     "Mails are kept here, not delivered.")
+                          .arg(pageAddress));
+    list_->clear();
+    message_->clear();
+}
+
+void MailsWindow::addMail(int index)
+{
+    const auto& mail = trial_.mails().at(static_cast<size_t>(index));
+    auto* row = new QTreeWidgetItem(list_, {mail.received.toString(QStringLiteral("HH:mm:ss")), mail.to(),
+                                            mail.subject()});
+    row->setData(0, Qt::UserRole, index);
+    // The newest mail is shown unless the user is reading another one.
+    if (!list_->currentItem() || list_->currentItem() == list_->topLevelItem(list_->topLevelItemCount() - 2))
+        list_->setCurrentItem(row);
+}
+
+void MailsWindow::showSelectedMail()
+{
+    const QTreeWidgetItem* row = list_->currentItem();
+    if (!row) {
+        message_->clear();
+        return;
+    }
+    const int index = row->data(0, Qt::UserRole).toInt();
+    message_->setPlainText(trial_.mails().at(static_cast<size_t>(index)).readable());
+}
+
+void MailsWindow::openPage()
+{
+    if (!pageAddress_.isEmpty() && trial_.isRunning())
+        platform::services().openInBrowser(pageAddress_.toStdString());
+}
+
+void MailsWindow::closeEvent(QCloseEvent* event)
+{
+    trial_.stop();
+    address_->setText(QStringLiteral("The form's server has stopped."));
+    event->accept();
+}
+
+} // namespace contactform

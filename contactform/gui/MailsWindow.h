@@ -1,0 +1,43 @@
+#pragma once
+// "Mails sent by the form": the mails a form trial caught, listed as they
+// arrive (time, To, Subject), the chosen one shown whole. Closing the window
+// ends the trial: the server stops and its folder is removed.
+
+#include <QWidget>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace contactform {
+
+namespace trial {
+class FormTrial;
+}
+
+class MailsWindow : public QWidget {
+    Q_OBJECT
+public:
+    MailsWindow(trial::FormTrial& trial, QWidget* parent = nullptr);
+
+    // Called when a new trial runs: an empty list and the page's address.
+    void trialStarted(const QString& pageAddress);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void addMail(int index);
+    void showSelectedMail();
+    void openPage();
+
+    trial::FormTrial& trial_;
+    QLabel* address_ = nullptr;
+    QPushButton* openPage_ = nullptr;
+    QTreeWidget* list_ = nullptr;
+    QPlainTextEdit* message_ = nullptr;
+    QString pageAddress_;
+};
+
+} // namespace contactform
