@@ -3,6 +3,7 @@
 #include "MailsWindow.h"
 #include "RecipientListWindow.h"
 #include "Text.h"
+#include "TrialProcessHooks.h"
 #include "ui_Main.h"
 
 #include "contactform/trial/FormTrial.h"
@@ -92,6 +93,7 @@ TForm1::TForm1(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     FormCreate();
+    InstallTrialProcessHooks(*this);
 }
 
 TForm1::~TForm1() = default;

@@ -232,9 +232,12 @@ void FormTrial::fail(const QString& text)
 
 void FormTrial::stop()
 {
+    if (state_ == State::Idle)
+        return;
     if (state_ == State::Running)
         readNewMails(); // what arrived since the last look is still shown
     cleanUp();
+    emit stopped();
 }
 
 void FormTrial::cleanUp()

@@ -64,6 +64,8 @@ signals:
     void started(const QString& pageAddress);
     void failed(const QString& text);
     void mailArrived(int index);
+    // A trial that was starting or running has been stopped.
+    void stopped();
 
 private:
     enum class State { Idle, Starting, Running };

@@ -1,0 +1,54 @@
+#include "TrialProcessHooks.h"
+
+#include "Main.h"
+#include "MailsWindow.h"
+
+#include "contactform/trial/FormTrial.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace contactform {
+
+namespace {
+
+void report(const QJsonObject& line)
+{
+    QFile file(qEnvironmentVariable("SITEKIT_TRIAL_REPORT"));
+    if (file.fileName().isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+}
+
+} // namespace
+
+void InstallTrialProcessHooks(TForm1& window)
+{
+    auto& trial = window.formTrial();
+    MailsWindow* mails = window.mailsWindow();
+    if (qEnvironmentVariableIsSet("SITEKIT_TRIAL_REPORT")) {
+        QObject::connect(&trial, &trial::FormTrial::started, &window, [&trial](const QString& address) {
+            report({{"event", "started"}, {"address", address}, {"folder", trial.folder()},
+                    {"server", trial.serverProcess()}});
+        });
+        QObject::connect(&trial, &trial::FormTrial::failed, &window,
+                         [](const QString& text) { report({{"event", "failed"}, {"text", text}}); });
+        QObject::connect(&trial, &trial::FormTrial::stopped, &window, [] { report({{"event", "stopped"}}); });
+    }
+    auto* list = mails->findChild<QTreeWidget*>(QStringLiteral("MailList"));
+    bool ok = false;
+    const int closeAfter = qEnvironmentVariableIntValue("SITEKIT_TRIAL_CLOSE_AFTER", &ok);
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, mails, [=](const QModelIndex&, int first) {
+        const QTreeWidgetItem* row = list->topLevelItem(first);
+        report({{"event", "mail"}, {"to", row->text(1)}, {"subject", row->text(2)}});
+        if (ok && list->topLevelItemCount() >= closeAfter)
+            QTimer::singleShot(0, mails, [mails] { mails->close(); });
+    });
+    if (qEnvironmentVariableIntValue("SITEKIT_TRY_FORM") == 1)
+        QTimer::singleShot(0, &window, [&window] { window.TryTheFormClick(); });
+}
+
+} // namespace contactform

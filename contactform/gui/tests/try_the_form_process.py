@@ -1,0 +1,143 @@
+"""Pelmora's "Try the form" as a real process: the window starts PHP's
+built-in server, headless Chromium fills in and sends the page, the mail shows
+in "Mails sent by the form"; closing that window, or killing Pelmora with
+SIGKILL, ends the server and removes its folder.
+
+Pelmora is driven through its trial hooks (contactform/gui/TrialProcessHooks.h).
+Needs PELMORA (the built program) and SITEKIT_SOURCE_DIR in the environment;
+CTest sets them.
+"""
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.environ["SITEKIT_SOURCE_DIR"], "snippets", "core", "tests"))
+from chromium_driver import Chromium  # noqa: E402
+
+PELMORA = os.environ["PELMORA"]
+
+
+def gone(pid):
+    """True when the process has ended (a zombie no one reaps counts as ended)."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        return True
+
+
+def children(pid):
+    try:
+        with open(f"/proc/{pid}/task/{pid}/children") as f:
+            return [int(p) for p in f.read().split()]
+    except FileNotFoundError:
+        return []
+
+
+def port_open(port):
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
+def wait_until(condition, timeout=20, what="condition"):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+class TryTheForm(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="try-form-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        self.program = os.path.join(self.root, "pelmora")
+        shutil.copy(PELMORA, self.program)
+        self.report = os.path.join(self.root, "trial.jsonl")
+        self.browser_log = os.path.join(self.root, "browser.log")
+        browser = os.path.join(self.root, "browser.sh")
+        with open(browser, "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.browser_log}"\n')
+        os.chmod(browser, 0o755)
+        self.temp = os.path.join(self.root, "tmp")
+        home = os.path.join(self.root, "home")
+        os.mkdir(self.temp)
+        os.mkdir(home)
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith("SITEKIT_")}
+        self.env.update(QT_QPA_PLATFORM="offscreen", BROWSER=browser, HOME=home, XDG_RUNTIME_DIR=home,
+                        TMPDIR=self.temp, SITEKIT_USER_ROOT=os.path.join(self.root, "user-root"),
+                        SITEKIT_TRY_FORM="1", SITEKIT_TRIAL_REPORT=self.report)
+
+    def start(self, **env):
+        process = subprocess.Popen([self.program], env=dict(self.env, **env), cwd=self.root,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
+        return process
+
+    def events(self, kind):
+        try:
+            with open(self.report) as f:
+                return [e for e in map(json.loads, f) if e["event"] == kind]
+        except FileNotFoundError:
+            return []
+
+    def started(self):
+        event = wait_until(lambda: self.events("started") or self.events("failed"), 30, "the server")[0]
+        self.assertEqual(event["event"], "started", event)
+        # The guardian runs the server as its one child.
+        event["php"] = wait_until(lambda: children(event["server"]), 10, "the PHP process")[0]
+        event["port"] = int(event["address"].split(":")[2].split("/")[0])
+        return event
+
+    def test_a_mail_sent_from_the_browser_is_listed_and_closing_the_window_ends_the_server(self):
+        pelmora = self.start(SITEKIT_TRIAL_CLOSE_AFTER="1")
+        trial = self.started()
+        self.assertTrue(trial["address"].startswith("http://127.0.0.1:"))
+        self.assertEqual(os.stat(trial["folder"]).st_mode & 0o777, 0o700)
+        self.assertEqual(os.path.dirname(trial["folder"]), self.temp)
+        with open(self.browser_log) as f:
+            self.assertEqual(f.read().split(), [trial["address"]])
+
+        with Chromium() as browser:
+            page = browser.open(trial["address"])
+            page.evaluate("""(() => {
+                const set = (name, value) => document.querySelector(`[name=${name}]`).value = value;
+                set('name', 'Anne Example'); set('email', 'anne@example.com');
+                set('subject', 'Opening hours'); set('message', 'Are you open on Sunday?');
+                document.querySelector('input[type=submit]').click();
+            })()""", user_gesture=True)
+            answer = page.wait_for("location.pathname === '/contact.php' && document.readyState === 'complete' "
+                                   "&& document.body.innerText", 20)
+            self.assertIn("you@example.com", answer)
+
+        mail = wait_until(lambda: self.events("mail"), 20, "the mail in the list")[0]
+        self.assertEqual((mail["to"], mail["subject"]), ("you@example.com", "[webform] Opening hours"))
+
+        wait_until(lambda: self.events("stopped"), 20, "the server to stop")
+        self.assertTrue(gone(trial["server"]) and gone(trial["php"]))
+        self.assertFalse(os.path.exists(trial["folder"]))
+        self.assertFalse(port_open(trial["port"]))
+        self.assertIsNone(pelmora.poll(), "Pelmora goes on after the mails window closed")
+
+    def test_killing_pelmora_ends_the_server_and_removes_its_folder(self):
+        pelmora = self.start()
+        trial = self.started()
+        self.assertTrue(port_open(trial["port"]))
+        pelmora.send_signal(signal.SIGKILL)
+        pelmora.wait()
+        wait_until(lambda: gone(trial["server"]) and gone(trial["php"]), 20, "the server to end")
+        wait_until(lambda: not os.path.exists(trial["folder"]), 20, "the folder to go")
+        self.assertFalse(port_open(trial["port"]))
+
+
+if __name__ == "__main__":
+    unittest.main()
