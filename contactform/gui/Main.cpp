@@ -6,6 +6,7 @@
 #include "TrialProcessHooks.h"
 #include "ui_Main.h"
 
+#include "contactform/core/SettingsFile.h"
 #include "contactform/trial/FormTrial.h"
 #include "exestore/gui/WindowBranding.h"
 #include "platform/Dialogs.h"
@@ -13,6 +14,7 @@
 #include "platform/Services.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QKeyEvent>
@@ -101,27 +103,76 @@ TForm1::~TForm1() = default;
 // Below the delivery options, placed as the designed controls are.
 void TForm1::addTryAndKeepBox()
 {
-    auto* tryBox = new QGroupBox(QStringLiteral("Try the form"), ui->TabSheet3);
-    tryBox->setObjectName(QStringLiteral("TryBox"));
-    tryBox->setGeometry(3, 240, 394, 112);
-    auto* tryText = new QLabel(QStringLiteral("Runs the form on this computer with PHP and opens it in your "
-                                              "browser. The mails it sends are not delivered: a window lists "
-                                              "them for you to read."),
-                               tryBox);
-    tryText->setObjectName(QStringLiteral("TryText"));
-    tryText->setWordWrap(true);
-    tryText->setGeometry(6, 20, 382, 48);
-    auto* tryButton = new QPushButton(QStringLiteral("Try the form"), tryBox);
-    tryButton->setObjectName(QStringLiteral("TryTheForm"));
-    tryButton->setGeometry(6, 76, 126, 28);
+    auto* box = new QGroupBox(QStringLiteral("Try and keep"), ui->TabSheet3);
+    box->setObjectName(QStringLiteral("TryAndKeepBox"));
+    box->setGeometry(3, 240, 394, 112);
+    auto* text = new QLabel(QStringLiteral("Try the form on this computer, with PHP, in your browser: its mails are "
+                                           "listed, not delivered. Keep the settings, recipients included, in a file "
+                                           "that pelmora-cli --settings reads too."),
+                            box);
+    text->setObjectName(QStringLiteral("TryAndKeepText"));
+    text->setWordWrap(true);
+    text->setGeometry(6, 20, 382, 48);
+    auto addButton = [box](const char* name, const QString& caption, int x) {
+        auto* button = new QPushButton(caption, box);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setGeometry(x, 76, 122, 28);
+        return button;
+    };
+    QPushButton* tryButton = addButton("TryTheForm", QStringLiteral("Try the form"), 6);
     QFont bold = tryButton->font();
     bold.setBold(true);
     tryButton->setFont(bold);
+    QPushButton* openButton = addButton("OpenSettings", QStringLiteral("Open settings\u2026"), 134);
+    QPushButton* saveButton = addButton("SaveSettings", QStringLiteral("Save settings\u2026"), 266);
+    connect(openButton, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
+    connect(saveButton, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
 
     mailsWindow_ = new MailsWindow(*trial_, this);
     connect(tryButton, &QPushButton::clicked, this, &TForm1::TryTheFormClick);
     connect(trial_.get(), &trial::FormTrial::started, this, &TForm1::trialStarted);
     connect(trial_.get(), &trial::FormTrial::failed, this, &TForm1::trialFailed);
+}
+
+// Opening replaces every setting and the recipient list, as if the user had
+// typed them; a file that is refused changes nothing.
+void TForm1::OpenSettingsClick()
+{
+    const QString folder = lastSettingsPath_.isEmpty() ? QString() : QFileInfo(lastSettingsPath_).absolutePath();
+    const auto chosen = platform::dialogs::getOpenFileName(this, QStringLiteral("Open settings"), folder,
+                                                           {{QStringLiteral("Pelmora settings"), QStringLiteral("*.json")},
+                                                            {QStringLiteral("All files"), QStringLiteral("*")}});
+    if (!chosen)
+        return;
+    ContactFormSettings opened;
+    try {
+        opened = ReadSettingsFile(toBytes(*chosen));
+    } catch (const platform::Error& e) {
+        platform::dialogs::showError(this, QString::fromUtf8(e.what()));
+        return;
+    }
+    lastSettingsPath_ = *chosen;
+    setControlsFrom(opened);
+    recipients_ = opened.Recipients;
+    if (listWindow_)
+        listWindow_->showRecipients();
+    // As the list window does when it closes: an empty list keeps the text.
+    if (!recipients_.empty())
+        setRecipientSummary(RecipientSummary(recipients_));
+}
+
+void TForm1::SaveSettingsClick()
+{
+    platform::dialogs::guarded(this, [this] {
+        platform::dialogs::SaveFileOptions options;
+        options.proposedPath = lastSettingsPath_.isEmpty() ? QStringLiteral("pelmora-settings.json") : lastSettingsPath_;
+        options.filters = {{QStringLiteral("Pelmora settings"), QStringLiteral("*.json")}};
+        options.defaultSuffix = QStringLiteral("json");
+        if (const auto chosen = platform::dialogs::getSaveFileName(this, options)) {
+            WriteSettingsFile(toBytes(*chosen), settingsFromControls());
+            lastSettingsPath_ = *chosen;
+        }
+    });
 }
 
 void TForm1::TryTheFormClick()

@@ -73,6 +73,8 @@ private:
     void tmSBIMGTimer();
 
     void addTryAndKeepBox();
+    void OpenSettingsClick();
+    void SaveSettingsClick();
     void trialStarted(const QString& pageAddress);
     void trialFailed(const QString& text);
 
@@ -82,6 +84,7 @@ private:
     TForm2* listWindow_ = nullptr;
     QString lastScriptPath_; // SaveDialog1 proposes it again for the rest of the run
     QString linkAddress_;
+    QString lastSettingsPath_; // the settings dialogs start from it
     std::unique_ptr<trial::FormTrial> trial_; // declared last: stops before the windows go
     MailsWindow* mailsWindow_ = nullptr;
 };

@@ -1,0 +1,166 @@
+// "Open settings…" and "Save settings…": the file pelmora-cli --settings
+// reads, written and read by the window; a refused file changes nothing.
+
+#include "PelmoraWindows.h"
+
+#include "contactform/cli/PelmoraCli.h"
+
+#include <QCheckBox>
+#include <QSpinBox>
+
+#include <sstream>
+
+using namespace contactform;
+using namespace contactform::testing;
+
+namespace {
+
+class SettingsFiles : public PelmoraWindows {
+protected:
+    void save(const QString& typed)
+    {
+        dialogs.nextSaveFileName(typed);
+        showPage("TabSheet3");
+        click1("SaveSettings");
+    }
+    void open(const QString& file)
+    {
+        dialogs.nextOpenFileName(file);
+        showPage("TabSheet3");
+        click1("OpenSettings");
+    }
+    void write(const QString& name, const std::string& content)
+    {
+        QFile f(path(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content.data(), static_cast<qint64>(content.size()));
+    }
+    QString summary() { return in1<QLineEdit>("Edit2")->text(); }
+    std::vector<QString> listRows()
+    {
+        std::vector<QString> rows;
+        auto* list = in2<QTreeWidget>("ListView1");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            rows.push_back(list->topLevelItem(i)->text(0) + "|" + list->topLevelItem(i)->text(1));
+        return rows;
+    }
+};
+
+TEST_F(SettingsFiles, AFileSavedInTheWindowBuildsTheSameScriptAndMarkupWithPelmoraCli)
+{
+    useList({{"Sales \"EU\"", "sales@example.com"}, {"Service $x", "help@example.com"}});
+    click1("CheckBox3");
+    typeInto(in1<QLineEdit>("Edit3"), "[site] \\ \"");
+    showPage("TabSheet3");
+    typeInto(in1<QLineEdit>("EditSender"), "forms@shop.example");
+    click1("CheckBoxHoneypot");
+    in1<QSpinBox>("SpinMaxPerHour")->setValue(5);
+    typeInto(in1<QLineEdit>("EditThankYouUrl"), "https://shop.example/thanks.html");
+    click1("CheckBoxHideRecipient");
+
+    save("kept");
+    build(path("contact.php"));
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
+    EXPECT_EQ(dialogs.saveDialogs.front().defaultSuffix, "json");
+
+    std::ostringstream out, err;
+    const int status = cli::RunPelmoraCli({"--settings", path("kept.json").toStdString(), "--script",
+                                           path("cli.php").toStdString(), "--markup", path("cli.html").toStdString()},
+                                          out, err);
+    ASSERT_EQ(status, 0) << err.str();
+    EXPECT_EQ(readFile(path("cli.php")), readFile(path("contact.php")));
+    QString markup = QString::fromStdString(readFile(path("cli.html")));
+    markup.replace("\r\n", "\n");
+    EXPECT_EQ(markup, memoText() + "\n");
+}
+
+TEST_F(SettingsFiles, OpeningReplacesEverySettingAndTheListAndRebuildsTheSummary)
+{
+    useList({{"Old", "old@example.com"}});
+    click1("SpeedButton1"); // the list window is open while the file is read
+    write("all.json", R"({
+      "mode": "list", "singleAddress": "me@example.com",
+      "recipients": [ { "name": "Sales", "address": "sales@example.com" },
+                      { "name": "Service", "address": "help@example.com" } ],
+      "validate": { "name": false, "email": true, "subject": false, "message": true },
+      "subjectPrefix": "[shop]", "senderAddress": "forms@shop.example", "honeypot": true,
+      "maxPerHour": 3, "thankYouUrl": "https://shop.example/thanks.html", "hideRecipient": true })");
+    open(path("all.json"));
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
+
+    ContactFormSettings expected;
+    expected.Mode = RecipientMode::List;
+    expected.SingleAddress = "me@example.com";
+    expected.Recipients = {{"Sales", "sales@example.com"}, {"Service", "help@example.com"}};
+    expected.ValidateName = false;
+    expected.ValidateSubject = false;
+    expected.SubjectPrefix = "[shop]";
+    expected.SenderAddress = "forms@shop.example";
+    expected.Honeypot = true;
+    expected.MaxPerHour = 3;
+    expected.ThankYouUrl = "https://shop.example/thanks.html";
+    expected.HideRecipient = true;
+    EXPECT_EQ(form1.settingsFromControls(), expected);
+    EXPECT_FALSE(in1("Edit1")->isEnabled());
+    EXPECT_TRUE(in1("SpeedButton1")->isEnabled());
+    EXPECT_EQ(listRows(), (std::vector<QString>{"Sales|sales@example.com", "Service|help@example.com"}));
+    EXPECT_EQ(summary(), "Sales<sales@example.com> Service<help@example.com> ");
+
+    // Keys left out take the start values; an empty list leaves the summary.
+    write("few.json", R"({ "recipients": [] })");
+    open(path("few.json"));
+    ContactFormSettings start;
+    EXPECT_EQ(form1.settingsFromControls(), start);
+    EXPECT_TRUE(listRows().empty());
+    EXPECT_EQ(summary(), "Sales<sales@example.com> Service<help@example.com> ");
+}
+
+TEST_F(SettingsFiles, ARefusedFileNamesItselfAndItsProblemAndChangesNothing)
+{
+    useList({{"Sales", "sales@example.com"}});
+    click1("CheckBox2");
+    typeInto(in1<QLineEdit>("Edit3"), "[mine]");
+    const ContactFormSettings before = form1.settingsFromControls();
+    const QString summaryBefore = summary();
+
+    write("not-json.json", "{ \"mode\": ");
+    write("wrong-type.json", R"({ "subjectPrefix": 7 })");
+    write("unknown-key.json", R"({ "mode": "list", "colour": "red" })");
+    write("bad-mode.json", R"({ "mode": "many" })");
+    write("twice.json", R"({ "recipients": [ { "name": "A", "address": "a@x" }, { "name": "A", "address": "b@x" } ] })");
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"missing.json", "No such file or directory"}, {"not-json.json", "not valid JSON"},
+        {"wrong-type.json", "subjectPrefix"},          {"unknown-key.json", "colour"},
+        {"bad-mode.json", "many"},                     {"twice.json", "A"},
+    };
+    for (const auto& [name, problem] : cases) {
+        dialogs.boxes.clear();
+        open(path(name));
+        ASSERT_EQ(dialogs.boxes.size(), 1u) << name.toStdString();
+        EXPECT_EQ(dialogs.boxes[0].title, "Error");
+        EXPECT_TRUE(dialogs.boxes[0].text.contains(path(name))) << dialogs.boxes[0].text.toStdString();
+        EXPECT_TRUE(dialogs.boxes[0].text.contains(problem)) << dialogs.boxes[0].text.toStdString();
+        EXPECT_EQ(form1.settingsFromControls(), before) << name.toStdString();
+        EXPECT_EQ(summary(), summaryBefore);
+        EXPECT_EQ(listRows(), std::vector<QString>{"Sales|sales@example.com"});
+    }
+
+    dialogs.boxes.clear();
+    dialogs.nextOpenFileName(std::nullopt); // cancelled: nothing at all happens
+    click1("OpenSettings");
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(form1.settingsFromControls(), before);
+}
+
+TEST_F(SettingsFiles, AFileThatCannotBeWrittenShowsTheCannotCreateBox)
+{
+    write("plain.txt", "a file, not a folder");
+    const QString target = path("plain.txt/settings.json");
+    save(target);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "Pelmora");
+    EXPECT_EQ(dialogs.boxes[0].text, "Cannot create file \"" + target + "\". Not a directory.");
+    EXPECT_EQ(readFile(path("plain.txt")), "a file, not a folder");
+}
+
+} // namespace
