@@ -6,6 +6,7 @@
 #include "contactform/cli/PelmoraCli.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QSpinBox>
 
 #include <sstream>
@@ -58,17 +59,19 @@ TEST_F(SettingsFiles, AFileSavedInTheWindowBuildsTheSameScriptAndMarkupWithPelmo
     typeInto(in1<QLineEdit>("EditThankYouUrl"), "https://shop.example/thanks.html");
     click1("CheckBoxHideRecipient");
 
-    save("kept");
+    save(path("kept"));
     build(path("contact.php"));
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
     EXPECT_EQ(dialogs.saveDialogs.front().defaultSuffix, "json");
 
+    // The same file name elsewhere: the form posts to the script's name.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("cli"));
     std::ostringstream out, err;
     const int status = cli::RunPelmoraCli({"--settings", path("kept.json").toStdString(), "--script",
-                                           path("cli.php").toStdString(), "--markup", path("cli.html").toStdString()},
+                                           path("cli/contact.php").toStdString(), "--markup", path("cli.html").toStdString()},
                                           out, err);
     ASSERT_EQ(status, 0) << err.str();
-    EXPECT_EQ(readFile(path("cli.php")), readFile(path("contact.php")));
+    EXPECT_EQ(readFile(path("cli/contact.php")), readFile(path("contact.php")));
     QString markup = QString::fromStdString(readFile(path("cli.html")));
     markup.replace("\r\n", "\n");
     EXPECT_EQ(markup, memoText() + "\n");
