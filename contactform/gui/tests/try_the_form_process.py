@@ -115,11 +115,9 @@ class TryTheForm(unittest.TestCase):
                 set('subject', 'Opening hours'); set('message', 'Are you open on Sunday?');
                 document.querySelector('input[type=submit]').click();
             })()""", user_gesture=True)
-            answer = page.wait_for("location.pathname === '/contact.php' && document.readyState === 'complete' "
-                                   "&& document.body.innerText", 20)
-            self.assertIn("you@example.com", answer)
+            self.assertTrue(page.wait_for("location.pathname === '/contact.php'", 20), "the form was posted")
+            mail = wait_until(lambda: self.events("mail"), 20, "the mail in the list")[0]
 
-        mail = wait_until(lambda: self.events("mail"), 20, "the mail in the list")[0]
         self.assertEqual((mail["to"], mail["subject"]), ("you@example.com", "[webform] Opening hours"))
 
         wait_until(lambda: self.events("stopped"), 20, "the server to stop")

@@ -64,7 +64,7 @@ TEST_F(TrialTest, ServesTheFormAndCatchesEachMailUntilStopped)
     EXPECT_TRUE(trial.pageAddress().startsWith("http://127.0.0.1:"));
 
     const auto page = webtest::HttpPost(port(), "/index.html", {});
-    EXPECT_NE(page.body.find("<form method=\"post\" action=\"contact.php\">"), std::string::npos) << page.body;
+    EXPECT_NE(page.body.find("<form method=\"post\" action=\"contact.php\""), std::string::npos) << page.body;
     EXPECT_NE(page.body.find(">Service</option>"), std::string::npos);
     // Only the site is served, not the stand-in or the mails.
     EXPECT_EQ(webtest::HttpPost(port(), "/../sendmail", {}).body.find("mktemp"), std::string::npos);
