@@ -104,6 +104,8 @@ class TryTheForm(unittest.TestCase):
         self.assertTrue(trial["address"].startswith("http://127.0.0.1:"))
         self.assertEqual(os.stat(trial["folder"]).st_mode & 0o777, 0o700)
         self.assertEqual(os.path.dirname(trial["folder"]), self.temp)
+        # The browser is started beside the report, so its log may come a moment later.
+        wait_until(lambda: os.path.exists(self.browser_log) and open(self.browser_log).read().strip(), 10, "the browser")
         with open(self.browser_log) as f:
             self.assertEqual(f.read().split(), [trial["address"]])
 
