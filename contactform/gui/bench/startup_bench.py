@@ -49,8 +49,8 @@ def main():
         commands = {}
         for spec in args.programs:
             name, program, size = spec.split("=")
-            commands[name] = [program]
-            commands[f"yardstick {size}"] = [args.yardstick, size]
+            commands[name] = [os.path.abspath(program)]
+            commands[f"yardstick {size}"] = [os.path.abspath(args.yardstick), size]
         times = {name: [] for name in commands}
         peaks = {name: [] for name in commands}
         for command in commands.values():  # warm the page cache once
