@@ -12,8 +12,11 @@ QIcon ProgramIcon(const QString& desktopId)
     const QDir sizes(QStringLiteral(":/icons"));
     for (const QString& size : sizes.entryList(QDir::Dirs)) {
         const QString file = sizes.filePath(size + QLatin1Char('/') + desktopId + QStringLiteral(".png"));
-        if (QFile::exists(file))
-            icon.addFile(file);
+        // Given its size, a picture is read only when a window shows it, not
+        // at start to learn the size.
+        const int side = size.toInt();
+        if (QFile::exists(file) && side > 0)
+            icon.addFile(file, QSize(side, side));
     }
     return icon;
 }
