@@ -47,8 +47,8 @@ def main():
         env.setdefault("QT_QPA_PLATFORM", "offscreen")
         env.pop("SITEKIT_REPORT", None)
         commands = {}
-        for spec in args.programs:
-            name, program, size = spec.split("=")
+        for entry in args.programs:
+            name, program, size = entry.split("=")
             commands[name] = [os.path.abspath(program)]
             commands[f"yardstick {size}"] = [os.path.abspath(args.yardstick), size]
         times = {name: [] for name in commands}
@@ -66,8 +66,8 @@ def main():
         print(f"{name:18s} start median {statistics.median(times[name]) * 1000:7.1f} ms "
               f"(min {min(times[name]) * 1000:.1f}, max {max(times[name]) * 1000:.1f}), "
               f"peak RSS median {statistics.median(peaks[name]) / 1024:5.1f} MiB")
-    for spec in args.programs:
-        name, _, size = spec.split("=")
+    for entry in args.programs:
+        name, _, size = entry.split("=")
         yardstick = f"yardstick {size}"
         start = statistics.median(times[name]) / statistics.median(times[yardstick])
         memory = statistics.median(peaks[name]) / statistics.median(peaks[yardstick])
