@@ -115,8 +115,7 @@ std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, 
     return dialog.selectedFiles().first();
 }
 
-std::optional<QString> getText(QWidget* parent, const QString& caption, const QString& prompt,
-                               const QString& initial)
+std::optional<QString> getText(QWidget* parent, const QString& caption, const QString& prompt, const QString& initial)
 {
     if (auto* s = script()) {
         s->inputCaptions.push_back(caption + "|" + prompt);
@@ -144,11 +143,26 @@ void showApplicationError(QWidget* parent, const QString& text)
 
 namespace testing {
 
-Script::Script() { script() = this; }
-Script::~Script() { script() = nullptr; }
-void Script::nextSaveFileName(std::optional<QString> typed) { saveAnswers.push_back(std::move(typed)); }
-void Script::nextText(std::optional<QString> text) { textAnswers.push_back(std::move(text)); }
-void Script::nextOpenFileName(std::optional<QString> path) { openAnswers.push_back(std::move(path)); }
+Script::Script()
+{
+    script() = this;
+}
+Script::~Script()
+{
+    script() = nullptr;
+}
+void Script::nextSaveFileName(std::optional<QString> typed)
+{
+    saveAnswers.push_back(std::move(typed));
+}
+void Script::nextText(std::optional<QString> text)
+{
+    textAnswers.push_back(std::move(text));
+}
+void Script::nextOpenFileName(std::optional<QString> path)
+{
+    openAnswers.push_back(std::move(path));
+}
 
 } // namespace testing
 

@@ -19,9 +19,9 @@ struct FileFilter {
 };
 
 struct SaveFileOptions {
-    QString proposedPath;        // full path or bare name shown at first; may be empty
+    QString proposedPath; // full path or bare name shown at first; may be empty
     std::vector<FileFilter> filters;
-    QString defaultSuffix;       // without dot; added to a name typed without extension
+    QString defaultSuffix; // without dot; added to a name typed without extension
 };
 
 // The chosen full path, or nothing when cancelled. Never asks before replacing.
@@ -45,8 +45,7 @@ void showApplicationError(QWidget* parent, const QString& text);
 
 // Runs an event handler's body; an exception that escapes it is shown in the
 // application's error box and the program goes on.
-template <class Body>
-void guarded(QWidget* parent, Body&& body)
+template <class Body> void guarded(QWidget* parent, Body&& body)
 {
     try {
         body();

@@ -27,7 +27,9 @@ struct ErrorManager {
 }
 
 // Warnings (such as a truncated file padded by the library) are not worth a word.
-void onMessage(j_common_ptr, int) {}
+void onMessage(j_common_ptr, int)
+{
+}
 
 struct Request {
     JpegFit fit;
@@ -55,8 +57,7 @@ bool decodeInto(const Bytes& data, const Request& request, Result* out, ErrorMan
         return false;
     }
     jpeg_create_decompress(cinfo);
-    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(data.data()),
-                 static_cast<unsigned long>(data.size()));
+    jpeg_mem_src(cinfo, reinterpret_cast<const unsigned char*>(data.data()), static_cast<unsigned long>(data.size()));
     jpeg_read_header(cinfo, TRUE);
     out->width = cinfo->image_width;
     out->height = cinfo->image_height;
@@ -117,7 +118,7 @@ bool decodeInto(const Bytes& data, const Request& request, Result* out, ErrorMan
     // Rows go through a buffer of libjpeg's own pool, freed with the decoder.
     const int components = cmyk ? 4 : 3;
     JSAMPARRAY rows = (*cinfo->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_IMAGE,
-                                                   cinfo->output_width * static_cast<JDIMENSION>(components), 1);
+                                                  cinfo->output_width * static_cast<JDIMENSION>(components), 1);
     for (JDIMENSION y = 0; y < height; ++y) {
         JSAMPROW row = rows[0];
         jpeg_read_scanlines(cinfo, &row, 1);
@@ -153,14 +154,14 @@ bool decodeInto(const Bytes& data, const Request& request, Result* out, ErrorMan
 
 bool looksLikeJpeg(const Bytes& data)
 {
-    return data.size() >= 4 && static_cast<unsigned char>(data[0]) == 0xFF &&
-           static_cast<unsigned char>(data[1]) == 0xD8 && static_cast<unsigned char>(data[2]) == 0xFF;
+    return data.size() >= 4 && static_cast<unsigned char>(data[0]) == 0xFF
+        && static_cast<unsigned char>(data[1]) == 0xD8 && static_cast<unsigned char>(data[2]) == 0xFF;
 }
 
 std::string tooManyPixelsMessage(QSize size)
 {
     return "The picture is " + std::to_string(size.width()) + " x " + std::to_string(size.height())
-           + " pixels, more than the " + std::to_string(MaxJpegPixels / 1'000'000) + " megapixels allowed.";
+        + " pixels, more than the " + std::to_string(MaxJpegPixels / 1'000'000) + " megapixels allowed.";
 }
 
 QImage decodeJpeg(const Bytes& data, JpegFit fit, QSize area)
@@ -172,9 +173,9 @@ QImage decodeJpeg(const Bytes& data, JpegFit fit, QSize area)
     jpeg_decompress_struct cinfo{};
     Result result{&image, 0, 0, false};
     if (!decodeInto(data, Request{fit, area.width(), area.height(), false}, &result, &err, &cinfo)) {
-        std::string message = result.tooManyPixels ? tooManyPixelsMessage(QSize(static_cast<int>(result.width),
-                                                                                static_cast<int>(result.height)))
-                                                   : std::string(err.message);
+        std::string message = result.tooManyPixels
+            ? tooManyPixelsMessage(QSize(static_cast<int>(result.width), static_cast<int>(result.height)))
+            : std::string(err.message);
         if (!message.empty() && message.back() != '.')
             message += '.';
         throw Error("JPEG error: " + message);

@@ -10,8 +10,8 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
@@ -142,13 +142,13 @@ public:
 
     bool fileExists(const std::string& path) override
     {
-        struct stat st{};
+        struct stat st {};
         return ::stat(path.c_str(), &st) == 0;
     }
 
     bool isReadOnly(const std::string& path) override
     {
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) != 0)
             return false;
         return (st.st_mode & 0222) == 0;
@@ -156,7 +156,7 @@ public:
 
     bool clearReadOnly(const std::string& path) override
     {
-        struct stat st{};
+        struct stat st {};
         if (::stat(path.c_str(), &st) != 0)
             return false;
         return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
@@ -164,10 +164,7 @@ public:
 
     bool mayWrite(const std::string& path) override { return ::access(path.c_str(), W_OK) == 0; }
 
-    bool deleteFile(const std::string& path) override
-    {
-        return ::unlink(path.c_str()) == 0 || errno == ENOENT;
-    }
+    bool deleteFile(const std::string& path) override { return ::unlink(path.c_str()) == 0 || errno == ENOENT; }
 
     bool createDirectory(const std::string& path) override { return ::mkdir(path.c_str(), 0700) == 0; }
 
@@ -200,7 +197,7 @@ public:
 
     Ownership ownershipOf(const std::string& path, bool followLinks) override
     {
-        struct stat st{};
+        struct stat st {};
         if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
             return Ownership::Missing;
         if (S_ISLNK(st.st_mode))
@@ -214,14 +211,15 @@ public:
 
     bool sameFile(const std::string& a, const std::string& b) override
     {
-        struct stat sa{}, sb{};
+        struct stat sa {
+        }, sb{};
         return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev
-               && sa.st_ino == sb.st_ino;
+            && sa.st_ino == sb.st_ino;
     }
 
     bool isRegularFile(const std::string& path) override
     {
-        struct stat st{};
+        struct stat st {};
         return ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
     }
 
@@ -279,7 +277,7 @@ public:
         int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             throw Error(cannotOpenFileMessage(path, errno));
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) != 0) {
             int err = errno;
             ::close(fd);
@@ -291,8 +289,8 @@ public:
         }
         auto tooLarge = [&] {
             ::close(fd);
-            return Error("The file \"" + absolutePath(path) + "\" is too large: it holds more than "
-                         + sizeText(maxSize) + ".");
+            return Error("The file \"" + absolutePath(path) + "\" is too large: it holds more than " + sizeText(maxSize)
+                         + ".");
         };
         if (static_cast<unsigned long long>(st.st_size) > maxSize)
             throw tooLarge();
@@ -324,7 +322,7 @@ public:
         const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             throw Error(cannotOpenFileMessage(path, errno));
-        struct stat st{};
+        struct stat st {};
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
             ::close(fd);
@@ -347,7 +345,7 @@ public:
     {
         const std::string shown = absolutePath(path);
         std::string target = path;
-        struct stat st{};
+        struct stat st {};
         bool exists = false;
         if (mode == WriteMode::Executable) {
             // A program image replaces the directory entry: a link there is
@@ -358,14 +356,15 @@ public:
             else if (exists && S_ISDIR(st.st_mode))
                 throw Error(cannotCreateFileMessage(shown, EISDIR));
             else if (exists && !S_ISREG(st.st_mode))
-                throw Error("Cannot create file \"" + shown + "\". Something other than a regular file is in its place.");
+                throw Error("Cannot create file \"" + shown
+                            + "\". Something other than a regular file is in its place.");
         } else {
             exists = ::stat(target.c_str(), &st) == 0;
             if (exists) {
                 // A user's document reached through a link is updated where it
                 // lives, and the link stays.
                 char real[PATH_MAX + 1];
-                struct stat lst{};
+                struct stat lst {};
                 if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && ::realpath(path.c_str(), real))
                     target = real;
             }
@@ -384,7 +383,7 @@ public:
 
         mode_t perms = 0666 & ~currentUmask();
         if (mode == WriteMode::Executable) {
-            struct stat self{};
+            struct stat self {};
             if (::stat("/proc/self/exe", &self) == 0)
                 perms = self.st_mode & 07777;
         } else if (exists) {
@@ -463,7 +462,7 @@ private:
             return;
         char* end = nullptr;
         const long fd = std::strtol(value, &end, 10);
-        struct stat st{};
+        struct stat st {};
         if (*end != '\0' || fd < 0 || fd > INT_MAX || ::fstat(static_cast<int>(fd), &st) != 0 || !S_ISDIR(st.st_mode)) {
             ::unsetenv(kChainLockVariable);
             return;
@@ -595,7 +594,7 @@ std::string PosixServices::findInPath(const std::string& name)
         if (dir.empty())
             dir = ".";
         std::string candidate = dir + "/" + name;
-        struct stat st{};
+        struct stat st {};
         if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
             return candidate.starts_with("/") ? candidate : absolutePath(candidate);
         start = end + 1;
@@ -672,7 +671,8 @@ MappedFile::~MappedFile()
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept
-    : address_(std::exchange(other.address_, nullptr)), size_(std::exchange(other.size_, 0))
+    : address_(std::exchange(other.address_, nullptr))
+    , size_(std::exchange(other.size_, 0))
 {
 }
 

@@ -135,8 +135,7 @@ public:
     // a link to the file it names, so a user's linked document is updated
     // where it lives; a device is written directly and a pipe without a
     // reader is refused rather than waited for.
-    virtual void writeFile(const std::string& path, const Bytes& data,
-                           WriteMode mode = WriteMode::Document) = 0;
+    virtual void writeFile(const std::string& path, const Bytes& data, WriteMode mode = WriteMode::Document) = 0;
 
     // Starts a program with a parameter string split the Windows way
     // (blanks separate, double quotes group and are removed); never through

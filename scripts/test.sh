@@ -9,6 +9,9 @@ export QT_QPA_PLATFORM=offscreen
 
 jobs=$(nproc)
 
+echo "== formatting =="
+"$root/scripts/check-format.sh"
+
 echo "== build and test =="
 "$root/scripts/build.sh" "$root/build"
 (cd "$root/build" && ctest --output-on-failure -j"$jobs")

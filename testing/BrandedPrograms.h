@@ -22,8 +22,8 @@
 
 namespace exestore::testing {
 
-using platform::Bytes;
 using exestore::MakeTrailer;
+using platform::Bytes;
 
 inline Bytes readBytes(const std::string& path)
 {

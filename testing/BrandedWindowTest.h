@@ -27,12 +27,12 @@ inline QString shownTitle(QWidget* window)
     return window->windowHandle()->title();
 }
 
-template <class Window>
-class BrandedWindowTest : public ::testing::Test {
+template <class Window> class BrandedWindowTest : public ::testing::Test {
 protected:
     // builtProgram: the program whose copy runs; name: the copy's file name.
     BrandedWindowTest(std::string builtProgram, const char* name)
-        : builtProgram_(std::move(builtProgram)), exe(path(name))
+        : builtProgram_(std::move(builtProgram))
+        , exe(path(name))
     {
         fake.onExecutablePath = [this] { return exe; };
         OwnImage().clear();
@@ -73,8 +73,7 @@ protected:
         EXPECT_TRUE(child<QLabel>("imgSBIMG")->pixmap().isNull());
     }
 
-    template <class W = QWidget>
-    W* child(const char* name)
+    template <class W = QWidget> W* child(const char* name)
     {
         auto* w = form->template findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;

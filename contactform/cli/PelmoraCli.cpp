@@ -116,8 +116,8 @@ std::string HelpFooter()
 {
     const ContactFormSettings start;
     std::string text(HelpFooterText);
-    for (const auto& [mark, value] : {std::pair<std::string, std::string>{"{address}", start.SingleAddress},
-                                      {"{prefix}", start.SubjectPrefix}}) {
+    for (const auto& [mark, value] :
+         {std::pair<std::string, std::string>{"{address}", start.SingleAddress}, {"{prefix}", start.SubjectPrefix}}) {
         for (size_t at; (at = text.find(mark)) != std::string::npos;)
             text.replace(at, mark.size(), value);
     }
@@ -149,25 +149,24 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
 
     std::string scriptPath, markupPath, settingsPath, to, requireList, prefix, sender, maxPerHour, thankYouUrl;
     std::vector<std::pair<std::string, std::string>> recipients;
-    app.add_option("--script", scriptPath, "Where to write the PHP mail-handler script")
-        ->required()
-        ->type_name("PATH");
-    auto* markupOption = app.add_option("--markup", markupPath, "Where to write the form markup (default: standard output)")
+    app.add_option("--script", scriptPath, "Where to write the PHP mail-handler script")->required()->type_name("PATH");
+    auto* markupOption = app.add_option("--markup", markupPath,
+                                        "Where to write the form markup (default: standard output)")
                              ->type_name("FILE");
     auto* settingsOption = app.add_option("--settings", settingsPath, "Read the settings from this JSON file first")
                                ->type_name("FILE.json");
     auto* toOption = app.add_option("--to", to, "Send every mail to this one address")->type_name("ADDRESS");
-    auto* recipientOption =
-        app.add_option("--recipient", recipients, "Let the visitor choose among these recipients (repeatable)")
-            ->type_name("NAME ADDRESS")
-            ->excludes(toOption);
+    auto* recipientOption = app.add_option("--recipient", recipients,
+                                           "Let the visitor choose among these recipients (repeatable)")
+                                ->type_name("NAME ADDRESS")
+                                ->excludes(toOption);
     auto* requireOption = app.add_option("--require", requireList,
                                          "Fields that must be filled in before a mail is sent: a comma list of "
                                          "name, email, subject, message")
                               ->type_name("LIST")
                               ->check(CLI::Validator(CheckRequireList, ""));
-    auto* prefixOption = app.add_option("--prefix", prefix, "Text put before the subject of every mail")
-                             ->type_name("TEXT");
+    auto* prefixOption =
+        app.add_option("--prefix", prefix, "Text put before the subject of every mail")->type_name("TEXT");
     auto* senderOption = app.add_option("--sender", sender,
                                         "Send from this address of your site; the visitor's address becomes Reply-To")
                              ->type_name("ADDRESS");

@@ -46,8 +46,8 @@ bool IsUtf8(const std::string& text)
                 return false;
             code = code << 6 | (next & 0x3f);
         }
-        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10ffff)) ||
-            (code >= 0xd800 && code <= 0xdfff))
+        if ((length == 3 && code < 0x800) || (length == 4 && (code < 0x10000 || code > 0x10ffff))
+            || (code >= 0xd800 && code <= 0xdfff))
             return false;
         i += length;
     }
@@ -61,9 +61,15 @@ std::string Shown(const std::string& text)
     std::string shown = "\"";
     for (unsigned char c : text) {
         switch (c) {
-        case '\n': shown += "\\n"; break;
-        case '\r': shown += "\\r"; break;
-        case '\t': shown += "\\t"; break;
+        case '\n':
+            shown += "\\n";
+            break;
+        case '\r':
+            shown += "\\r";
+            break;
+        case '\t':
+            shown += "\\t";
+            break;
         default:
             if (IsControl(c)) {
                 char escaped[8];
@@ -84,12 +90,12 @@ std::optional<std::string> CheckNameAgainst(const std::vector<RecipientEntry>& l
     if (!IsUtf8(name))
         return entry + " is not UTF-8 text.";
     if (HasControl(name))
-        return entry + ", " + Shown(name) +
-               ", holds a control character (a line break, a tab or the like). A name must be one line of text.";
+        return entry + ", " + Shown(name)
+            + ", holds a control character (a line break, a tab or the like). A name must be one line of text.";
     for (size_t other = 0; other < others; ++other) {
         if (other != index && list[other].Name == name)
-            return entry + ", " + Shown(name) + ", is also the name of recipient " + std::to_string(other + 1) +
-                   ". Each recipient needs a name of its own, or the visitor's choice cannot tell them apart.";
+            return entry + ", " + Shown(name) + ", is also the name of recipient " + std::to_string(other + 1)
+                + ". Each recipient needs a name of its own, or the visitor's choice cannot tell them apart.";
     }
     return std::nullopt;
 }
@@ -114,12 +120,12 @@ std::optional<std::string> CheckRecipientNames(const std::vector<RecipientEntry>
 // The generated script lets into a header only what this also accepts.
 std::optional<std::string> CheckSenderAddress(const std::string& address)
 {
-    static const std::regex plainAddress(R"(([\w!#$%&'*+/=?^`{|}~-]+)(\.[\w!#$%&'*+/=?^`{|}~-]+)*)"
-                                         R"(@[a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?(\.[a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?)*)");
+    static const std::regex plainAddress(
+        R"(([\w!#$%&'*+/=?^`{|}~-]+)(\.[\w!#$%&'*+/=?^`{|}~-]+)*)"
+        R"(@[a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?(\.[a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?)*)");
     if (address.empty() || (address.size() <= 254 && std::regex_match(address, plainAddress)))
         return std::nullopt;
-    return "must be one plain address such as forms@example.com, on the web site's own domain; not " +
-           Shown(address);
+    return "must be one plain address such as forms@example.com, on the web site's own domain; not " + Shown(address);
 }
 
 std::optional<std::string> CheckThankYouUrl(const std::string& url)
@@ -128,8 +134,8 @@ std::optional<std::string> CheckThankYouUrl(const std::string& url)
         return std::nullopt;
     const auto host = url.find("://");
     const bool plain = IsUtf8(url) && !HasControl(url) && url.find(' ') == std::string::npos;
-    if (!platform::isWebAddress(url) || !plain || host == std::string::npos || url.size() <= host + 3 ||
-        url[host + 3] == '/')
+    if (!platform::isWebAddress(url) || !plain || host == std::string::npos || url.size() <= host + 3
+        || url[host + 3] == '/')
         return "must be an http:// or https:// address such as https://example.com/thanks.html; not " + Shown(url);
     return std::nullopt;
 }

@@ -28,8 +28,8 @@ LineList BuildContactFormMarkup(const ContactFormSettings& settings)
 
     add(R"(<font face="verdana" size="1">)");
     // The script reads every field as UTF-8, whatever the page's own encoding.
-    add(R"(<form method="post" action=")" + FileAddressAttribute(platform::fileNameOf(settings.ScriptPath)) +
-        R"(" accept-charset="UTF-8">)");
+    add(R"(<form method="post" action=")" + FileAddressAttribute(platform::fileNameOf(settings.ScriptPath))
+        + R"(" accept-charset="UTF-8">)");
     if (settings.Mode == RecipientMode::List) {
         add(R"(Send to:<br>)");
         add(R"(<select size="1" name="sendto" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26">)");
@@ -49,8 +49,8 @@ LineList BuildContactFormMarkup(const ContactFormSettings& settings)
     if (settings.Honeypot) {
         // Out of sight and out of the Tab order, but not type=hidden, which
         // programs that fill in forms know to leave alone.
-        add(std::string(R"(<input type="text" name=")") + HoneypotField +
-            R"(" value="" tabindex="-1" autocomplete="off" aria-hidden="true" style="position: absolute; left: -10000px; width: 1px; height: 1px; overflow: hidden;">)");
+        add(std::string(R"(<input type="text" name=")") + HoneypotField
+            + R"(" value="" tabindex="-1" autocomplete="off" aria-hidden="true" style="position: absolute; left: -10000px; width: 1px; height: 1px; overflow: hidden;">)");
     }
     add(R"(<br><br>)");
     add(R"(<input type="submit" value="send" style="border: 1px solid #cccccc; background-color: #ffffff;">)");

@@ -17,10 +17,14 @@ struct RequiredFields {
 
     explicit RequiredFields(const ContactFormSettings& s)
     {
-        if (s.ValidateName) names.emplace_back("name");
-        if (s.ValidateEmail) names.emplace_back("email");
-        if (s.ValidateSubject) names.emplace_back("subject");
-        if (s.ValidateMessage) names.emplace_back("message");
+        if (s.ValidateName)
+            names.emplace_back("name");
+        if (s.ValidateEmail)
+            names.emplace_back("email");
+        if (s.ValidateSubject)
+            names.emplace_back("subject");
+        if (s.ValidateMessage)
+            names.emplace_back("message");
     }
 
     bool isFirst(const std::string& field) const { return !names.empty() && names.front() == field; }
@@ -179,8 +183,9 @@ void AddMailHeaders(LineList& lines, const ContactFormSettings& settings)
     if (settings.SenderAddress.empty()) {
         lines.push_back(R"($email = one_mailbox($email) ? "From: " . mailbox($name, $email) . "\r\n" : "";)");
     } else {
-        lines.push_back(R"($email = "From: " . mailbox($name, )" + PhpString(settings.SenderAddress) +
-                        R"() . "\r\n" . (one_mailbox($email) ? "Reply-To: " . mailbox($name, $email) . "\r\n" : "");)");
+        lines.push_back(
+            R"($email = "From: " . mailbox($name, )" + PhpString(settings.SenderAddress)
+            + R"() . "\r\n" . (one_mailbox($email) ? "Reply-To: " . mailbox($name, $email) . "\r\n" : "");)");
     }
     lines.push_back(
         R"($email .= "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable";)");
@@ -247,7 +252,8 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
             add(R"(  break;)");
         }
         add(R"(default:)");
-        add(R"(  $to=)" + PhpString(settings.Recipients.empty() ? std::string() : settings.Recipients.front().Address) + R"(;)");
+        add(R"(  $to=)" + PhpString(settings.Recipients.empty() ? std::string() : settings.Recipients.front().Address)
+            + R"(;)");
         add(R"(})");
         add(R"( )");
     } else {
@@ -346,7 +352,8 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     }
     if (settings.MaxPerHour > 0) {
         add(Tabs(R"(⇥⇥⇥⇥if (isset($limited)))"));
-        add(Tabs(R"(⇥⇥⇥⇥⇥echo "Too many emails were sent from your address in the last hour, please try again later<br>";)"));
+        add(Tabs(
+            R"(⇥⇥⇥⇥⇥echo "Too many emails were sent from your address in the last hour, please try again later<br>";)"));
     }
     // $sent is set only once every required field was filled in and the mail
     // was handed over, so here it means the mail server refused it.

@@ -59,8 +59,9 @@ public:
     {
         if (!root.is_object())
             fail("the settings must be a JSON object");
-        expectKeys(root, "", {"mode", "singleAddress", "recipients", "validate", "subjectPrefix", "senderAddress",
-                              "honeypot", "maxPerHour", "thankYouUrl", "hideRecipient"});
+        expectKeys(root, "",
+                   {"mode", "singleAddress", "recipients", "validate", "subjectPrefix", "senderAddress", "honeypot",
+                    "maxPerHour", "thankYouUrl", "hideRecipient"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
@@ -106,8 +107,8 @@ public:
         if (auto limit = member(root, "maxPerHour", &json::is_number_integer, "maxPerHour", "a whole number")) {
             // Too large for a long long reads as unsigned: refused as too large.
             const long long value = limit->is_number_unsigned() && limit->get<unsigned long long>() > LLONG_MAX
-                                        ? LLONG_MAX
-                                        : limit->get<long long>();
+                ? LLONG_MAX
+                : limit->get<long long>();
             if (auto problem = CheckMaxPerHour(value))
                 fail("\"maxPerHour\" " + *problem + ", not " + limit->dump());
             s.MaxPerHour = static_cast<int>(value);
@@ -160,8 +161,11 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"mode", s.Mode == RecipientMode::List ? "list" : "single"},
         {"singleAddress", s.SingleAddress},
         {"recipients", recipients},
-        {"validate", {{"name", s.ValidateName}, {"email", s.ValidateEmail}, {"subject", s.ValidateSubject},
-                      {"message", s.ValidateMessage}}},
+        {"validate",
+         {{"name", s.ValidateName},
+          {"email", s.ValidateEmail},
+          {"subject", s.ValidateSubject},
+          {"message", s.ValidateMessage}}},
         {"subjectPrefix", s.SubjectPrefix},
         {"senderAddress", s.SenderAddress},
         {"honeypot", s.Honeypot},

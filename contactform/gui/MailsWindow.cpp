@@ -16,9 +16,7 @@
 
 namespace contactform {
 
-MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , trial_(trial)
+MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent) : QWidget(parent, Qt::Window), trial_(trial)
 {
     setObjectName(QStringLiteral("MailsWindow"));
     setWindowTitle(QStringLiteral("Mails sent by the form"));
@@ -79,8 +77,8 @@ void MailsWindow::trialStarted(const QString& pageAddress)
 void MailsWindow::addMail(int index)
 {
     const auto& mail = trial_.mails().at(static_cast<size_t>(index));
-    auto* row = new QTreeWidgetItem(list_, {mail.received.toString(QStringLiteral("HH:mm:ss")), mail.to(),
-                                            mail.subject()});
+    auto* row = new QTreeWidgetItem(list_,
+                                    {mail.received.toString(QStringLiteral("HH:mm:ss")), mail.to(), mail.subject()});
     row->setData(0, Qt::UserRole, index);
     // The newest mail is shown unless the user is reading another one.
     if (!list_->currentItem() || list_->currentItem() == list_->topLevelItem(list_->topLevelItemCount() - 2))

@@ -16,13 +16,13 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QLabel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
-#include <QTabBar>
 #include <QStringList>
+#include <QTabBar>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -60,9 +60,9 @@ std::optional<QString> DeliveryRefusal(const ContactFormSettings& settings)
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                          | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                          | Qt::WindowCloseButtonHint)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm1>())
     , trial_(std::make_unique<trial::FormTrial>())
 {
@@ -139,9 +139,10 @@ void TForm1::addTryAndKeepBox()
 void TForm1::OpenSettingsClick()
 {
     const QString folder = lastSettingsPath_.isEmpty() ? QString() : QFileInfo(lastSettingsPath_).absolutePath();
-    const auto chosen = platform::dialogs::getOpenFileName(this, QStringLiteral("Open settings"), folder,
-                                                           {{QStringLiteral("Pelmora settings"), QStringLiteral("*.json")},
-                                                            {QStringLiteral("All files"), QStringLiteral("*")}});
+    const auto chosen = platform::dialogs::getOpenFileName(
+        this, QStringLiteral("Open settings"), folder,
+        {{QStringLiteral("Pelmora settings"), QStringLiteral("*.json")},
+         {QStringLiteral("All files"), QStringLiteral("*")}});
     if (!chosen)
         return;
     ContactFormSettings opened;
@@ -165,7 +166,8 @@ void TForm1::SaveSettingsClick()
 {
     platform::dialogs::guarded(this, [this] {
         platform::dialogs::SaveFileOptions options;
-        options.proposedPath = lastSettingsPath_.isEmpty() ? QStringLiteral("pelmora-settings.json") : lastSettingsPath_;
+        options.proposedPath = lastSettingsPath_.isEmpty() ? QStringLiteral("pelmora-settings.json")
+                                                           : lastSettingsPath_;
         options.filters = {{QStringLiteral("Pelmora settings"), QStringLiteral("*.json")}};
         options.defaultSuffix = QStringLiteral("json");
         if (const auto chosen = platform::dialogs::getSaveFileName(this, options)) {
@@ -253,7 +255,6 @@ void TForm1::setControlsFrom(const ContactFormSettings& settings)
     ui->CheckBoxHideRecipient->setChecked(settings.HideRecipient);
 }
 
-
 // The link label acts like a button: a click, or Enter or Space while it has
 // the focus (shown by underlining), so that it can be used without a mouse.
 bool TForm1::eventFilter(QObject* watched, QEvent* event)
@@ -313,8 +314,8 @@ void TForm1::SpeedButton2Click()
         }
 
         platform::dialogs::SaveFileOptions saveDialog1;
-        saveDialog1.proposedPath =
-            lastScriptPath_.isEmpty() ? QString::fromLatin1(FirstProposedScriptName) : lastScriptPath_;
+        saveDialog1.proposedPath = lastScriptPath_.isEmpty() ? QString::fromLatin1(FirstProposedScriptName)
+                                                             : lastScriptPath_;
         saveDialog1.filters = {{QStringLiteral("PHP Files"), QStringLiteral("*.php")}};
         saveDialog1.defaultSuffix = QStringLiteral("php");
         if (const auto chosen = platform::dialogs::getSaveFileName(this, saveDialog1)) {
@@ -353,9 +354,7 @@ void TForm1::SpeedButton5Click()
 // The branding texts, the banner embedding trigger, then the banner.
 void TForm1::FormCreate()
 {
-    exestore::gui::LoadBrandingTexts({.mainWindow = this,
-                                      .linkLabel = ui->lblTextLink,
-                                      .linkAddress = &linkAddress_});
+    exestore::gui::LoadBrandingTexts({.mainWindow = this, .linkLabel = ui->lblTextLink, .linkAddress = &linkAddress_});
     // A program started with "deltemp" has just been swapped in and must not
     // store its banner again.
     if (exestore::gui::BannerFileToEmbed())

@@ -25,8 +25,7 @@ class FormTrial;
 }
 
 // Edit2's text at start and after Reset: what a list of two entries looks like.
-inline constexpr const char* ExampleRecipientSummary =
-    "Sales<sales@example.com> Service<service@example.com> ";
+inline constexpr const char* ExampleRecipientSummary = "Sales<sales@example.com> Service<service@example.com> ";
 
 class TForm1 : public QWidget {
     Q_OBJECT
@@ -84,7 +83,7 @@ private:
     TForm2* listWindow_ = nullptr;
     QString lastScriptPath_; // SaveDialog1 proposes it again for the rest of the run
     QString linkAddress_;
-    QString lastSettingsPath_; // the settings dialogs start from it
+    QString lastSettingsPath_;                // the settings dialogs start from it
     std::unique_ptr<trial::FormTrial> trial_; // declared last: stops before the windows go
     MailsWindow* mailsWindow_ = nullptr;
 };

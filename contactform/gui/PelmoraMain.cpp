@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
     exestore::gui::UseDesktopIdentity(QStringLiteral("org.sitekit.pelmora"));
 
-    contactform::TForm1 form1; // FormCreate runs here
+    contactform::TForm1 form1;      // FormCreate runs here
     new contactform::TForm2(form1); // hidden; owned by form1
 
     // The protocol, or the banner embedding, asked the program to end: the

@@ -25,10 +25,7 @@ constexpr int AddressColumn = 1;
 class NoEditorDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        return nullptr;
-    }
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
 };
 
 // Small plus and minus signs for Add and Delete, drawn so that no picture
@@ -57,8 +54,7 @@ QString RecipientSummary(const std::vector<RecipientEntry>& recipients)
 }
 
 TForm2::TForm2(TForm1& mainWindow)
-    : QWidget(&mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                               | Qt::WindowCloseButtonHint)
+    : QWidget(&mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm2>())
     , mainWindow_(mainWindow)
 {
@@ -103,10 +99,10 @@ void TForm2::addRow(const RecipientEntry& entry)
 void TForm2::SpeedButton1Click()
 {
     using platform::dialogs::getText;
-    const QString name = getText(this, QStringLiteral("Adding new email 1/2"), QStringLiteral("Name/Description"))
-                             .value_or(QString());
-    const QString address = getText(this, QStringLiteral("Adding new email 2/2"), QStringLiteral("Email address"))
-                                .value_or(QString());
+    const QString name =
+        getText(this, QStringLiteral("Adding new email 1/2"), QStringLiteral("Name/Description")).value_or(QString());
+    const QString address =
+        getText(this, QStringLiteral("Adding new email 2/2"), QStringLiteral("Email address")).value_or(QString());
     if (name.isEmpty() || address.isEmpty()) {
         platform::dialogs::showError(this, QStringLiteral("You left one of the two feilds blank, please try again."));
         return;

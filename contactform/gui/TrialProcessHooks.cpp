@@ -1,7 +1,7 @@
 #include "TrialProcessHooks.h"
 
-#include "Main.h"
 #include "MailsWindow.h"
+#include "Main.h"
 
 #include "contactform/trial/FormTrial.h"
 
@@ -31,11 +31,14 @@ void InstallTrialProcessHooks(TForm1& window)
     MailsWindow* mails = window.mailsWindow();
     if (qEnvironmentVariableIsSet("SITEKIT_TRIAL_REPORT")) {
         QObject::connect(&trial, &trial::FormTrial::started, &window, [&trial](const QString& address) {
-            report({{"event", "started"}, {"address", address}, {"folder", trial.folder()},
+            report({{"event", "started"},
+                    {"address", address},
+                    {"folder", trial.folder()},
                     {"server", trial.serverProcess()}});
         });
-        QObject::connect(&trial, &trial::FormTrial::failed, &window,
-                         [](const QString& text) { report({{"event", "failed"}, {"text", text}}); });
+        QObject::connect(&trial, &trial::FormTrial::failed, &window, [](const QString& text) {
+            report({{"event", "failed"}, {"text", text}});
+        });
         QObject::connect(&trial, &trial::FormTrial::stopped, &window, [] { report({{"event", "stopped"}}); });
     }
     auto* list = mails->findChild<QTreeWidget*>(QStringLiteral("MailList"));

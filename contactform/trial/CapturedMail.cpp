@@ -35,8 +35,7 @@ QByteArray decodeQuotedPrintable(const QByteArray& text, bool headerWord)
         const char c = text[i];
         if (c == '_' && headerWord) {
             out += ' ';
-        } else if (c == '=' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0
-                   && hexValue(text[i + 2]) >= 0) {
+        } else if (c == '=' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else if (c == '=' && !headerWord && text.mid(i + 1, 2) == "\r\n") {
@@ -163,8 +162,8 @@ QString DecodeHeaderValue(const QByteArray& value)
             charset.truncate(star); // a language tag
         const QByteArray payload = match.captured(3).toLatin1();
         const QByteArray bytes = match.captured(2).compare(QLatin1String("B"), Qt::CaseInsensitive) == 0
-                                     ? QByteArray::fromBase64(payload)
-                                     : decodeQuotedPrintable(payload, true);
+            ? QByteArray::fromBase64(payload)
+            : decodeQuotedPrintable(payload, true);
         out += decodeCharset(bytes, charset);
         pos = match.capturedEnd();
         lastWasEncoded = true;

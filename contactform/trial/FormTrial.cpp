@@ -42,7 +42,10 @@ wait "$server"
 
 // What a site owner wants to see while trying: every PHP message in the page.
 const std::vector<std::string> PhpSettings = {
-    "error_reporting=E_ALL", "display_errors=1", "display_startup_errors=1", "log_errors=0",
+    "error_reporting=E_ALL",
+    "display_errors=1",
+    "display_startup_errors=1",
+    "log_errors=0",
 };
 
 LineList trialPage(const LineList& markup)
@@ -71,7 +74,10 @@ int freePort()
     return probe.serverPort();
 }
 
-std::string bytes(const QString& text) { return text.toStdString(); }
+std::string bytes(const QString& text)
+{
+    return text.toStdString();
+}
 
 } // namespace
 
@@ -196,7 +202,8 @@ void FormTrial::checkStart()
         return;
     }
     if (static_cast<int>(system.tickCount() - startedAt_) > StartLimitMs)
-        fail(QStringLiteral("PHP's built-in server did not start within %1 seconds.\n\n").arg(StartLimitMs / 1000) + log);
+        fail(QStringLiteral("PHP's built-in server did not start within %1 seconds.\n\n").arg(StartLimitMs / 1000)
+             + log);
 }
 
 void FormTrial::readNewMails()

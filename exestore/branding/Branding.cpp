@@ -121,7 +121,8 @@ platform::Bytes MakeTrailer(const std::vector<std::string>& fields)
     std::string text;
     for (const std::string& field : fields) {
         if (field.find_first_of(std::string("\r\n\0", 3)) != std::string::npos)
-            throw platform::Error("A branding text must be one line: \"" + field + "\" holds a line break or a zero byte.");
+            throw platform::Error("A branding text must be one line: \"" + field
+                                  + "\" holds a line break or a zero byte.");
         if (!text.empty())
             text += '|';
         text += '"';

@@ -33,7 +33,8 @@ std::optional<SectionSpan> firstBanner(std::string_view image, const std::string
         throw Error("The banner section of \"" + shown + "\" is damaged: its start marker is missing.");
     const std::size_t from = start + startMarker.size();
     if (end == std::string_view::npos || end < from)
-        throw Error("The banner section of \"" + shown + "\" is truncated or damaged: its end marker is missing or out of place.");
+        throw Error("The banner section of \"" + shown
+                    + "\" is truncated or damaged: its end marker is missing or out of place.");
     return SectionSpan{start, from, end, end + endMarker.size()};
 }
 
@@ -44,12 +45,12 @@ std::optional<SectionSpan> firstBanner(std::string_view image, const std::string
 void checkEnd(const Bytes& file, const std::string& shown)
 {
     const TrailerPlace trailer = LocateTrailer(file);
-    if (trailer.present || file.size() < 4 || trailer.length == 0 ||
-        std::string_view(file).ends_with(SectionEndMarker(kBannerSection)))
+    if (trailer.present || file.size() < 4 || trailer.length == 0
+        || std::string_view(file).ends_with(SectionEndMarker(kBannerSection)))
         return;
-    throw Error("The last four bytes of \"" + shown + "\" read as a trailer length of " +
-                std::to_string(trailer.length) + ", which does not fit the file's size of " +
-                std::to_string(file.size()) + " bytes: the trailer is damaged, or this is not a program file.");
+    throw Error("The last four bytes of \"" + shown + "\" read as a trailer length of " + std::to_string(trailer.length)
+                + ", which does not fit the file's size of " + std::to_string(file.size())
+                + " bytes: the trailer is damaged, or this is not a program file.");
 }
 
 void checkTexts(const std::vector<std::string>& texts)
@@ -57,11 +58,11 @@ void checkTexts(const std::vector<std::string>& texts)
     if (texts.size() > 3)
         throw Error("There are only three branding texts: title, link caption and link address.");
     if (texts.size() == 3 && !texts[2].empty() && !platform::isWebAddress(texts[2]))
-        throw Error("The link address \"" + texts[2] +
-                    "\" is not an http:// or https:// address; the programs open no other.");
+        throw Error("The link address \"" + texts[2]
+                    + "\" is not an http:// or https:// address; the programs open no other.");
     for (const std::string& text : texts) {
-        if (text.find(SectionStartMarker(kBannerSection)) != std::string::npos ||
-            text.find(SectionEndMarker(kBannerSection)) != std::string::npos)
+        if (text.find(SectionStartMarker(kBannerSection)) != std::string::npos
+            || text.find(SectionEndMarker(kBannerSection)) != std::string::npos)
             throw Error("The branding text \"" + text + "\" holds a section marker, which would confuse the programs.");
     }
 }

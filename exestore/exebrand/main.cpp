@@ -82,8 +82,9 @@ std::vector<std::string> brandTexts(const BrandOptions& o)
         if (given[i].first->count() == 0)
             continue;
         if (texts.size() != i)
-            throw platform::Error(given[i].first->get_name() + " needs " + given[texts.size()].first->get_name() +
-                                  ": the programs read the title, the link caption and the link address in this order.");
+            throw platform::Error(
+                given[i].first->get_name() + " needs " + given[texts.size()].first->get_name()
+                + ": the programs read the title, the link caption and the link address in this order.");
         texts.push_back(*given[i].second);
     }
     return texts;
@@ -111,8 +112,8 @@ int brand(const BrandOptions& o)
         if (!error)
             std::filesystem::permissions(target, mode, error);
         if (error)
-            throw platform::Error("Cannot set the permissions of \"" + platform::absolutePath(target) + "\". " +
-                                  error.message() + ".");
+            throw platform::Error("Cannot set the permissions of \"" + platform::absolutePath(target) + "\". "
+                                  + error.message() + ".");
     }
     std::cout << "Wrote " << target << ":\n";
     printBranding(exestore::exebrand::InspectImage(branded, target), std::cout);

@@ -15,8 +15,8 @@ namespace {
 
 bool holdsMarkerOf(std::string_view bytes, std::string_view name)
 {
-    return bytes.find(exestore::SectionStartMarker(name)) != std::string_view::npos ||
-           bytes.find(exestore::SectionEndMarker(name)) != std::string_view::npos;
+    return bytes.find(exestore::SectionStartMarker(name)) != std::string_view::npos
+        || bytes.find(exestore::SectionEndMarker(name)) != std::string_view::npos;
 }
 
 } // namespace
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A section appended to an image without markers reads back and removes cleanly.
     const std::string_view payload = std::string_view(image).substr(0, image.size() / 2);
     const std::string_view base = std::string_view(image).substr(image.size() / 2);
-    if (!name.empty() && !base.empty() && !holdsMarkerOf(base, name) &&
-        std::string_view(payload).find(exestore::SectionEndMarker(name)) == std::string_view::npos) {
+    if (!name.empty() && !base.empty() && !holdsMarkerOf(base, name)
+        && std::string_view(payload).find(exestore::SectionEndMarker(name)) == std::string_view::npos) {
         platform::Bytes appended(base);
         exestore::AppendImageSection(name, payload, appended);
         exestore::OwnImage() = appended;

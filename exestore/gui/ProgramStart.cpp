@@ -114,11 +114,12 @@ void MainWindowShown(QWidget& window, const QString& linkAddress)
         });
     }
     if (!reportFile().isEmpty()) {
-        QJsonObject line{{QStringLiteral("event"), QStringLiteral("shown")},
-                         {QStringLiteral("title"), QGuiApplication::applicationDisplayName()},
-                         {QStringLiteral("caption"), window.windowTitle()},
-                         {QStringLiteral("linkAddress"), linkAddress},
-                         {QStringLiteral("arguments"), QJsonArray::fromStringList(QCoreApplication::arguments().mid(1))}};
+        QJsonObject line{
+            {QStringLiteral("event"), QStringLiteral("shown")},
+            {QStringLiteral("title"), QGuiApplication::applicationDisplayName()},
+            {QStringLiteral("caption"), window.windowTitle()},
+            {QStringLiteral("linkAddress"), linkAddress},
+            {QStringLiteral("arguments"), QJsonArray::fromStringList(QCoreApplication::arguments().mid(1))}};
         QJsonArray iconSizes;
         for (const QSize& size : window.windowIcon().availableSizes())
             iconSizes.append(size.width());

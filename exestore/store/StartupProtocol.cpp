@@ -26,8 +26,7 @@ bool makeWritable(const std::string& path)
 
 // Retries `attempt` every few milliseconds, clearing the file's read-only
 // state between tries, until it succeeds or the tries run out.
-template <typename Attempt>
-bool retryOnFile(const std::string& path, Attempt attempt)
+template <typename Attempt> bool retryOnFile(const std::string& path, Attempt attempt)
 {
     for (int tries = 1;; ++tries) {
         if (attempt())
@@ -128,8 +127,8 @@ std::string moveReadOnlyExecutable(const std::string& exePath, const std::string
         // A copy that is missing, or that someone else put there, is written
         // anew from this program; nothing of it is kept.
         const Bytes image = sys.ownershipOf(copy, false) == platform::Ownership::Private
-                                ? refreshedCopy(sys.readFile(copy))
-                                : Bytes(OwnImage().view());
+            ? refreshedCopy(sys.readFile(copy))
+            : Bytes(OwnImage().view());
         WriteBytesToFile(image, copy);
     } catch (const platform::Error& e) {
         throw platform::Error(readOnly + ", and it cannot copy itself to \"" + copy + "\" to run from there. "
@@ -157,7 +156,7 @@ std::string deleteSwapCopy(const std::string& folder, const std::string& exeName
     if (deleted)
         return {};
     return "The program was updated, but its swap copy \"" + swapCopy
-           + "\" could not be removed. It is removed at a later start.";
+        + "\" could not be removed. It is removed at a later start.";
 }
 
 // Files a chain killed halfway leaves behind: the swap copy, and the
@@ -207,7 +206,7 @@ void replaceTarget(const std::string& folder, const std::string& target)
     const std::string targetPath = folder + target;
     const std::string swapCopy = folder + std::string(kSwapCopyName);
     const std::string notUpdated = " The program \"" + targetPath + "\" was not updated; the update stays in \""
-                                   + swapCopy + "\".";
+        + swapCopy + "\".";
     auto& sys = platform::services();
     if (!sys.holdsFolderLock() && !sys.lockFolder(folder, true))
         throw FolderBusyError(folder);
@@ -231,8 +230,7 @@ void replaceTarget(const std::string& folder, const std::string& target)
 
 bool IsSwapTargetName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos
-           && !isSwapCopyName(name);
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos && !isSwapCopyName(name);
 }
 
 std::string RunStartupProtocol(const std::vector<std::string>& arguments)

@@ -27,8 +27,8 @@ inline Bytes claimingSize(Bytes jpeg, int width, int height)
 inline Bytes withComment(const Bytes& jpeg, const Bytes& comment)
 {
     const size_t length = comment.size() + 2;
-    return jpeg.substr(0, 2) + "\xFF\xFE" + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF)
-           + comment + jpeg.substr(2);
+    return jpeg.substr(0, 2) + "\xFF\xFE" + static_cast<char>(length >> 8) + static_cast<char>(length & 0xFF) + comment
+        + jpeg.substr(2);
 }
 
 } // namespace platform::testing

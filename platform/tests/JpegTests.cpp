@@ -117,8 +117,8 @@ TEST(Jpeg, CentredOnlyTheShownPartIsDecodedAndItIsThePictureAsShown)
     for (int y = 0; y < area.height(); ++y)
         for (int x = 0; x < area.width(); ++x) {
             const QRgb a = part.pixel(x, y), b = whole.pixel(x - at.x(), y - at.y());
-            worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                              std::abs(qBlue(a) - qBlue(b))});
+            worst = std::max(
+                {worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
         }
     EXPECT_LE(worst, 2);
     // A picture smaller than the area stays whole.

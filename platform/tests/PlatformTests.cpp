@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <pwd.h>
-#include <fstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,11 +70,13 @@ TEST(LineListFile, EveryLineEndsInCrLfAndExistingFileIsReplaced)
 {
     TempDir dir;
     auto file = dir.path / "out.php";
-    { std::ofstream(file) << "old content that is longer than the new one"; }
+    {
+        std::ofstream(file) << "old content that is longer than the new one";
+    }
     ::chmod(file.c_str(), 0640);
     writeLineList({"<?php", "", "?>"}, file.string());
     EXPECT_EQ(slurp(file), "<?php\r\n\r\n?>\r\n");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "a replaced file keeps its mode";
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
@@ -85,7 +87,9 @@ TEST(LineListFile, FailuresNameTheFileAndTheReasonAndLeaveNoTrace)
 {
     TempDir dir;
     auto regular = dir.path / "plain";
-    { std::ofstream(regular) << "x"; }
+    {
+        std::ofstream(regular) << "x";
+    }
 
     struct Case {
         std::string path;
@@ -93,8 +97,7 @@ TEST(LineListFile, FailuresNameTheFileAndTheReasonAndLeaveNoTrace)
     } cases[] = {
         {(dir.path / "missing" / "a.php").string(),
          "Cannot create file \"" + (dir.path / "missing" / "a.php").string() + "\". No such file or directory."},
-        {(regular / "a.php").string(),
-         "Cannot create file \"" + (regular / "a.php").string() + "\". Not a directory."},
+        {(regular / "a.php").string(), "Cannot create file \"" + (regular / "a.php").string() + "\". Not a directory."},
         {"/dev/full", "Cannot create file \"/dev/full\". No space left on device."},
         {dir.path.string(), "Cannot create file \"" + dir.path.string() + "\". Is a directory."},
     };
@@ -152,7 +155,9 @@ TEST(LineListFile, AWriteProtectedDocumentIsNotReplaced)
     const uid_t nobody = 65534;
     TempDir dir;
     auto file = dir.path / "protected.php";
-    { std::ofstream(file) << "keep me"; }
+    {
+        std::ofstream(file) << "keep me";
+    }
     ASSERT_EQ(::chown(dir.path.c_str(), nobody, nobody), 0);
     ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
@@ -166,10 +171,8 @@ TEST(LineListFile, AWriteProtectedDocumentIsNotReplaced)
             writeLineList({"new"}, file.string());
             ::_exit(1);
         } catch (const Error& e) {
-            ::_exit(std::string(e.what()) ==
-                            "Cannot create file \"" + file.string() + "\". Permission denied."
-                        ? 0
-                        : 2);
+            ::_exit(std::string(e.what()) == "Cannot create file \"" + file.string() + "\". Permission denied." ? 0
+                                                                                                                : 2);
         }
     }
     int status = 0;
@@ -235,7 +238,9 @@ TEST(FileModes, ReadOnlyMeansEveryWriteBitClearAndOwnershipNamesWhoMayChangeIt)
 {
     TempDir dir;
     auto file = dir.path / "f";
-    { std::ofstream(file) << "x"; }
+    {
+        std::ofstream(file) << "x";
+    }
     for (auto [mode, readOnly] : {std::pair{0555, true}, {0444, true}, {0755, false}, {0575, false}, {0200, false}}) {
         ::chmod(file.c_str(), static_cast<mode_t>(mode));
         EXPECT_EQ(posixServices().isReadOnly(file.string()), readOnly) << std::oct << mode;
@@ -269,7 +274,9 @@ TEST(ReadFile, OnlyRegularFilesUpToTheLimitAndNothingWaits)
     auto fifo = dir.path / "pic.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto big = dir.path / "big.jpg";
-    { std::ofstream(big) << std::string(2049, 'x'); }
+    {
+        std::ofstream(big) << std::string(2049, 'x');
+    }
     ::alarm(20); // a hang ends the test program instead of the whole run
     struct Case {
         std::string path;
@@ -297,7 +304,9 @@ TEST(WriteFile, AProgramImageReplacesALinkAndADocumentFollowsIt)
 {
     TempDir dir;
     auto elsewhere = dir.path / "elsewhere";
-    { std::ofstream(elsewhere) << "precious"; }
+    {
+        std::ofstream(elsewhere) << "precious";
+    }
     auto exeLink = dir.path / "temp0a0.exe";
     fs::create_symlink(elsewhere, exeLink);
     posixServices().writeFile(exeLink.string(), "image", WriteMode::Executable);

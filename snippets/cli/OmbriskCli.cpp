@@ -50,12 +50,17 @@ const char* const NumberHelp = "whole number; anything else, or out of the 32-bi
 std::vector<Kind> MakeKinds(Records& r)
 {
     return {
-        {"break-frames", "Break Frames: a page shown in someone's frame leaves it", {}, [] { return BuildBreakFrames(); }},
+        {"break-frames",
+         "Break Frames: a page shown in someone's frame leaves it",
+         {},
+         [] { return BuildBreakFrames(); }},
         {"bookmark-us",
          "Bookmark Us!: a link that adds the site to the favorites",
          {{"url", &r.bookmark.Url, "address to bookmark"}, {"site-name", &r.bookmark.SiteName, "name of the site"}},
          [&r] { return BuildBookmarkUs(r.bookmark); }},
-        {"email-this-page", "Email This Page: a form that mails a link to this page to a friend", {},
+        {"email-this-page",
+         "Email This Page: a form that mails a link to this page to a friend",
+         {},
          [] { return BuildEmailThisPage(); }},
         {"set-homepage",
          "Set Homepage Link: a link to make the site the visitor's homepage",
@@ -85,7 +90,9 @@ std::vector<Kind> MakeKinds(Records& r)
          {{"explorer-url", &r.entry.ExplorerUrl, "page for Internet Explorer"},
           {"netscape-url", &r.entry.NetscapeUrl, "page for every other browser"}},
          [&r] { return BuildBrowserEntry(r.entry); }},
-        {"language", "Language: sends the visitor to the page of the browser's language", {},
+        {"language",
+         "Language: sends the visitor to the page of the browser's language",
+         {},
          [] { return BuildLanguageRedirect(); }},
         {"metasearch", "Skelby Search: a metasearch box", {}, [] { return BuildMetasearch(); }},
         {"popup-page",
@@ -185,7 +192,8 @@ int RunOmbriskCli(const std::vector<std::string>& args, std::ostream& out, std::
     app.allow_extras();
     app.fallthrough();
     std::string outputPath;
-    app.add_option("-o,--output", outputPath, "write the snippet to FILE (CR LF after every line) instead of standard output")
+    app.add_option("-o,--output", outputPath,
+                   "write the snippet to FILE (CR LF after every line) instead of standard output")
         ->type_name("FILE");
 
     std::vector<CLI::App*> commands;

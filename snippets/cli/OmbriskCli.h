@@ -10,7 +10,7 @@
 namespace snippets::cli {
 
 // Exit statuses besides 0.
-inline constexpr int ExitUsage = 2;     // unknown kind, option the kind does not take, bad syntax
+inline constexpr int ExitUsage = 2;       // unknown kind, option the kind does not take, bad syntax
 inline constexpr int ExitWriteFailed = 1; // the output file could not be written
 
 // Runs the front end on the arguments after the program name. The snippet

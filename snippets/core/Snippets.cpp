@@ -446,8 +446,7 @@ LineList BuildBreakFrames()
 
 LineList BuildBrowserEntry(const BrowserEntrySettings& settings)
 {
-    return Expand(BrowserEntryTemplate,
-                  {{"ExplorerUrl", settings.ExplorerUrl}, {"NetscapeUrl", settings.NetscapeUrl}});
+    return Expand(BrowserEntryTemplate, {{"ExplorerUrl", settings.ExplorerUrl}, {"NetscapeUrl", settings.NetscapeUrl}});
 }
 
 LineList BuildLanguageRedirect()
@@ -457,18 +456,20 @@ LineList BuildLanguageRedirect()
 
 LineList BuildPopupPage(const PopupPageSettings& settings)
 {
-    return Expand(PopupPageTemplate, {{"PageUrl", settings.PageUrl},
-                                      {"Height", settings.Height},
-                                      {"Width", settings.Width},
-                                      {"DelaySeconds", settings.DelaySeconds}});
+    return Expand(PopupPageTemplate,
+                  {{"PageUrl", settings.PageUrl},
+                   {"Height", settings.Height},
+                   {"Width", settings.Width},
+                   {"DelaySeconds", settings.DelaySeconds}});
 }
 
 LineList BuildFramelessPopup(const FramelessPopupSettings& settings)
 {
-    return Expand(FramelessPopupTemplate, {{"Width", settings.Width},
-                                           {"Height", settings.Height},
-                                           {"Url", settings.Url},
-                                           {"AutoClose", settings.AutoClose}});
+    return Expand(FramelessPopupTemplate,
+                  {{"Width", settings.Width},
+                   {"Height", settings.Height},
+                   {"Url", settings.Url},
+                   {"AutoClose", settings.AutoClose}});
 }
 
 LineList BuildBookmarkUs(const BookmarkSettings& settings)
@@ -490,11 +491,12 @@ LineList BuildLogoBranding(const LogoBrandingSettings& settings)
 {
     const std::string width = std::to_string(settings.Width);
     const std::string height = std::to_string(settings.Height);
-    return Expand(LogoBrandingTemplate, {{"Width", width},
-                                         {"Height", height},
-                                         {"LinkUrl", settings.LinkUrl},
-                                         {"StatusText", settings.StatusText},
-                                         {"ImageUrl", settings.ImageUrl}});
+    return Expand(LogoBrandingTemplate,
+                  {{"Width", width},
+                   {"Height", height},
+                   {"LinkUrl", settings.LinkUrl},
+                   {"StatusText", settings.StatusText},
+                   {"ImageUrl", settings.ImageUrl}});
 }
 
 LineList BuildMetasearch()

@@ -9,9 +9,9 @@ void registerDesignFontSubstitutes()
 {
     // Liberation Sans has Arial's metrics, the closest match installed here;
     // the others are tried, in order, where it is missing.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"), QStringLiteral("DejaVu Sans")});
 }
 
 } // namespace snippets

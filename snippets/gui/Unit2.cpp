@@ -40,7 +40,7 @@ std::string PreviewPath()
     if (sys.mayWrite(beside))
         return beside + "preview.html";
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-                          + QStringLiteral("/ombrisk");
+        + QStringLiteral("/ombrisk");
     // A folder that cannot be made shows when the page cannot be written.
     QDir().mkpath(cache);
     return QFile::encodeName(cache).toStdString() + "/preview.html";
@@ -157,6 +157,7 @@ void TForm2::StepMenu(int steps)
 
 // The menu. Label6 is the fifth entry (Logo Branding) and Label5 the sixth
 // (Frameless Popup): the labels' numbers and the panels' part company there.
+// clang-format off
 void TForm2::Label1Click() { ShowPanel(SnippetKind::BreakFrames); }
 void TForm2::Label2Click() { ShowPanel(SnippetKind::BookmarkUs); }
 void TForm2::Label3Click() { ShowPanel(SnippetKind::EmailThisPage); }
@@ -167,6 +168,7 @@ void TForm2::Label7Click() { ShowPanel(SnippetKind::BrowserEntry); }
 void TForm2::Label8Click() { ShowPanel(SnippetKind::LanguageRedirect); }
 void TForm2::Label9Click() { ShowPanel(SnippetKind::Metasearch); }
 void TForm2::Label10Click() { ShowPanel(SnippetKind::PopupPage); }
+// clang-format on
 
 LineList TForm2::BuildSnippet(SnippetKind kind) const
 {
@@ -191,8 +193,8 @@ LineList TForm2::BuildSnippet(SnippetKind kind) const
                                     .Height = bytesOf(ui->Edit9->text()),
                                     .AutoClose = bytesOf(ui->ComboBox1->currentText())});
     case SnippetKind::BrowserEntry:
-        return BuildBrowserEntry({.ExplorerUrl = bytesOf(ui->Edit10->text()),
-                                  .NetscapeUrl = bytesOf(ui->Edit11->text())});
+        return BuildBrowserEntry(
+            {.ExplorerUrl = bytesOf(ui->Edit10->text()), .NetscapeUrl = bytesOf(ui->Edit11->text())});
     case SnippetKind::LanguageRedirect:
         return BuildLanguageRedirect();
     case SnippetKind::Metasearch:
@@ -227,34 +229,92 @@ void TForm2::Preview(SnippetKind kind)
     });
 }
 
-void TForm2::xpButton1Click() { Preview(SnippetKind::BreakFrames); }
-void TForm2::xpButton2Click() { GenerateCode(SnippetKind::BreakFrames); }
-void TForm2::xpButton3Click() { Preview(SnippetKind::BookmarkUs); }
-void TForm2::xpButton4Click() { GenerateCode(SnippetKind::BookmarkUs); }
-void TForm2::xpButton5Click() { Preview(SnippetKind::EmailThisPage); }
-void TForm2::xpButton6Click() { GenerateCode(SnippetKind::EmailThisPage); }
-void TForm2::xpButton7Click() { Preview(SnippetKind::SetHomepage); }
-void TForm2::xpButton8Click() { GenerateCode(SnippetKind::SetHomepage); }
-void TForm2::xpButton9Click() { Preview(SnippetKind::LogoBranding); }
-void TForm2::xpButton10Click() { GenerateCode(SnippetKind::LogoBranding); }
-void TForm2::xpButton11Click() { Preview(SnippetKind::FramelessPopup); }
-void TForm2::xpButton12Click() { GenerateCode(SnippetKind::FramelessPopup); }
-void TForm2::xpButton13Click() { Preview(SnippetKind::BrowserEntry); }
-void TForm2::xpButton14Click() { GenerateCode(SnippetKind::BrowserEntry); }
-void TForm2::xpButton15Click() { Preview(SnippetKind::LanguageRedirect); }
-void TForm2::xpButton16Click() { GenerateCode(SnippetKind::LanguageRedirect); }
-void TForm2::xpButton17Click() { Preview(SnippetKind::Metasearch); }
-void TForm2::xpButton18Click() { GenerateCode(SnippetKind::Metasearch); }
-void TForm2::xpButton19Click() { Preview(SnippetKind::PopupPage); }
-void TForm2::xpButton20Click() { GenerateCode(SnippetKind::PopupPage); }
+void TForm2::xpButton1Click()
+{
+    Preview(SnippetKind::BreakFrames);
+}
+void TForm2::xpButton2Click()
+{
+    GenerateCode(SnippetKind::BreakFrames);
+}
+void TForm2::xpButton3Click()
+{
+    Preview(SnippetKind::BookmarkUs);
+}
+void TForm2::xpButton4Click()
+{
+    GenerateCode(SnippetKind::BookmarkUs);
+}
+void TForm2::xpButton5Click()
+{
+    Preview(SnippetKind::EmailThisPage);
+}
+void TForm2::xpButton6Click()
+{
+    GenerateCode(SnippetKind::EmailThisPage);
+}
+void TForm2::xpButton7Click()
+{
+    Preview(SnippetKind::SetHomepage);
+}
+void TForm2::xpButton8Click()
+{
+    GenerateCode(SnippetKind::SetHomepage);
+}
+void TForm2::xpButton9Click()
+{
+    Preview(SnippetKind::LogoBranding);
+}
+void TForm2::xpButton10Click()
+{
+    GenerateCode(SnippetKind::LogoBranding);
+}
+void TForm2::xpButton11Click()
+{
+    Preview(SnippetKind::FramelessPopup);
+}
+void TForm2::xpButton12Click()
+{
+    GenerateCode(SnippetKind::FramelessPopup);
+}
+void TForm2::xpButton13Click()
+{
+    Preview(SnippetKind::BrowserEntry);
+}
+void TForm2::xpButton14Click()
+{
+    GenerateCode(SnippetKind::BrowserEntry);
+}
+void TForm2::xpButton15Click()
+{
+    Preview(SnippetKind::LanguageRedirect);
+}
+void TForm2::xpButton16Click()
+{
+    GenerateCode(SnippetKind::LanguageRedirect);
+}
+void TForm2::xpButton17Click()
+{
+    Preview(SnippetKind::Metasearch);
+}
+void TForm2::xpButton18Click()
+{
+    GenerateCode(SnippetKind::Metasearch);
+}
+void TForm2::xpButton19Click()
+{
+    Preview(SnippetKind::PopupPage);
+}
+void TForm2::xpButton20Click()
+{
+    GenerateCode(SnippetKind::PopupPage);
+}
 
 // Branding: the title, the link caption and address, and the banner.
 void TForm2::FormCreate()
 {
-    exestore::gui::LoadBrandingTexts({.mainWindow = this,
-                                      .heading = ui->Label56,
-                                      .linkLabel = ui->lblTextLink,
-                                      .linkAddress = &linkAddress_});
+    exestore::gui::LoadBrandingTexts(
+        {.mainWindow = this, .heading = ui->Label56, .linkLabel = ui->lblTextLink, .linkAddress = &linkAddress_});
     exestore::gui::LoadBanner(*ui->imgSBIMG, exestore::gui::BannerFit::Centred);
 }
 

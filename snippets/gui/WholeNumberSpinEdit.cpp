@@ -9,7 +9,9 @@
 
 namespace snippets {
 
-WholeNumberSpinEdit::WholeNumberSpinEdit(QWidget* parent) : QAbstractSpinBox(parent) {}
+WholeNumberSpinEdit::WholeNumberSpinEdit(QWidget* parent) : QAbstractSpinBox(parent)
+{
+}
 
 QString WholeNumberSpinEdit::text() const
 {

@@ -80,7 +80,10 @@ TEST_F(PelmoraCli, StartsFromTheWindowsSettings)
 
 TEST_F(PelmoraCli, OptionsSetWhatTheyName)
 {
-    struct Case { std::vector<std::string> args; std::function<void(ContactFormSettings&)> change; };
+    struct Case {
+        std::vector<std::string> args;
+        std::function<void(ContactFormSettings&)> change;
+    };
     const std::vector<Case> cases = {
         {{"--to", "me@example.org"}, [](auto& s) { s.SingleAddress = "me@example.org"; }},
         {{"--to", ""}, [](auto& s) { s.SingleAddress = ""; }},
@@ -98,7 +101,8 @@ TEST_F(PelmoraCli, OptionsSetWhatTheyName)
         {{"--honeypot"}, [](auto& s) { s.Honeypot = true; }},
         {{"--max-per-hour", "5"}, [](auto& s) { s.MaxPerHour = 5; }},
         {{"--max-per-hour", "0"}, [](auto& s) { s.MaxPerHour = 0; }},
-        {{"--thank-you-url", "HTTPS://site.example/thanks?x=\"1\""}, [](auto& s) { s.ThankYouUrl = "HTTPS://site.example/thanks?x=\"1\""; }},
+        {{"--thank-you-url", "HTTPS://site.example/thanks?x=\"1\""},
+         [](auto& s) { s.ThankYouUrl = "HTTPS://site.example/thanks?x=\"1\""; }},
         {{"--hide-recipient"}, [](auto& s) { s.HideRecipient = true; }},
     };
     for (const auto& c : cases) {
@@ -147,15 +151,16 @@ TEST_F(PelmoraCli, SettingsFileFirstThenOptions)
     expected.SenderAddress = "cli@site.example";
     expected.MaxPerHour = 0;
     expected.ThankYouUrl = "http://site.example/";
-    ExpectBuilt(Run({"--script", script, "--settings", full, "--to", "cli@example.org", "--require", "name",
-                     "--prefix", "[cli]", "--sender", "cli@site.example", "--max-per-hour", "0", "--thank-you-url",
+    ExpectBuilt(Run({"--script", script, "--settings", full, "--to", "cli@example.org", "--require", "name", "--prefix",
+                     "[cli]", "--sender", "cli@site.example", "--max-per-hour", "0", "--thank-you-url",
                      "http://site.example/"}),
                 expected, false);
 
     // Keys left out keep the window's start values.
     expected = StartSettings(script);
     expected.ValidateSubject = false;
-    ExpectBuilt(Run({"--script", script, "--settings", Settings(R"({"validate": {"subject": false}})")}), expected, false);
+    ExpectBuilt(Run({"--script", script, "--settings", Settings(R"({"validate": {"subject": false}})")}), expected,
+                false);
     ExpectBuilt(Run({"--script", script, "--settings", Settings("{}")}), StartSettings(script), false);
 }
 
@@ -163,7 +168,11 @@ TEST_F(PelmoraCli, RefusesWhatTheWindowRefuses)
 {
     const std::string listRefusal = std::string(EmptyRecipientListRefusal) + "\n";
     const std::string validationRefusal = std::string(NoValidationRefusal) + "\n";
-    struct Case { std::vector<std::string> args; std::string json; std::string err; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string json;
+        std::string err;
+    };
     const std::vector<Case> cases = {
         {{}, R"({"mode": "list"})", listRefusal},
         {{}, R"({"mode": "list", "recipients": []})", listRefusal},
@@ -185,7 +194,9 @@ TEST_F(PelmoraCli, RefusesWhatTheWindowRefuses)
 
 TEST_F(PelmoraCli, MalformedSettingsFileIsNamedAndNothingWritten)
 {
-    struct Case { std::string json, problem; };
+    struct Case {
+        std::string json, problem;
+    };
     const std::vector<Case> cases = {
         {"{\n  \"mode\": \"list\",\n", "not valid JSON: parse error at line 3, column 1"},
         {"{\"mode\": 'list'}", "not valid JSON: parse error at line 1, column 10"},
@@ -198,7 +209,8 @@ TEST_F(PelmoraCli, MalformedSettingsFileIsNamedAndNothingWritten)
         {R"({"subjectprefix": "x"})", R"(unknown key "subjectprefix")"},
         {R"({"recipients": {"name": "A"}})", R"("recipients" must be a list)"},
         {R"({"recipients": [{"name": "A"}]})", R"("recipients[0]" must be an object with "name" and "address")"},
-        {R"({"recipients": [{"name": "A", "address": "a"}, "B"]})", R"("recipients[1]" must be an object with "name" and "address")"},
+        {R"({"recipients": [{"name": "A", "address": "a"}, "B"]})",
+         R"("recipients[1]" must be an object with "name" and "address")"},
         {R"({"recipients": [{"name": 1, "address": "a"}]})", R"("recipients[0].name" must be a text)"},
         {R"({"recipients": [{"name": "A", "address": "a", "phone": "1"}]})", R"(unknown key "recipients[0].phone")"},
         {R"({"validate": true})", R"("validate" must be an object)"},
@@ -212,7 +224,8 @@ TEST_F(PelmoraCli, MalformedSettingsFileIsNamedAndNothingWritten)
         {R"({"maxPerHour": 2.5})", R"("maxPerHour" must be a whole number)"},
         {R"({"maxPerHour": "5"})", R"("maxPerHour" must be a whole number)"},
         {R"({"maxPerHour": 2147483648})", R"("maxPerHour" must be at most 2147483647, not 2147483648)"},
-        {R"({"maxPerHour": 18446744073709551615})", R"("maxPerHour" must be at most 2147483647, not 18446744073709551615)"},
+        {R"({"maxPerHour": 18446744073709551615})",
+         R"("maxPerHour" must be at most 2147483647, not 18446744073709551615)"},
         {R"({"maxPerHour": 1e30})", R"("maxPerHour" must be a whole number)"},
         {R"j({"thankYouUrl": "javascript:alert(1)"})j", R"("thankYouUrl" must be an http:// or https:// address)"},
         {R"({"thankYouUrl": "https://"})", R"("thankYouUrl" must be an http:// or https:// address)"},
@@ -244,21 +257,27 @@ TEST_F(PelmoraCli, MalformedSettingsFileIsNamedAndNothingWritten)
 // with the option named; nothing is written.
 TEST_F(PelmoraCli, BadOptionValuesAreNamedAndNothingWritten)
 {
-    struct Case { std::vector<std::string> args; std::string err; };
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
     const std::vector<Case> cases = {
         {{"--sender", "forms@site.example\r\nBcc: x@y.example"}, "--sender: must be one plain address"},
         {{"--sender", "a@b.example, c@d.example"}, "--sender: must be one plain address"},
         {{"--max-per-hour", "-1"}, "--max-per-hour: must be 0 (no limit) or more, not -1\n"},
         {{"--max-per-hour", "ten"}, "--max-per-hour: must be a whole number, not \"ten\"\n"},
         {{"--max-per-hour", "2147483648"}, "--max-per-hour: must be at most 2147483647, not 2147483648\n"},
-        {{"--max-per-hour", "99999999999999999999"}, "--max-per-hour: must be at most 2147483647, not 99999999999999999999\n"},
+        {{"--max-per-hour", "99999999999999999999"},
+         "--max-per-hour: must be at most 2147483647, not 99999999999999999999\n"},
         {{"--max-per-hour", "1.5"}, "--max-per-hour: must be a whole number, not \"1.5\"\n"},
         {{"--thank-you-url", "ftp://site.example/"}, "--thank-you-url: must be an http:// or https:// address"},
         {{"--thank-you-url", "thanks.html"}, "--thank-you-url: must be an http:// or https:// address"},
         {{"--recipient", "Sales", "a@example.org", "--recipient", "Sales", "b@example.org"},
          "--recipient: The name of recipient 2, \"Sales\", is also the name of recipient 1."},
-        {{"--recipient", "Sa\nles", "a@example.org"}, "--recipient: The name of recipient 1, \"Sa\\nles\", holds a control character"},
-        {{"--recipient", std::string("\xE9t\xE9", 3), "a@example.org"}, "--recipient: The name of recipient 1 is not UTF-8 text."},
+        {{"--recipient", "Sa\nles", "a@example.org"},
+         "--recipient: The name of recipient 1, \"Sa\\nles\", holds a control character"},
+        {{"--recipient", std::string("\xE9t\xE9", 3), "a@example.org"},
+         "--recipient: The name of recipient 1 is not UTF-8 text."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -310,11 +329,13 @@ TEST_F(PelmoraCli, HelpExplainsEveryOptionAndTheSettingsFile)
 {
     const auto run = Run({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* text : {"--script", "--markup", "--settings", "--to", "--recipient", "--require", "--prefix",
-                             "--sender", "--honeypot", "--max-per-hour", "--thank-you-url", "--hide-recipient",
-                             "\"mode\"", "\"singleAddress\"", "\"recipients\"", "\"validate\"", "\"subjectPrefix\"",
-                             "\"senderAddress\"", "\"honeypot\"", "\"maxPerHour\"", "\"thankYouUrl\"",
-                             "\"hideRecipient\"", "you@example.com", "[webform]", "standard output"})
+    for (const char* text : {"--script",          "--markup",          "--settings",      "--to",
+                             "--recipient",       "--require",         "--prefix",        "--sender",
+                             "--honeypot",        "--max-per-hour",    "--thank-you-url", "--hide-recipient",
+                             "\"mode\"",          "\"singleAddress\"", "\"recipients\"",  "\"validate\"",
+                             "\"subjectPrefix\"", "\"senderAddress\"", "\"honeypot\"",    "\"maxPerHour\"",
+                             "\"thankYouUrl\"",   "\"hideRecipient\"", "you@example.com", "[webform]",
+                             "standard output"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     EXPECT_FALSE(FileExists(script));
 }

@@ -13,16 +13,11 @@ using webtest::BrowserStep;
 namespace {
 
 const std::vector<RecipientEntry> Recipients = {
-    {"Sales", "sales@example.com"},
-    {" Sales", "lead-blank@example.com"},
-    {"Sales ", "trail-blank@example.com"},
-    {"Sales   team", "blanks@example.com"},
-    {R"(Tom "T")", "quote@example.com"},
-    {R"(C:\dir\)", "backslash@example.com"},
-    {"$HOME", "dollar@example.com"},
-    {"R&D", "amp@example.com"},
-    {"<lab> &amp;", "lt@example.com"},
-    {"1", "one@example.com"},
+    {"Sales", "sales@example.com"},        {" Sales", "lead-blank@example.com"},
+    {"Sales ", "trail-blank@example.com"}, {"Sales   team", "blanks@example.com"},
+    {R"(Tom "T")", "quote@example.com"},   {R"(C:\dir\)", "backslash@example.com"},
+    {"$HOME", "dollar@example.com"},       {"R&D", "amp@example.com"},
+    {"<lab> &amp;", "lt@example.com"},     {"1", "one@example.com"},
     {"01", "zero-one@example.com"},
 };
 
@@ -39,8 +34,9 @@ protected:
         s.Recipients = Recipients;
         s.ScriptPath = site.file("contact.php");
         platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
-        const std::string page = "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Contact us</title></head><body>\r\n" +
-                                 platform::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n";
+        const std::string page =
+            "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Contact us</title></head><body>\r\n"
+            + platform::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n";
         webtest::WriteFile(site.file("index.html"), page);
         server = std::make_unique<webtest::PhpServer>(site.path(), webtest::PhpTestIni(trap.sendmailPath()));
     }
@@ -88,7 +84,8 @@ TEST_F(FormInBrowser, EachChoiceSendsToItsOwnEntryAndEmptyFieldsAreNamed)
     const auto mails = trap.take();
     ASSERT_EQ(mails.size(), expected.size()) << server->log();
     for (size_t i = 0; i < expected.size(); ++i) {
-        SCOPED_TRACE("visit " + std::to_string(i) + (i ? ", choice \"" + Recipients[i - 1].Name + "\"" : ", no choice"));
+        SCOPED_TRACE("visit " + std::to_string(i)
+                     + (i ? ", choice \"" + Recipients[i - 1].Name + "\"" : ", no choice"));
         const std::string& page = result.values[i];
         EXPECT_TRUE(page.starts_with("/contact.php|")) << page;
         EXPECT_NE(page.find("Email was sucesfully sent to: " + expected[i] + "\n"), std::string::npos) << page;
@@ -118,14 +115,16 @@ TEST(HoneypotInBrowser, PeopleSendProgramsDoNot)
     s.Honeypot = true;
     s.ScriptPath = site.file("contact.php");
     platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
-    webtest::WriteFile(site.file("index.html"),
-                       "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Contact us</title></head><body>\r\n" +
-                           platform::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n");
+    webtest::WriteFile(
+        site.file("index.html"),
+        "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Contact us</title></head><body>\r\n"
+            + platform::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n");
     webtest::PhpServer server(site.path(), webtest::PhpTestIni(trap.sendmailPath()));
 
     const std::string focused = "document.activeElement.name || document.activeElement.type";
     std::vector<BrowserStep> steps = {
-        {"eval", "", "(r => r.right <= 0 || r.bottom <= 0)(document.querySelector('input[name=website]').getBoundingClientRect())"},
+        {"eval", "",
+         "(r => r.right <= 0 || r.bottom <= 0)(document.querySelector('input[name=website]').getBoundingClientRect())"},
         {"click", "input[name=name]", ""},
         {"type", "", "Zoë Visitor"},
     };
@@ -141,8 +140,10 @@ TEST(HoneypotInBrowser, PeopleSendProgramsDoNot)
     steps.push_back({"eval", "", "document.body.innerText"});
     // A program fills in every field it finds.
     steps.push_back({"goto", "", server.url("index.html")});
-    steps.push_back({"eval", "", "document.querySelectorAll('input[type=text], textarea').forEach(e => e.value = 'bot@example.net');"
-                                 " document.forms[0].submit(); true"});
+    steps.push_back(
+        {"eval", "",
+         "document.querySelectorAll('input[type=text], textarea').forEach(e => e.value = 'bot@example.net');"
+         " document.forms[0].submit(); true"});
     steps.push_back({"wait_load", "", ""});
     steps.push_back({"eval", "", "document.body.innerText"});
 
@@ -152,8 +153,10 @@ TEST(HoneypotInBrowser, PeopleSendProgramsDoNot)
     EXPECT_EQ(result.values[0], "true"); // out of sight
     EXPECT_EQ(std::vector<std::string>(result.values.begin() + 1, result.values.begin() + 5),
               (std::vector<std::string>{"email", "subject", "message", "submit"}));
-    EXPECT_NE(result.values[5].find("Email was sucesfully sent to: you@example.com"), std::string::npos) << result.values[5];
-    EXPECT_NE(result.values[7].find("Email was sucesfully sent to: you@example.com"), std::string::npos) << result.values[7];
+    EXPECT_NE(result.values[5].find("Email was sucesfully sent to: you@example.com"), std::string::npos)
+        << result.values[5];
+    EXPECT_NE(result.values[7].find("Email was sucesfully sent to: you@example.com"), std::string::npos)
+        << result.values[7];
 
     const auto mails = trap.take();
     ASSERT_EQ(mails.size(), 1u) << server.log();

@@ -88,7 +88,9 @@ TEST(ContactFormMarkup, ListModeOffersEveryEntryInOrderFirstSelected)
 
 TEST(ContactFormMarkup, ActionNamesTheScriptFileAlone)
 {
-    struct Case { std::string path, action; };
+    struct Case {
+        std::string path, action;
+    };
     for (const auto& c : std::vector<Case>{
              {"/srv/www/contact.php", "contact.php"},
              {"contact.php", "contact.php"},
@@ -98,7 +100,8 @@ TEST(ContactFormMarkup, ActionNamesTheScriptFileAlone)
          }) {
         ContactFormSettings s = StartSettings();
         s.ScriptPath = c.path;
-        EXPECT_EQ(BuildContactFormMarkup(s)[1], R"(<form method="post" action=")" + c.action + R"(" accept-charset="UTF-8">)")
+        EXPECT_EQ(BuildContactFormMarkup(s)[1],
+                  R"(<form method="post" action=")" + c.action + R"(" accept-charset="UTF-8">)")
             << c.path;
     }
 }
@@ -111,7 +114,9 @@ TEST(ContactFormMarkup, AwkwardNamesArePostedAsTyped)
         {R"(C:\path $HOME)", "c@example.com"},
     }));
     EXPECT_EQ(markup[4], R"(<option selected value=" Sales  team "> Sales  team </option>)");
-    EXPECT_EQ(markup[5], R"(<option value="Tom &quot;T&quot; &amp; &lt;Jerry&gt;">Tom &quot;T&quot; &amp; &lt;Jerry&gt;</option>)");
+    EXPECT_EQ(
+        markup[5],
+        R"(<option value="Tom &quot;T&quot; &amp; &lt;Jerry&gt;">Tom &quot;T&quot; &amp; &lt;Jerry&gt;</option>)");
     EXPECT_EQ(markup[6], R"(<option value="C:\path $HOME">C:\path $HOME</option>)");
 }
 
@@ -123,7 +128,9 @@ TEST(ContactFormMarkup, HoneypotAddsOneHiddenTextField)
     s.Honeypot = true;
     auto markup = BuildContactFormMarkup(s);
     ASSERT_EQ(markup.size(), 16u);
-    EXPECT_EQ(markup[10], R"(<input type="text" name="website" value="" tabindex="-1" autocomplete="off" aria-hidden="true" style="position: absolute; left: -10000px; width: 1px; height: 1px; overflow: hidden;">)");
+    EXPECT_EQ(
+        markup[10],
+        R"(<input type="text" name="website" value="" tabindex="-1" autocomplete="off" aria-hidden="true" style="position: absolute; left: -10000px; width: 1px; height: 1px; overflow: hidden;">)");
     markup.erase(markup.begin() + 10);
     EXPECT_EQ(markup, BuildContactFormMarkup(StartSettings()));
 }
@@ -208,120 +215,125 @@ const LineList ScriptFunctions = {
 TEST(MailHandlerScript, SingleModeAllFieldsRequired)
 {
     const LineList expected = {
-    "<?php", // row 1
-    // here: the rows of ScriptFunctions
-    "foreach (array('name', 'email', 'subject', 'message') as $field)", // row added: every field read as text
-    "    $_POST[$field] = form_text($_POST[$field] ?? \"\");", // row added
-    "if ($_POST['name'] != \"\" && $_POST['email'] && $_POST['subject'] && $_POST['message']) {", // row 2
-    "$name=$_POST['name'];", // row 3
-    "$email=$_POST['email'];", // row 4
-    "$subject1=$_POST['subject'];", // row 5
-    "$message=$_POST['message'];", // row 6
-    "$ip=$_SERVER[\"REMOTE_ADDR\"];", // row 7
-    "$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);", // row 8
-    "$host = $ip.\".\".$host;", // row 9
-    "$mon=date('m');", // row 10: format letter quoted
-    "$day=date('j');", // row 11: format letter quoted
-    "$year=date('y');", // row 12: format letter quoted
-    "$hour=date('g');", // row 13: format letter quoted
-    "$min=date('i');", // row 14: format letter quoted
-    "$sec=date('s');", // row 15: format letter quoted
-    "$hour=$hour-2;", // row 16
-    "if($hour<=0) { $hour+=12; }", // row 17
-    "$ts = \"$hour:$min:$sec on $day/$mon/$year\";", // row 18
-    "", // row 19
-    "", // row 20
-    "$to=\"you@example.com\";", // row 30: the value
-    "$subject=\"[webform]\".\" $subject1\";", // row 31: the value
-    "", // row 32
-    "$body=\"", // row 33
-    "Message from: $name", // row 34
-    "Subject: $subject1", // row 35
-    "E-mail: $email", // row 36
-    "", // row 37
-    "Message: ", // row 38
-    "$message", // row 39
-    "", // row 40
-    "Host: $host", // row 41
-    "Time: $ts\";", // row 42
-    "$body = quoted_printable_encode(preg_replace('/\\r\\n|\\r|\\n/', \"\\r\\n\", $body));", // row added: CR LF line ends, short lines
-    "", // row 43
-    "$email = one_mailbox($email) ? \"From: \" . mailbox($name, $email) . \"\\r\\n\" : \"\";", // row 44: told in words; one mailbox or none
-    "$email .= \"MIME-Version: 1.0\\r\\nContent-Type: text/plain; charset=UTF-8\\r\\nContent-Transfer-Encoding: quoted-printable\";", // row added
-    "$sent = mail($to, mail_subject($subject), $body, $email);", // row 45: a failed send is kept, the subject encoded
-    "}", // row added: a failed send shows the error page
-    "if (!empty($sent)) {", // row added
-    "?>", // row 46
-    "", // row 47
-    "<html>", // row 48
-    "<head>", // row 49
-    "<title>Email Sent</title>", // row 50
-    "</head>", // row 51
-    "<body bgcolor=\"#ffffff\" text=\"#666666\">", // row 52
-    "", // row 53
-    "<p>&nbsp;</p>", // row 54
-    "<center>", // row 55
-    "<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"400\" bordercolor=\"#919191\" bgcolor=\"#E6E6E6\">", // row 56
-    "  <tr>", // row 57
-    "    <td width=\"100%\">", // row 58
-    "      <p><center><b><font color=\"#000000\">Email was sucesfully sent to: <?php echo htmlspecialchars($to) ?></font></b></center><p>", // row 59: the address HTML-escaped
-    "      <b>Subject:</b> <?php echo htmlspecialchars($subject1); ?><br>", // row 60: told in words
-    "      <b>From:</b> <?php echo htmlspecialchars($_POST['email']); ?> <br>", // row 61: told in words
-    "      <b>Message:</b> <br>", // row 62
-    "      <?php echo htmlspecialchars($message); ?>", // row 63: told in words
-    "      ", // row 64
-    "    </td>", // row 65
-    "  </tr>", // row 66
-    "</table>", // row 67
-    "", // row 68
-    "</body>", // row 69
-    "</html>", // row 70
-    "", // row 71
-    "<?php", // row 72
-    "} else {", // row 73
-    "?>", // row 74
-    "", // row 75
-    "<html>", // row 76
-    "<head>", // row 77
-    "\t<title>Contact email error</title>", // row 78
-    "</head>", // row 79
-    "", // row 80
-    "<body bgcolor=\"#ffffff\" text=\"#666666\">", // row 81
-    "<p>", // row 82
-    "<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"400\" bordercolor=\"#919191\" bgcolor=\"#E6E6E6\">", // row 83
-    "  <tr>", // row 84
-    "    <td width=\"100%\">", // row 85
-    "\t\t\t<center>", // row 86
-    "\t\t\t<b>There was an error with processing the email.</b><br>", // row 87
-    "\t\t\t<p>", // row 88
-    "\t\t\t<font color=\"#FF0000\">Errors where:</font><br>", // row 89
-    "\t\t\t<?php", // row 90
-    "\t\t\t\tIf ($_POST['name'] == \"\")", // row 91: tests the posted field
-    "\t\t\t\t\techo \"Name feild is empty<br>\";", // row 92
-    "\t", // row 93
-    "\t\t\t\tIf (!$_POST['email']) ", // row 94: tests the posted field
-    "\t\t\t\t\techo \"Email feild is empty<br>\";", // row 95
-    "", // row 96
-    "\t\t\t\tif (!$_POST['subject']) ", // row 97: tests the posted field
-    "\t\t\t\t\techo \"Subject feild is empty<br>\";", // row 98
-    "\t\t", // row 99
-    "\t\t\t\tif (!$_POST['message']) ", // row 100: tests the posted field
-    "\t\t\t\t\techo \"Message feild is empty<br>\";\t", // row 101
-    "\t\t\t\tif (isset($sent))", // row added: names a refused send
-    "\t\t\t\t\techo \"The mail server did not accept the email<br>\";", // row added
-    "\t\t\t?>", // row 102
-    "\t\t<p>", // row 103
-    "\t\tEmail message wasn't sent", // row 104
-    "      ", // row 105
-    "    </td>", // row 106
-    "  </tr>", // row 107
-    "</table>", // row 108
-    "</body>", // row 109
-    "</html>", // row 110
-    "", // row 111
-    "<?php", // row 112
-    "}", // row 113
-    "?>", // row 114
+        "<?php", // row 1
+        // here: the rows of ScriptFunctions
+        "foreach (array('name', 'email', 'subject', 'message') as $field)", // row added: every field read as text
+        "    $_POST[$field] = form_text($_POST[$field] ?? \"\");",          // row added
+        "if ($_POST['name'] != \"\" && $_POST['email'] && $_POST['subject'] && $_POST['message']) {", // row 2
+        "$name=$_POST['name'];",                                                                      // row 3
+        "$email=$_POST['email'];",                                                                    // row 4
+        "$subject1=$_POST['subject'];",                                                               // row 5
+        "$message=$_POST['message'];",                                                                // row 6
+        "$ip=$_SERVER[\"REMOTE_ADDR\"];",                                                             // row 7
+        "$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);",                                            // row 8
+        "$host = $ip.\".\".$host;",                                                                   // row 9
+        "$mon=date('m');",                               // row 10: format letter quoted
+        "$day=date('j');",                               // row 11: format letter quoted
+        "$year=date('y');",                              // row 12: format letter quoted
+        "$hour=date('g');",                              // row 13: format letter quoted
+        "$min=date('i');",                               // row 14: format letter quoted
+        "$sec=date('s');",                               // row 15: format letter quoted
+        "$hour=$hour-2;",                                // row 16
+        "if($hour<=0) { $hour+=12; }",                   // row 17
+        "$ts = \"$hour:$min:$sec on $day/$mon/$year\";", // row 18
+        "",                                              // row 19
+        "",                                              // row 20
+        "$to=\"you@example.com\";",                      // row 30: the value
+        "$subject=\"[webform]\".\" $subject1\";",        // row 31: the value
+        "",                                              // row 32
+        "$body=\"",                                      // row 33
+        "Message from: $name",                           // row 34
+        "Subject: $subject1",                            // row 35
+        "E-mail: $email",                                // row 36
+        "",                                              // row 37
+        "Message: ",                                     // row 38
+        "$message",                                      // row 39
+        "",                                              // row 40
+        "Host: $host",                                   // row 41
+        "Time: $ts\";",                                  // row 42
+        "$body = quoted_printable_encode(preg_replace('/\\r\\n|\\r|\\n/', \"\\r\\n\", $body));",   // row added: CR LF
+                                                                                                   // line ends, short
+                                                                                                   // lines
+        "",                                                                                        // row 43
+        "$email = one_mailbox($email) ? \"From: \" . mailbox($name, $email) . \"\\r\\n\" : \"\";", // row 44: told in
+                                                                                                   // words; one mailbox
+                                                                                                   // or none
+        "$email .= \"MIME-Version: 1.0\\r\\nContent-Type: text/plain; charset=UTF-8\\r\\nContent-Transfer-Encoding: quoted-printable\";", // row added
+        "$sent = mail($to, mail_subject($subject), $body, $email);", // row 45: a failed send is kept, the subject
+                                                                     // encoded
+        "}",                                                         // row added: a failed send shows the error page
+        "if (!empty($sent)) {",                                      // row added
+        "?>",                                                        // row 46
+        "",                                                          // row 47
+        "<html>",                                                    // row 48
+        "<head>",                                                    // row 49
+        "<title>Email Sent</title>",                                 // row 50
+        "</head>",                                                   // row 51
+        "<body bgcolor=\"#ffffff\" text=\"#666666\">",               // row 52
+        "",                                                          // row 53
+        "<p>&nbsp;</p>",                                             // row 54
+        "<center>",                                                  // row 55
+        "<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"400\" bordercolor=\"#919191\" bgcolor=\"#E6E6E6\">", // row 56
+        "  <tr>",                  // row 57
+        "    <td width=\"100%\">", // row 58
+        "      <p><center><b><font color=\"#000000\">Email was sucesfully sent to: <?php echo htmlspecialchars($to) ?></font></b></center><p>", // row 59: the address HTML-escaped
+        "      <b>Subject:</b> <?php echo htmlspecialchars($subject1); ?><br>",     // row 60: told in words
+        "      <b>From:</b> <?php echo htmlspecialchars($_POST['email']); ?> <br>", // row 61: told in words
+        "      <b>Message:</b> <br>",                                               // row 62
+        "      <?php echo htmlspecialchars($message); ?>",                          // row 63: told in words
+        "      ",                                                                   // row 64
+        "    </td>",                                                                // row 65
+        "  </tr>",                                                                  // row 66
+        "</table>",                                                                 // row 67
+        "",                                                                         // row 68
+        "</body>",                                                                  // row 69
+        "</html>",                                                                  // row 70
+        "",                                                                         // row 71
+        "<?php",                                                                    // row 72
+        "} else {",                                                                 // row 73
+        "?>",                                                                       // row 74
+        "",                                                                         // row 75
+        "<html>",                                                                   // row 76
+        "<head>",                                                                   // row 77
+        "\t<title>Contact email error</title>",                                     // row 78
+        "</head>",                                                                  // row 79
+        "",                                                                         // row 80
+        "<body bgcolor=\"#ffffff\" text=\"#666666\">",                              // row 81
+        "<p>",                                                                      // row 82
+        "<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"400\" bordercolor=\"#919191\" bgcolor=\"#E6E6E6\">", // row 83
+        "  <tr>",                                                           // row 84
+        "    <td width=\"100%\">",                                          // row 85
+        "\t\t\t<center>",                                                   // row 86
+        "\t\t\t<b>There was an error with processing the email.</b><br>",   // row 87
+        "\t\t\t<p>",                                                        // row 88
+        "\t\t\t<font color=\"#FF0000\">Errors where:</font><br>",           // row 89
+        "\t\t\t<?php",                                                      // row 90
+        "\t\t\t\tIf ($_POST['name'] == \"\")",                              // row 91: tests the posted field
+        "\t\t\t\t\techo \"Name feild is empty<br>\";",                      // row 92
+        "\t",                                                               // row 93
+        "\t\t\t\tIf (!$_POST['email']) ",                                   // row 94: tests the posted field
+        "\t\t\t\t\techo \"Email feild is empty<br>\";",                     // row 95
+        "",                                                                 // row 96
+        "\t\t\t\tif (!$_POST['subject']) ",                                 // row 97: tests the posted field
+        "\t\t\t\t\techo \"Subject feild is empty<br>\";",                   // row 98
+        "\t\t",                                                             // row 99
+        "\t\t\t\tif (!$_POST['message']) ",                                 // row 100: tests the posted field
+        "\t\t\t\t\techo \"Message feild is empty<br>\";\t",                 // row 101
+        "\t\t\t\tif (isset($sent))",                                        // row added: names a refused send
+        "\t\t\t\t\techo \"The mail server did not accept the email<br>\";", // row added
+        "\t\t\t?>",                                                         // row 102
+        "\t\t<p>",                                                          // row 103
+        "\t\tEmail message wasn't sent",                                    // row 104
+        "      ",                                                           // row 105
+        "    </td>",                                                        // row 106
+        "  </tr>",                                                          // row 107
+        "</table>",                                                         // row 108
+        "</body>",                                                          // row 109
+        "</html>",                                                          // row 110
+        "",                                                                 // row 111
+        "<?php",                                                            // row 112
+        "}",                                                                // row 113
+        "?>",                                                               // row 114
     };
     LineList script = BuildMailHandlerScript(StartSettings());
     ASSERT_GT(script.size(), ScriptFunctions.size());
@@ -355,7 +367,8 @@ TEST(MailHandlerScript, ListModeRoutesEveryNameFirstEntryByDefault)
         R"( )",
         R"($subject="[webform]"." $subject1";)",
     };
-    EXPECT_EQ(script[ScriptFunctions.size() + 1], R"(foreach (array('name', 'email', 'subject', 'message', 'sendto') as $field))");
+    EXPECT_EQ(script[ScriptFunctions.size() + 1],
+              R"(foreach (array('name', 'email', 'subject', 'message', 'sendto') as $field))");
     EXPECT_EQ(Slice(script, ScriptFunctions.size() + 22, ScriptFunctions.size() + 35), block);
     EXPECT_EQ(IndexOf(script, R"($to="you@example.com";)"), script.size());
 }
@@ -381,7 +394,10 @@ TEST(MailHandlerScript, AwkwardTextsStayInsideTheirPhpStrings)
 // page tests exactly the negations.
 TEST(MailHandlerScript, ValidationCombinations)
 {
-    struct Case { bool n, e, s, m; std::string condition; };
+    struct Case {
+        bool n, e, s, m;
+        std::string condition;
+    };
     const std::vector<Case> cases = {
         {1, 0, 0, 0, R"($_POST['name'] != "")"},
         {0, 1, 0, 0, R"($_POST['email'] != "")"},
@@ -419,19 +435,30 @@ TEST(MailHandlerScript, ValidationCombinations)
             return test;
         };
         if (c.n)
-            blocks.insert(blocks.end(), {"\t\t\t\tIf (" + emptyTest("name") + ")", "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t"});
+            blocks.insert(
+                blocks.end(),
+                {"\t\t\t\tIf (" + emptyTest("name") + ")", "\t\t\t\t\techo \"Name feild is empty<br>\";", "\t"});
         if (c.e)
-            blocks.insert(blocks.end(), {"\t\t\t\tIf (" + emptyTest("email") + ") ", "\t\t\t\t\techo \"Email feild is empty<br>\";", ""});
+            blocks.insert(
+                blocks.end(),
+                {"\t\t\t\tIf (" + emptyTest("email") + ") ", "\t\t\t\t\techo \"Email feild is empty<br>\";", ""});
         if (c.s)
-            blocks.insert(blocks.end(), {"\t\t\t\tif (" + emptyTest("subject") + ") ", "\t\t\t\t\techo \"Subject feild is empty<br>\";", "\t\t"});
+            blocks.insert(blocks.end(),
+                          {"\t\t\t\tif (" + emptyTest("subject") + ") ",
+                           "\t\t\t\t\techo \"Subject feild is empty<br>\";", "\t\t"});
         if (c.m)
-            blocks.insert(blocks.end(), {"\t\t\t\tif (" + emptyTest("message") + ") ", "\t\t\t\t\techo \"Message feild is empty<br>\";\t"});
-        blocks.insert(blocks.end(), {"\t\t\t\tif (isset($sent))", "\t\t\t\t\techo \"The mail server did not accept the email<br>\";"});
+            blocks.insert(
+                blocks.end(),
+                {"\t\t\t\tif (" + emptyTest("message") + ") ", "\t\t\t\t\techo \"Message feild is empty<br>\";\t"});
+        blocks.insert(
+            blocks.end(),
+            {"\t\t\t\tif (isset($sent))", "\t\t\t\t\techo \"The mail server did not accept the email<br>\";"});
         const size_t open = IndexOf(script, "\t\t\t<?php");
         const size_t close = IndexOf(script, "\t\t\t?>");
         ASSERT_LT(close, script.size());
         EXPECT_EQ(Slice(script, open + 1, close), blocks);
-        EXPECT_EQ(script.size(), 113u + ScriptFunctions.size() - (c.n ? 0 : 3) - (c.e ? 0 : 3) - (c.s ? 0 : 3) - (c.m ? 0 : 2));
+        EXPECT_EQ(script.size(),
+                  113u + ScriptFunctions.size() - (c.n ? 0 : 3) - (c.e ? 0 : 3) - (c.s ? 0 : 3) - (c.m ? 0 : 2));
     }
 }
 
@@ -465,22 +492,28 @@ TEST(MailHandlerScript, EachDeliveryOptionChangesOnlyItsRows)
     const ContactFormSettings plain = StartSettings();
     const LineList script = BuildMailHandlerScript(plain);
     const std::string send = R"($sent = mail($to, mail_subject($subject), $body, $email);)";
-    struct Case { const char* name; std::function<void(ContactFormSettings&)> set; std::vector<std::string> changes; };
+    struct Case {
+        const char* name;
+        std::function<void(ContactFormSettings&)> set;
+        std::vector<std::string> changes;
+    };
     const std::vector<Case> cases = {
-        {"sender", [](auto& s) { s.SenderAddress = "forms@site.example"; },
+        {"sender",
+         [](auto& s) { s.SenderAddress = "forms@site.example"; },
          {R"(-$email = one_mailbox($email) ? "From: " . mailbox($name, $email) . "\r\n" : "";)",
           R"(+$email = "From: " . mailbox($name, "forms@site.example") . "\r\n" . (one_mailbox($email) ? "Reply-To: " . mailbox($name, $email) . "\r\n" : "");)"}},
-        {"honeypot", [](auto& s) { s.Honeypot = true; },
+        {"honeypot",
+         [](auto& s) { s.Honeypot = true; },
          {R"(-foreach (array('name', 'email', 'subject', 'message') as $field))",
-          R"(+foreach (array('name', 'email', 'subject', 'message', 'website') as $field))",
-          "-" + send,
+          R"(+foreach (array('name', 'email', 'subject', 'message', 'website') as $field))", "-" + send,
           R"(+if ($_POST['website'] != ""))",
-          R"(+  $sent = true; // only programs fill in the field people never see: nothing is sent)",
-          "+else",
+          R"(+  $sent = true; // only programs fill in the field people never see: nothing is sent)", "+else",
           "+  " + send}},
-        {"thank-you page", [](auto& s) { s.ThankYouUrl = R"(https://site.example/"a"$b)"; },
+        {"thank-you page",
+         [](auto& s) { s.ThankYouUrl = R"(https://site.example/"a"$b)"; },
          {R"(+header("Location: https://site.example/\"a\"\$b", true, 303);)", "+exit;"}},
-        {"hidden recipient", [](auto& s) { s.HideRecipient = true; },
+        {"hidden recipient",
+         [](auto& s) { s.HideRecipient = true; },
          {R"(-      <p><center><b><font color="#000000">Email was sucesfully sent to: <?php echo htmlspecialchars($to) ?></font></b></center><p>)",
           R"(+      <p><center><b><font color="#000000">Email was sucesfully sent</font></b></center><p>)"}},
     };
@@ -543,7 +576,11 @@ TEST(CheckBuildSettings, RefusesAnEmptyListFirstThenNoRequiredField)
 TEST(CheckRecipientName, RefusesControlCharactersRepeatsAndBytesThatAreNotText)
 {
     const std::vector<RecipientEntry> list = {{"Sales", "s@x"}, {"Service", "v@x"}, {"", "e@x"}};
-    struct Case { size_t index; std::string name; std::string problem; };
+    struct Case {
+        size_t index;
+        std::string name;
+        std::string problem;
+    };
     const std::vector<Case> cases = {
         {3, "Help", ""},
         {3, " Sales", ""},
@@ -574,8 +611,8 @@ TEST(CheckRecipientName, RefusesControlCharactersRepeatsAndBytesThatAreNotText)
     }
     // A whole list: each name against the ones before it.
     EXPECT_EQ(CheckRecipientNames(list), std::nullopt);
-    EXPECT_TRUE(CheckRecipientNames({{"A", "1"}, {"B", "2"}, {"A", "3"}})->starts_with(
-        R"(The name of recipient 3, "A", is also the name of recipient 1.)"));
+    EXPECT_TRUE(CheckRecipientNames({{"A", "1"}, {"B", "2"}, {"A", "3"}})
+                    ->starts_with(R"(The name of recipient 3, "A", is also the name of recipient 1.)"));
 }
 
 TEST(CheckDeliveryOptions, AcceptOnlyWhatTheScriptCanUse)

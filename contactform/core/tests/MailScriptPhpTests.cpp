@@ -53,8 +53,8 @@ bool IsSuccessPage(const std::string& page)
 
 FormFields Filled(const std::string& sendto = {}, bool withSendto = false)
 {
-    FormFields fields = {{"name", "Ann Visitor"}, {"email", "ann@example.org"}, {"subject", "Hello"},
-                         {"message", "Line one\nLine two"}};
+    FormFields fields = {
+        {"name", "Ann Visitor"}, {"email", "ann@example.org"}, {"subject", "Hello"}, {"message", "Line one\nLine two"}};
     if (withSendto || !sendto.empty())
         fields.insert(fields.begin(), {"sendto", sendto});
     return fields;
@@ -171,7 +171,10 @@ TEST_F(MailScriptTest, EachChoiceReachesItsOwnAddressAnUnknownOneTheFirst)
     s.Recipients = AwkwardRecipients;
     const auto script = Write(s);
 
-    struct Choice { FormFields fields; std::string address; };
+    struct Choice {
+        FormFields fields;
+        std::string address;
+    };
     std::vector<Choice> choices;
     for (const auto& entry : AwkwardRecipients)
         choices.push_back({Filled(entry.Name, true), entry.Address});
@@ -201,8 +204,15 @@ TEST_F(MailScriptTest, EachChoiceReachesItsOwnAddressAnUnknownOneTheFirst)
 TEST_F(MailScriptTest, MailCarriesPrefixedSubjectSenderAndText)
 {
     const std::string longSubject(2000, 'x');
-    const std::string longWide = [] { std::string text; for (int i = 0; i < 400; ++i) text += "東"; return text; }();
-    struct Case { std::string prefix, subject, expected; };
+    const std::string longWide = [] {
+        std::string text;
+        for (int i = 0; i < 400; ++i)
+            text += "東";
+        return text;
+    }();
+    struct Case {
+        std::string prefix, subject, expected;
+    };
     for (const auto& c : std::vector<Case>{
              {"[webform]", "Hello", "[webform] Hello"},
              {"[webform]", "Grüße aus 東京", "[webform] Grüße aus 東京"},
@@ -249,7 +259,8 @@ TEST_F(MailScriptTest, MailTextKeepsItsLinesWhateverTheScriptsLineEnds)
     std::string cr = lf;
     std::replace(cr.begin(), cr.end(), '\n', '\r');
     const std::string longLine(3000, 'y');
-    for (const auto& [name, content] : std::vector<std::pair<std::string, std::string>>{{"lf.php", lf}, {"cr.php", cr}}) {
+    for (const auto& [name, content] :
+         std::vector<std::pair<std::string, std::string>>{{"lf.php", lf}, {"cr.php", cr}}) {
         SCOPED_TRACE(name);
         webtest::WriteFile(dir.file(name), content);
         FormFields fields = Filled();
@@ -276,7 +287,10 @@ TEST_F(MailScriptTest, EmptyRequiredFieldsGiveTheErrorPageNamingExactlyThem)
         const auto script = Write(Requiring(flags), "f" + std::to_string(flags) + ".php");
         auto required = [flags](int field) { return (flags >> field & 1) != 0; };
 
-        struct Request { FormFields fields; std::vector<bool> empty; };
+        struct Request {
+            FormFields fields;
+            std::vector<bool> empty;
+        };
         std::vector<Request> posts;
         FormFields allEmpty;
         for (const char* name : fieldNames)
@@ -365,40 +379,73 @@ TEST_F(MailScriptTest, HostilePostsAddNoMailboxAndNoPhpMessage)
     withSender.SenderAddress = "forms@site.example";
     const int Name = 1, Email = 2, Subject = 4, Message = 8;
 
-    struct Hostile { std::string what; FormFields fields; int emptyFields; std::string visitorName; bool plainAddress; };
+    struct Hostile {
+        std::string what;
+        FormFields fields;
+        int emptyFields;
+        std::string visitorName;
+        bool plainAddress;
+    };
     std::vector<Hostile> posts = {
-        {"comma and quotes in the name", {{"name", R"(Smith, "John" <j@x.example>)"}}, 0, R"(Smith, "John" <j@x.example>)", true},
+        {"comma and quotes in the name",
+         {{"name", R"(Smith, "John" <j@x.example>)"}},
+         0,
+         R"(Smith, "John" <j@x.example>)",
+         true},
         {"backslash in the name", {{"name", R"(a\" <evil@example.net>, \)"}}, 0, R"(a\" <evil@example.net>, \)", true},
         {"name not UTF-8", {{"name", "Zo\xEB M\xFCller"}}, 0, "Zoë Müller", true},
-        {"line breaks in name and subject", {{"name", "Eve\r\nBcc: evil@example.net"}, {"subject", "Hi\r\nBcc: evil@example.net\r\n Cc: evil@example.net"}},
-         0, "EveBcc: evil@example.net", true},
-        {"NUL in each field", {{"name", std::string("Ann\0Bcc", 7)}, {"email", std::string("ann@example.org\0", 16)},
-                               {"subject", std::string("\0Hi", 3)}, {"message", std::string("a\0b", 3)}}, 0, "AnnBcc", true},
+        {"line breaks in name and subject",
+         {{"name", "Eve\r\nBcc: evil@example.net"},
+          {"subject", "Hi\r\nBcc: evil@example.net\r\n Cc: evil@example.net"}},
+         0,
+         "EveBcc: evil@example.net",
+         true},
+        {"NUL in each field",
+         {{"name", std::string("Ann\0Bcc", 7)},
+          {"email", std::string("ann@example.org\0", 16)},
+          {"subject", std::string("\0Hi", 3)},
+          {"message", std::string("a\0b", 3)}},
+         0,
+         "AnnBcc",
+         true},
     };
-    for (const char* address : {"ann@example.org>, evil@example.net", "ann@example.org, evil@example.net",
-                                R"("Ann" <evil@example.net>)", "ann@example.org\r\nBcc: evil@example.net",
-                                "evil@example.net (ann@example.org)", "ann@example.org;evil@example.net", "<>",
-                                "ann@exa mple.org", "ann@"})
+    for (const char* address :
+         {"ann@example.org>, evil@example.net", "ann@example.org, evil@example.net", R"("Ann" <evil@example.net>)",
+          "ann@example.org\r\nBcc: evil@example.net", "evil@example.net (ann@example.org)",
+          "ann@example.org;evil@example.net", "<>", "ann@exa mple.org", "ann@"})
         posts.push_back({std::string("address ") + address, {{"email", address}}, 0, "Ann Visitor", false});
     const char* const fieldNames[] = {"name", "email", "subject", "message"};
     for (int field = 0; field < 4; ++field) {
-        posts.push_back({std::string(fieldNames[field]) + " as an array", {{std::string(fieldNames[field]) + "[]", "x"}},
-                         1 << field, field == 0 ? "" : "Ann Visitor", field != 1});
-        posts.push_back({std::string(fieldNames[field]) + " as a keyed array", {{std::string(fieldNames[field]) + "[a][b]", "x"}},
-                         1 << field, field == 0 ? "" : "Ann Visitor", field != 1});
-        posts.push_back({std::string(fieldNames[field]) + " missing", {{fieldNames[field], "\x01remove"}},
-                         1 << field, field == 0 ? "" : "Ann Visitor", field != 1});
+        posts.push_back({std::string(fieldNames[field]) + " as an array",
+                         {{std::string(fieldNames[field]) + "[]", "x"}},
+                         1 << field,
+                         field == 0 ? "" : "Ann Visitor",
+                         field != 1});
+        posts.push_back({std::string(fieldNames[field]) + " as a keyed array",
+                         {{std::string(fieldNames[field]) + "[a][b]", "x"}},
+                         1 << field,
+                         field == 0 ? "" : "Ann Visitor",
+                         field != 1});
+        posts.push_back({std::string(fieldNames[field]) + " missing",
+                         {{fieldNames[field], "\x01remove"}},
+                         1 << field,
+                         field == 0 ? "" : "Ann Visitor",
+                         field != 1});
     }
-    posts.push_back({"nothing posted", {{"name", "\x01remove"}, {"email", "\x01remove"}, {"subject", "\x01remove"},
-                                        {"message", "\x01remove"}}, Name | Email | Subject | Message, "", false});
+    posts.push_back(
+        {"nothing posted",
+         {{"name", "\x01remove"}, {"email", "\x01remove"}, {"subject", "\x01remove"}, {"message", "\x01remove"}},
+         Name | Email | Subject | Message,
+         "",
+         false});
 
-    const std::set<std::string> allowedHeaders = {"To", "Subject", "From", "Reply-To", "MIME-Version", "Content-Type",
-                                                  "Content-Transfer-Encoding"};
+    const std::set<std::string> allowedHeaders = {
+        "To", "Subject", "From", "Reply-To", "MIME-Version", "Content-Type", "Content-Transfer-Encoding"};
     for (const auto* settings : {&allRequired, &withSender}) {
         const bool sender = !settings->SenderAddress.empty();
         const auto script = Write(*settings, sender ? "sender.php" : "plain.php");
-        const int required = (settings->ValidateName ? Name : 0) | (settings->ValidateEmail ? Email : 0) |
-                             (settings->ValidateSubject ? Subject : 0) | (settings->ValidateMessage ? Message : 0);
+        const int required = (settings->ValidateName ? Name : 0) | (settings->ValidateEmail ? Email : 0)
+            | (settings->ValidateSubject ? Subject : 0) | (settings->ValidateMessage ? Message : 0);
         for (const auto& post : posts) {
             SCOPED_TRACE(script + ": " + post.what);
             // The hostile fields take the place of the plain ones.
@@ -462,9 +509,13 @@ TEST_F(MailScriptTest, PagesEscapeWhatTheyEcho)
     const std::string& page = response.body;
     for (const char* raw : {"<b>\"boss\"", "<script>", "<i>", "<img"})
         EXPECT_EQ(page.find(raw), std::string::npos) << raw << " in\n" << page;
-    EXPECT_NE(page.find("sent to: &lt;b&gt;&quot;boss&quot;&lt;/b&gt;&amp;co@example.com</font>"), std::string::npos) << page;
-    EXPECT_NE(page.find("<b>Subject:</b> &lt;i&gt;&quot;Hi&quot;&lt;/i&gt; &amp; &#039;bye&#039;<br>"), std::string::npos) << page;
-    EXPECT_NE(page.find("<b>From:</b> &lt;script&gt;alert(&quot;e&quot;)&lt;/script&gt; <br>"), std::string::npos) << page;
+    EXPECT_NE(page.find("sent to: &lt;b&gt;&quot;boss&quot;&lt;/b&gt;&amp;co@example.com</font>"), std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<b>Subject:</b> &lt;i&gt;&quot;Hi&quot;&lt;/i&gt; &amp; &#039;bye&#039;<br>"),
+              std::string::npos)
+        << page;
+    EXPECT_NE(page.find("<b>From:</b> &lt;script&gt;alert(&quot;e&quot;)&lt;/script&gt; <br>"), std::string::npos)
+        << page;
     EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos) << page;
 }
 
@@ -505,7 +556,8 @@ TEST_F(MailScriptTest, LimitPerVisitorAddress)
     ContactFormSettings s = Settings();
     s.MaxPerHour = 2;
     const std::string script = dir.file(Write(s));
-    const char* const limitLine = "Too many emails were sent from your address in the last hour, please try again later<br>";
+    const char* const limitLine =
+        "Too many emails were sent from your address in the last hour, please try again later<br>";
 
     for (int i = 0; i < 3; ++i) {
         const auto response = webtest::PostToPhpCgi(script, Filled(), ini, "192.0.2.1");
@@ -543,7 +595,8 @@ TEST_F(MailScriptTest, ThankYouPageAnswersASentMailOnly)
     auto response = webtest::HttpPost(server.port(), "/" + script, Filled());
     EXPECT_EQ(response.status, 303) << response.headers;
     EXPECT_NE(response.headers.find("\r\nLocation: https://site.example/thanks.html?from=\"form\"&x=$y\r\n"),
-              std::string::npos) << response.headers;
+              std::string::npos)
+        << response.headers;
     EXPECT_EQ(response.body.find("Email was"), std::string::npos) << response.body;
     EXPECT_EQ(Mails().size(), 1u);
 

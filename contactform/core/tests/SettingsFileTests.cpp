@@ -88,11 +88,13 @@ TEST(SettingsFile, ErrorsNameTheFileAndLeaveItAsItWas)
     }
 
     try {
-        SettingsFromJson(R"({"recipients": [{"name": "A", "address": "a"}, {"name": "A", "address": "b"}]})", "/x.json");
+        SettingsFromJson(R"({"recipients": [{"name": "A", "address": "a"}, {"name": "A", "address": "b"}]})",
+                         "/x.json");
         FAIL() << "read";
     } catch (const SettingsFileError& e) {
         EXPECT_EQ(e.path(), "/x.json");
-        EXPECT_EQ(e.problem(), "The name of recipient 2, \"A\", is also the name of recipient 1. Each recipient needs "
-                               "a name of its own, or the visitor's choice cannot tell them apart.");
+        EXPECT_EQ(e.problem(),
+                  "The name of recipient 2, \"A\", is also the name of recipient 1. Each recipient needs "
+                  "a name of its own, or the visitor's choice cannot tell them apart.");
     }
 }

@@ -141,12 +141,9 @@ TEST_F(PelmoraBranding, OnlyOneArgumentOtherThanDeltempArmsTheBannerTimer)
         QStringList arguments;
         bool armed;
     } cases[] = {
-        {{"banner.jpg"}, true},
-        {{"DELTEMP"}, true},
-        {{"deltemp"}, false},
-        {{}, false},
-        {{"a.jpg", "b.jpg"}, false},
-        {{"deltemp", "banner.jpg"}, false},
+        {{"banner.jpg"}, true},      {{"DELTEMP"}, true},
+        {{"deltemp"}, false},        {{}, false},
+        {{"a.jpg", "b.jpg"}, false}, {{"deltemp", "banner.jpg"}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());

@@ -39,8 +39,7 @@ void expectCaptionsFit(QWidget* window)
             // sizeHint asks for a minimum width that has nothing to do with the caption.
             const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push);
             const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
-            EXPECT_LE(push->fontMetrics().horizontalAdvance(push->text()) + icon + 2 * margin, push->width())
-                << name;
+            EXPECT_LE(push->fontMetrics().horizontalAdvance(push->text()) + icon + 2 * margin, push->width()) << name;
             EXPECT_LE(push->fontMetrics().height(), push->height()) << name;
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             EXPECT_LE(button->sizeHint().width(), button->width()) << name;
@@ -50,8 +49,8 @@ void expectCaptionsFit(QWidget* window)
             option.initFrom(box);
             option.text = box->title();
             option.subControls = QStyle::SC_GroupBoxLabel;
-            const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option,
-                                                             QStyle::SC_GroupBoxLabel, box);
+            const QRect title = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel,
+                                                             box);
             EXPECT_LE(title.right(), box->width()) << name;
             EXPECT_LE(box->fontMetrics().horizontalAdvance(box->title()), title.width()) << name;
         }

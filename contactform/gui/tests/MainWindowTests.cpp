@@ -74,17 +74,20 @@ TEST_F(MainWindow, StartsOnTheCodePageWithTheDesignedCaptionsAndDefaults)
         {"CheckBox3", "Subject of email"},
         {"CheckBox4", "Message body"},
         {"GroupBox3", "Subject Prefix"},
-        {"Label3", "Adds this text to the subject, then you could setup a filter/rule in your email client "
-                   "to put these emails into a specific folder."},
+        {"Label3",
+         "Adds this text to the subject, then you could setup a filter/rule in your email client "
+         "to put these emails into a specific folder."},
         {"Label4", "Prefix"},
         {"SpeedButton2", "Build"},
         {"SpeedButton3", "Reset"},
         {"SpeedButton4", "Quit"},
         {"GroupBox4", "Instructions"},
-        {"Label5", "Insert the html code below into your contact page. Then, make sure that the generated php "
-                   "file is located in the same folder on the server."},
-        {"Label6", "You can change the form colors and size with a normal html editor, but be sure not to edit "
-                   "to much as you may break the form and script."},
+        {"Label5",
+         "Insert the html code below into your contact page. Then, make sure that the generated php "
+         "file is located in the same folder on the server."},
+        {"Label6",
+         "You can change the form colors and size with a normal html editor, but be sure not to edit "
+         "to much as you may break the form and script."},
         {"GroupBox5", "Form html code"},
         {"SpeedButton5", "Select all and copy"},
         {"lblTextLink", "Vist my website"},
@@ -92,8 +95,7 @@ TEST_F(MainWindow, StartsOnTheCodePageWithTheDesignedCaptionsAndDefaults)
     for (const auto& [name, caption] : captions) {
         QWidget* w = in1(name);
         ASSERT_NE(w, nullptr);
-        QString text = w->property("text").isValid() ? w->property("text").toString()
-                                                      : w->property("title").toString();
+        QString text = w->property("text").isValid() ? w->property("text").toString() : w->property("title").toString();
         EXPECT_EQ(text, caption) << name;
     }
     for (const char* bold : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5"})
@@ -371,7 +373,11 @@ TEST_F(MainWindow, DeliveryOptionsReachTheBuildAndBadOnesAreRefused)
     EXPECT_EQ(readFile(file), scriptBytes(settings));
     EXPECT_EQ(memoText(), markupText(settings));
 
-    struct Case { const char* edit; QString typed; QString refusal; };
+    struct Case {
+        const char* edit;
+        QString typed;
+        QString refusal;
+    };
     const Case cases[] = {
         {"EditSender", "Shop <forms@shop.example>", "Sender address: must be one plain address"},
         {"EditThankYouUrl", "thanks.html", "Thank-you page: must be an http:// or https:// address"},

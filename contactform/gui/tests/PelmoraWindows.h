@@ -34,15 +34,13 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
     }
 
-    template <class W = QWidget>
-    W* in1(const char* name)
+    template <class W = QWidget> W* in1(const char* name)
     {
         auto* w = form1.findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    template <class W = QWidget>
-    W* in2(const char* name)
+    template <class W = QWidget> W* in2(const char* name)
     {
         auto* w = form2->findChild<W*>(QString::fromLatin1(name));
         EXPECT_NE(w, nullptr) << name;

@@ -49,10 +49,12 @@ protected:
     QLineEdit* openEditor()
     {
         QLineEdit* editor = nullptr;
-        const bool opened = QTest::qWaitFor([&] {
-            editor = list()->viewport()->findChild<QLineEdit*>();
-            return editor && editor->isVisible();
-        }, 3000);
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                editor = list()->viewport()->findChild<QLineEdit*>();
+                return editor && editor->isVisible();
+            },
+            3000);
         return opened ? editor : nullptr;
     }
 
@@ -129,8 +131,9 @@ TEST_F(RecipientList, AddAsksTwiceAndRefusesABlankField)
 
         click2("SpeedButton1");
 
-        EXPECT_EQ(dialogs.inputCaptions,
-                  (std::vector<QString>{"Adding new email 1/2|Name/Description", "Adding new email 2/2|Email address"}));
+        EXPECT_EQ(
+            dialogs.inputCaptions,
+            (std::vector<QString>{"Adding new email 1/2|Name/Description", "Adding new email 2/2|Email address"}));
         if (c.added) {
             expected.push_back({c.name->toStdString(), c.address->toStdString()});
             EXPECT_TRUE(dialogs.boxes.empty());

@@ -68,7 +68,8 @@ TEST_F(SettingsFiles, AFileSavedInTheWindowBuildsTheSameScriptAndMarkupWithPelmo
     ASSERT_TRUE(QDir(dir.path()).mkdir("cli"));
     std::ostringstream out, err;
     const int status = cli::RunPelmoraCli({"--settings", path("kept.json").toStdString(), "--script",
-                                           path("cli/contact.php").toStdString(), "--markup", path("cli.html").toStdString()},
+                                           path("cli/contact.php").toStdString(), "--markup",
+                                           path("cli.html").toStdString()},
                                           out, err);
     ASSERT_EQ(status, 0) << err.str();
     EXPECT_EQ(readFile(path("cli/contact.php")), readFile(path("contact.php")));
@@ -130,11 +131,15 @@ TEST_F(SettingsFiles, ARefusedFileNamesItselfAndItsProblemAndChangesNothing)
     write("wrong-type.json", R"({ "subjectPrefix": 7 })");
     write("unknown-key.json", R"({ "mode": "list", "colour": "red" })");
     write("bad-mode.json", R"({ "mode": "many" })");
-    write("twice.json", R"({ "recipients": [ { "name": "A", "address": "a@x" }, { "name": "A", "address": "b@x" } ] })");
+    write("twice.json",
+          R"({ "recipients": [ { "name": "A", "address": "a@x" }, { "name": "A", "address": "b@x" } ] })");
     const std::vector<std::pair<QString, QString>> cases = {
-        {"missing.json", "No such file or directory"}, {"not-json.json", "not valid JSON"},
-        {"wrong-type.json", "subjectPrefix"},          {"unknown-key.json", "colour"},
-        {"bad-mode.json", "many"},                     {"twice.json", "A"},
+        {"missing.json", "No such file or directory"},
+        {"not-json.json", "not valid JSON"},
+        {"wrong-type.json", "subjectPrefix"},
+        {"unknown-key.json", "colour"},
+        {"bad-mode.json", "many"},
+        {"twice.json", "A"},
     };
     for (const auto& [name, problem] : cases) {
         dialogs.boxes.clear();

@@ -46,7 +46,10 @@ TEST_F(TryTheForm, ServesTheFormListsItsMailsAndStopsWithTheWindow)
     const int port = QUrl(address).port();
 
     webtest::HttpPost(port, "/contact.php",
-                      {{"sendto", "Service"}, {"name", "Anne"}, {"email", "anne@example.com"}, {"subject", "Hello"},
+                      {{"sendto", "Service"},
+                       {"name", "Anne"},
+                       {"email", "anne@example.com"},
+                       {"subject", "Hello"},
                        {"message", "Is it open on Sunday?"}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return mailList()->topLevelItemCount() == 1; }, 10000));
     const QTreeWidgetItem* row = mailList()->topLevelItem(0);

@@ -22,8 +22,7 @@ TEST_P(HeaderWords, AreDecoded)
 
 INSTANTIATE_TEST_SUITE_P(
     Rfc2047, HeaderWords,
-    ::testing::Values(HeaderCase{"[webform] Hello", "[webform] Hello"},
-                      HeaderCase{"=?UTF-8?B?R3LDvMOfZQ==?=", "Grüße"},
+    ::testing::Values(HeaderCase{"[webform] Hello", "[webform] Hello"}, HeaderCase{"=?UTF-8?B?R3LDvMOfZQ==?=", "Grüße"},
                       HeaderCase{"=?utf-8?q?Gr=C3=BC=C3=9Fe_aus_K=C3=B6ln?=", "Grüße aus Köln"},
                       HeaderCase{"=?ISO-8859-1?Q?K=F6ln?=", "Köln"},
                       // blanks between two encoded words belong to neither
@@ -44,9 +43,10 @@ TEST(CapturedMail, HeadersUnfoldedAndBodyAsSent)
     EXPECT_EQ(mail.subject(), "[webform] Grüße");
     EXPECT_EQ(mail.header("from"), "Anne <anne@example.com>, Bob <bob@example.com>");
     EXPECT_EQ(mail.body, "Message from: Anne\nLine two\n");
-    EXPECT_EQ(mail.readable().toStdString(), "To: sales@example.com\nSubject: [webform] Grüße\n"
-                                             "From: Anne <anne@example.com>, Bob <bob@example.com>\n\n"
-                                             "Message from: Anne\nLine two\n");
+    EXPECT_EQ(mail.readable().toStdString(),
+              "To: sales@example.com\nSubject: [webform] Grüße\n"
+              "From: Anne <anne@example.com>, Bob <bob@example.com>\n\n"
+              "Message from: Anne\nLine two\n");
 }
 
 TEST(CapturedMail, TransferEncodedBodiesAreDecodedInTheirCharset)

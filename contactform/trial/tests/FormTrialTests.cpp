@@ -35,8 +35,8 @@ protected:
         QSignalSpy started(&trial, &FormTrial::started);
         QSignalSpy failed(&trial, &FormTrial::failed);
         trial.start(settings);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !started.isEmpty() || !failed.isEmpty(); },
-                                    FormTrial::StartLimitMs + 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !started.isEmpty() || !failed.isEmpty(); }, FormTrial::StartLimitMs + 5000));
         if (!failed.isEmpty())
             failure = failed.front().front().toString();
         return !started.isEmpty();
@@ -58,7 +58,7 @@ TEST_F(TrialTest, ServesTheFormAndCatchesEachMailUntilStopped)
     const QString folder = trial.folder();
     const int server = trial.serverProcess();
     EXPECT_EQ(QFileInfo(folder).permissions() & 0x0077, 0); // nobody but the user
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(folder.toLocal8Bit().constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(trial.pageAddress().startsWith("http://127.0.0.1:"));
@@ -71,8 +71,11 @@ TEST_F(TrialTest, ServesTheFormAndCatchesEachMailUntilStopped)
 
     QSignalSpy arrived(&trial, &FormTrial::mailArrived);
     const auto answer = webtest::HttpPost(port(), "/contact.php",
-                                          {{"sendto", "Service"}, {"name", "Änne"}, {"email", "anne@example.com"},
-                                           {"subject", "Grüße"}, {"message", "Hallo"}});
+                                          {{"sendto", "Service"},
+                                           {"name", "Änne"},
+                                           {"email", "anne@example.com"},
+                                           {"subject", "Grüße"},
+                                           {"message", "Hallo"}});
     EXPECT_EQ(answer.status, 200) << answer.body;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 10000));
     ASSERT_EQ(trial.mails().size(), 1u);
@@ -82,9 +85,9 @@ TEST_F(TrialTest, ServesTheFormAndCatchesEachMailUntilStopped)
     EXPECT_TRUE(mail.body.contains("Message from: Änne")) << mail.body.toStdString();
     EXPECT_TRUE(mail.received.isValid());
 
-    webtest::HttpPost(port(), "/contact.php",
-                      {{"sendto", "Sales"}, {"name", "B"}, {"email", "b@example.com"}, {"subject", "Two"},
-                       {"message", "m"}});
+    webtest::HttpPost(
+        port(), "/contact.php",
+        {{"sendto", "Sales"}, {"name", "B"}, {"email", "b@example.com"}, {"subject", "Two"}, {"message", "m"}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return trial.mails().size() == 2; }, 10000));
     EXPECT_EQ(trial.mails()[1].to(), "sales@example.com");
 
@@ -119,7 +122,8 @@ TEST_F(TrialTest, AServerThatCannotStartShowsItsErrorAndLeavesNothing)
 {
     webtest::TempDir fakes;
     const std::string php = fakes.file("php");
-    webtest::WriteFile(php, "#!/bin/sh\necho 'Failed to listen on 127.0.0.1 (reason: Permission denied)' >&2\nexit 1\n");
+    webtest::WriteFile(php,
+                       "#!/bin/sh\necho 'Failed to listen on 127.0.0.1 (reason: Permission denied)' >&2\nexit 1\n");
     ::chmod(php.c_str(), 0700);
     system.onFindInPath = [&](const std::string& name) {
         return name == "php" ? php : platform::posixServices().findInPath(name);

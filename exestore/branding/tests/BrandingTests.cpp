@@ -22,9 +22,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // The program part of a test file; ends in four zero bytes like a sealed build.
-const Bytes kProgram = Bytes("\x7f" "ELF program image", 18) + Bytes(4, '\0');
+const Bytes kProgram = Bytes("\x7f"
+                             "ELF program image",
+                             18)
+    + Bytes(4, '\0');
 
-Bytes withTrailer(const Bytes& text) { return kProgram + text + TrailerLengthBytes(static_cast<std::int32_t>(text.size() + 4)); }
+Bytes withTrailer(const Bytes& text)
+{
+    return kProgram + text + TrailerLengthBytes(static_cast<std::int32_t>(text.size() + 4));
+}
 
 class TempFolder {
 public:
@@ -57,11 +63,17 @@ struct SplitCase {
 TEST(SplitDelimited, FieldsAsTheProgramsReadThem)
 {
     const SplitCase cases[] = {
-        {"well-formed trailer", '|', "\"Acme Tools\"|\"Visit us\"|\"https://acme.example/\"\r\n",
+        {"well-formed trailer",
+         '|',
+         "\"Acme Tools\"|\"Visit us\"|\"https://acme.example/\"\r\n",
          {"Acme Tools", "Visit us", "https://acme.example/"}},
         {"quoted title keeps its blanks", '|', "\"  two  words \"\r\n", {"  two  words "}},
         {"unquoted title splits at each blank", '|', "Acme Web Tools|x\r\n", {"Acme", "Web", "Tools", "x"}},
-        {"tab and control characters are blanks too", '|', "a\tb\x01" "c", {"a", "b", "c"}},
+        {"tab and control characters are blanks too",
+         '|',
+         "a\tb\x01"
+         "c",
+         {"a", "b", "c"}},
         {"four fields", '|', "\"a\"|\"b\"|\"c\"|\"d\"", {"a", "b", "c", "d"}},
         {"doubled quotes stand for one", '|', "\"say \"\"hi\"\"\"|\"\"\"\"", {"say \"hi\"", "\""}},
         {"empty quoted field", '|', "\"\"|\"b\"", {"", "b"}},

@@ -55,7 +55,10 @@ Bytes jpegBytes(QColor colour, QSize size = {60, 20})
 }
 
 // An unbranded program: ends in four zero bytes, as the build leaves it.
-const Bytes kProgram = Bytes("\x7f" "ELF stand-in program image\xff\xfe", 29) + Bytes(4, '\0');
+const Bytes kProgram = Bytes("\x7f"
+                             "ELF stand-in program image\xff\xfe",
+                             29)
+    + Bytes(4, '\0');
 
 class Exebrand : public ::testing::Test {
 protected:
@@ -96,13 +99,14 @@ Bytes sectioned(const Bytes& image, const Bytes& jpeg)
 
 TEST_F(Exebrand, BrandAndShowRoundTrip)
 {
-    Result r = exebrand({"brand", path("prog"), "--banner", path("red.jpg"), "--title", "Acme  Web Tools",
-                         "--caption", "Visit Acme", "--link", "https://acme.example/tools?a=1&b=2"});
+    Result r = exebrand({"brand", path("prog"), "--banner", path("red.jpg"), "--title", "Acme  Web Tools", "--caption",
+                         "Visit Acme", "--link", "https://acme.example/tools?a=1&b=2"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
 
     // Exactly the program, the scrambled banner section, then the trailer.
-    EXPECT_EQ(read("prog"), sectioned(kProgram, read("red.jpg")) +
-                                exestore::MakeTrailer({"Acme  Web Tools", "Visit Acme", "https://acme.example/tools?a=1&b=2"}));
+    EXPECT_EQ(read("prog"),
+              sectioned(kProgram, read("red.jpg"))
+                  + exestore::MakeTrailer({"Acme  Web Tools", "Visit Acme", "https://acme.example/tools?a=1&b=2"}));
 
     // What the programs read.
     exestore::BrandingInfo info = exestore::LoadBranding(path("prog").toStdString());
@@ -112,25 +116,30 @@ TEST_F(Exebrand, BrandAndShowRoundTrip)
 
     Result shown = exebrand({"show", path("prog")});
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
-    EXPECT_EQ(shown.out, "Title:        Acme  Web Tools\n"
-                         "Link caption: Visit Acme\n"
-                         "Link address: https://acme.example/tools?a=1&b=2\n"
-                         "Banner:       " + std::to_string(read("red.jpg").size()) + " bytes, 60 x 20 pixels\n");
+    EXPECT_EQ(shown.out,
+              "Title:        Acme  Web Tools\n"
+              "Link caption: Visit Acme\n"
+              "Link address: https://acme.example/tools?a=1&b=2\n"
+              "Banner:       "
+                  + std::to_string(read("red.jpg").size()) + " bytes, 60 x 20 pixels\n");
 }
 
 TEST_F(Exebrand, ShowsAnUnbrandedProgram)
 {
     Result r = exebrand({"show", path("prog")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Title:        none (the program keeps its own name)\n"
-                     "Link caption: none (the program keeps its own caption)\n"
-                     "Link address: none\n"
-                     "Banner:       none\n");
+    EXPECT_EQ(r.out,
+              "Title:        none (the program keeps its own name)\n"
+              "Link caption: none (the program keeps its own caption)\n"
+              "Link address: none\n"
+              "Banner:       none\n");
 }
 
 TEST_F(Exebrand, RebrandingReplacesTheOldBannerAndTrailer)
 {
-    ASSERT_EQ(exebrand({"brand", path("prog"), "--banner", path("red.jpg"), "--title", "Old", "--caption", "old"}).exitCode, 0);
+    ASSERT_EQ(
+        exebrand({"brand", path("prog"), "--banner", path("red.jpg"), "--title", "Old", "--caption", "old"}).exitCode,
+        0);
     Result r = exebrand({"brand", path("prog"), "--banner", path("blue.jpg"), "--title", "New"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(read("prog"), sectioned(kProgram, read("blue.jpg")) + exestore::MakeTrailer({"New"}));
@@ -218,12 +227,14 @@ TEST_F(Exebrand, RefusesWhatWouldNotReadBackAndChangesNothing)
     write("broken.jpg", read("red.jpg").substr(0, 40));
     write("huge.jpg", read("red.jpg") + Bytes(16 << 20, '\0'));
     write("bomb.jpg", platform::testing::claimingSize(read("red.jpg"), 8192, 8192));
-    write("marker.jpg", platform::testing::withComment(read("red.jpg"), exestore::ScrambleBytes(exestore::SectionEndMarker("JPG2"))));
+    write("marker.jpg",
+          platform::testing::withComment(read("red.jpg"), exestore::ScrambleBytes(exestore::SectionEndMarker("JPG2"))));
     ASSERT_EQ(::mkfifo(path("pipe.jpg").toLocal8Bit().constData(), 0600), 0);
     const RefusedCase cases[] = {
         {"larger than a banner may be", {"--banner", path("huge.jpg")}, "is too large: it holds more than 16 MiB."},
         {"too many pixels", {"--banner", path("bomb.jpg")}, "8192 x 8192 pixels, more than the 24 megapixels allowed."},
-        {"end marker once scrambled", {"--banner", path("marker.jpg")},
+        {"end marker once scrambled",
+         {"--banner", path("marker.jpg")},
          "cannot be stored: once scrambled, its bytes hold the section's end marker."},
         {"a pipe", {"--banner", path("pipe.jpg")}, "It is not a regular file."},
         {"not a JPEG", {"--banner", path("picture.png")}, "is not a JPEG picture"},
@@ -231,7 +242,9 @@ TEST_F(Exebrand, RefusesWhatWouldNotReadBackAndChangesNothing)
         {"missing banner", {"--banner", path("none.jpg")}, "Cannot open file"},
         {"caption without title", {"--caption", "c"}, "--caption needs --title"},
         {"link without caption", {"--title", "t", "--link", "https://x.example/"}, "--link needs --caption"},
-        {"link not a web address", {"--title", "t", "--caption", "c", "--link", "file:///etc/passwd"}, "not an http:// or https:// address"},
+        {"link not a web address",
+         {"--title", "t", "--caption", "c", "--link", "file:///etc/passwd"},
+         "not an http:// or https:// address"},
         {"line break in a text", {"--title", "two\nlines"}, "must be one line"},
     };
     const Bytes before = read("prog");
@@ -248,9 +261,10 @@ TEST_F(Exebrand, WarnsAboutABannerFarLargerThanItIsShown)
     write("wide.jpg", jpegBytes(Qt::red, {3000, 60}));
     const Result r = exebrand({"brand", path("prog"), "--banner", path("wide.jpg")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "exebrand: warning: the banner is 3000 x 60 pixels, far larger than the 393 x 57 (Pelmora) or "
-                     "536 x 57 (Ombrisk) pixels it is shown at. A picture of about that size makes the program "
-                     "smaller and its start faster.\n");
+    EXPECT_EQ(r.err,
+              "exebrand: warning: the banner is 3000 x 60 pixels, far larger than the 393 x 57 (Pelmora) or "
+              "536 x 57 (Ombrisk) pixels it is shown at. A picture of about that size makes the program "
+              "smaller and its start faster.\n");
     EXPECT_NE(r.out.find("3000 x 60 pixels"), std::string::npos) << r.out;
     EXPECT_EQ(exebrand({"brand", path("prog"), "--banner", path("red.jpg")}).err, "");
 }
@@ -284,22 +298,25 @@ TEST_F(Exebrand, BadFilesGetAClearMessageAndStayAsTheyWere)
     const Bytes startMarker = exestore::SectionStartMarker(exestore::kBannerSection);
     const Bytes endMarker = exestore::SectionEndMarker(exestore::kBannerSection);
     const BadFileCase cases[] = {
-        {"length one above the size", body + TrailerLengthBytes(static_cast<std::int32_t>(branded.size() + 1)), "does not fit"},
+        {"length one above the size", body + TrailerLengthBytes(static_cast<std::int32_t>(branded.size() + 1)),
+         "does not fit"},
         {"length INT_MAX", body + TrailerLengthBytes(INT32_MAX), "does not fit"},
         {"negative length", body + TrailerLengthBytes(-7), "read as a trailer length of -7"},
         {"length below 4", body + TrailerLengthBytes(3), "does not fit"},
         {"section cut short", kProgram + startMarker + "\x58\x7f\x58" + trailer, "truncated"},
-        {"program cut inside the banner", branded.substr(0, kProgram.size() + startMarker.size() + 100), "does not fit"},
-        {"end marker before start marker", kProgram + endMarker + startMarker + "data" + trailer, "truncated or damaged"},
+        {"program cut inside the banner", branded.substr(0, kProgram.size() + startMarker.size() + 100),
+         "does not fit"},
+        {"end marker before start marker", kProgram + endMarker + startMarker + "data" + trailer,
+         "truncated or damaged"},
         {"end marker alone", kProgram + "data" + endMarker + trailer, "start marker is missing"},
     };
     for (const BadFileCase& c : cases) {
         write("bad", c.file);
         auto before = mtime("bad");
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        for (const QStringList& arguments : {QStringList{"show", path("bad")},
-                                             QStringList{"brand", path("bad"), "--title", "X"},
-                                             QStringList{"brand", path("bad"), "-o", path("out")}}) {
+        for (const QStringList& arguments :
+             {QStringList{"show", path("bad")}, QStringList{"brand", path("bad"), "--title", "X"},
+              QStringList{"brand", path("bad"), "-o", path("out")}}) {
             Result r = exebrand(arguments);
             EXPECT_EQ(r.exitCode, 1) << c.what << " " << arguments.join(' ').toStdString();
             EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
@@ -312,7 +329,8 @@ TEST_F(Exebrand, BadFilesGetAClearMessageAndStayAsTheyWere)
 
     Result missing = exebrand({"show", path("missing")});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_NE(missing.err.find("Cannot open file \"" + path("missing").toStdString() + "\""), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("Cannot open file \"" + path("missing").toStdString() + "\""), std::string::npos)
+        << missing.err;
     EXPECT_EQ(exebrand({"brand", path("missing"), "--title", "T"}).exitCode, 1);
     EXPECT_FALSE(fs::exists(folder_ / "missing"));
 }

@@ -83,8 +83,7 @@ TEST(ReadImageSection, FindsTheFirstSectionThatCanBeToldApart)
          "a" + SectionStartMarker(jpg2) + "b"},
         {"a name that begins an earlier section's name reads empty",
          kImage + section(jpg2, "banner") + section("JPG", "later"), "JPG", ""},
-        {"the earlier section still reads", kImage + section(jpg2, "banner") + section("JPG", "later"), jpg2,
-         "banner"},
+        {"the earlier section still reads", kImage + section(jpg2, "banner") + section("JPG", "later"), jpg2, "banner"},
         {"a section whose name extends the one asked for is not it", kImage + section("JPG22", "x"), jpg2, ""},
         {"the image is only a section", section(jpg2, "pic"), jpg2, "pic"},
         {"in front of a trailer", kImage + section(jpg2, "pic") + trailerHolding("\"T\""), jpg2, "pic"},
@@ -111,7 +110,8 @@ TEST(RemoveImageSection, RemovesOnlyASectionThatCanBeToldApart)
         {"two of the same name: the first goes", kImage + section(jpg2, "1") + section(jpg2, "2"), jpg2,
          kImage + section(jpg2, "2")},
         {"empty data", kImage + section(jpg2, "") + "tail", jpg2, kImage + "tail"},
-        {"end marker missing", kImage + SectionStartMarker(jpg2) + "pic", jpg2, kImage + SectionStartMarker(jpg2) + "pic"},
+        {"end marker missing", kImage + SectionStartMarker(jpg2) + "pic", jpg2,
+         kImage + SectionStartMarker(jpg2) + "pic"},
         {"end marker first before the start marker", kImage + SectionEndMarker(jpg2) + section(jpg2, "pic"), jpg2,
          kImage + SectionEndMarker(jpg2) + section(jpg2, "pic")},
         {"a name that begins an earlier section's name cannot be removed",
@@ -292,7 +292,8 @@ TEST_F(StoreFixture, RestartWritesTheSwapCopyBesideTheExecutableAndPassesOnlyThe
     StoreImageSection("JPG2", "new banner");
     RestartThroughSwap();
     EXPECT_EQ(slurp(folder + "/temp0a0.exe"), kImage + section("JPG2", "new banner"));
-    EXPECT_TRUE(fs::status(folder + "/temp0a0.exe").permissions() == fs::status(fs::path("/proc/self/exe")).permissions());
+    EXPECT_TRUE(fs::status(folder + "/temp0a0.exe").permissions()
+                == fs::status(fs::path("/proc/self/exe")).permissions());
     ASSERT_EQ(fake.started.size(), 1u);
     EXPECT_EQ(fake.started[0].file, folder + "/temp0a0.exe");
     EXPECT_EQ(fake.started[0].parameters, "\"X.exe\"");

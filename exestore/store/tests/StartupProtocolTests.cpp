@@ -11,10 +11,10 @@
 #include <optional>
 
 #include <fcntl.h>
+#include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <set>
 
 using namespace exestore;
 using namespace exestore::testsupport;
@@ -49,7 +49,7 @@ struct ProtocolFixture : ::testing::Test {
     std::string running = exe;
     FakeServices fake;
 
-    std::set<std::string> readOnly;   // read-only files
+    std::set<std::string> readOnly;      // read-only files
     std::set<std::string> keepsReadOnly; // ... whose bit cannot be cleared
     std::set<std::string> undeletable;
     uint32_t tick = 1000;
@@ -115,8 +115,8 @@ TEST_F(ProtocolFixture, APlainStartOnlySetsTheCurrentDirectory)
 TEST_F(ProtocolFixture, ANormalStartRemovesWhatAKilledChainLeftWhenNoChainHoldsTheFolder)
 {
     const std::vector<std::string> stale = {"temp0a0.exe", ".temp0a0.exe.a1B2c3", ".X.exe.Zz09xY"};
-    const std::vector<std::string> kept = {"X.exe", "TEMP0A0.EXE", ".temp0a0.exe.abc", ".X.exe.abcdefg", ".other.abcdef",
-                                           "notes.txt"};
+    const std::vector<std::string> kept = {"X.exe",          "TEMP0A0.EXE",   ".temp0a0.exe.abc",
+                                           ".X.exe.abcdefg", ".other.abcdef", "notes.txt"};
     for (const bool chainUnderWay : {true, false}) {
         for (const auto& name : stale)
             spit(folder + "/" + name, "left");
@@ -202,8 +202,14 @@ TEST_F(ProtocolFixture, R2_ACopySomeoneElseCouldHavePutThereIsWrittenAnewNeverSt
     fs::create_directories(root + "/X.exe");
     spit(dir / "elsewhere", "planted");
     const std::function<void()> plants[] = {
-        [&] { spit(driveCopy(), "planted" + section("JPG2", "x")); ::chmod(driveCopy().c_str(), 0777); },
-        [&] { spit(driveCopy(), "planted" + section("JPG2", "x")); ::chown(driveCopy().c_str(), 65534, 65534); },
+        [&] {
+            spit(driveCopy(), "planted" + section("JPG2", "x"));
+            ::chmod(driveCopy().c_str(), 0777);
+        },
+        [&] {
+            spit(driveCopy(), "planted" + section("JPG2", "x"));
+            ::chown(driveCopy().c_str(), 65534, 65534);
+        },
         [&] { fs::create_symlink(dir / "elsewhere", driveCopy()); },
     };
     for (const auto& plant : plants) {
@@ -248,10 +254,9 @@ TEST_F(ProtocolFixture, R_FoldersOthersCanChangeAreRefusedAndNothingStarts)
             run({});
             ADD_FAILURE() << "no error for " << c.problem;
         } catch (const platform::Error& e) {
-            EXPECT_EQ(std::string(e.what()), "The program's file \"" + exe
-                                                 + "\" is read-only, and its copy cannot be run safely from \""
-                                                 + driveCopy() + "\": the folder \"" + c.folder + "\" " + c.problem
-                                                 + ".");
+            EXPECT_EQ(std::string(e.what()),
+                      "The program's file \"" + exe + "\" is read-only, and its copy cannot be run safely from \""
+                          + driveCopy() + "\": the folder \"" + c.folder + "\" " + c.problem + ".");
         }
         EXPECT_TRUE(fake.started.empty());
         EXPECT_FALSE(fake.quit);
@@ -265,9 +270,10 @@ TEST_F(ProtocolFixture, R_AProgramThatIsItsOwnUserCopyRunsAsItIsAndSaysSoOnce)
     running = driveCopy();
     readOnly = keepsReadOnly = {driveCopy()};
     const std::string notice = RunStartupProtocol(std::vector<std::string>{});
-    EXPECT_EQ(notice, "The program's file \"" + driveCopy()
-                          + "\" is read-only and cannot be made writable. It runs as it is; a new banner cannot be "
-                            "stored in it.");
+    EXPECT_EQ(notice,
+              "The program's file \"" + driveCopy()
+                  + "\" is read-only and cannot be made writable. It runs as it is; a new banner cannot be "
+                    "stored in it.");
     expectNothingChanged();
 }
 
@@ -383,8 +389,9 @@ TEST_F(ProtocolFixture, T_OnlyABareFileNameInItsOwnFolderIsATarget)
     fs::create_directory(folder + "/sub");
     spit(dir / "elsewhere/victim", "precious");
     spit(folder + "/sub/X.exe", "precious");
-    for (const std::string& target : std::vector<std::string>{"", "../elsewhere/victim", dir / "elsewhere/victim", "sub/X.exe", "./X.exe",
-                                     ".", "..", "temp0a0.exe", "TEMP0A0.exe", "/"}) {
+    for (const std::string& target :
+         std::vector<std::string>{"", "../elsewhere/victim", dir / "elsewhere/victim", "sub/X.exe", "./X.exe", ".",
+                                  "..", "temp0a0.exe", "TEMP0A0.exe", "/"}) {
         runAsSwapCopy();
         run({target});
         expectNothingChanged();
@@ -413,8 +420,9 @@ TEST_F(ProtocolFixture, T_ATargetThatStaysReadOnlyEndsWithoutWritingOrStartingAn
         run({"X.exe"});
         ADD_FAILURE() << "no error";
     } catch (const platform::Error& e) {
-        EXPECT_EQ(std::string(e.what()), "\"" + exe + "\" stays read-only. The program \"" + exe
-                                             + "\" was not updated; the update stays in \"" + swapCopy + "\".");
+        EXPECT_EQ(std::string(e.what()),
+                  "\"" + exe + "\" stays read-only. The program \"" + exe + "\" was not updated; the update stays in \""
+                      + swapCopy + "\".");
     }
     EXPECT_EQ(slurp(exe), "X image");
     EXPECT_TRUE(fake.written.empty());
@@ -473,9 +481,10 @@ TEST_F(ProtocolFixture, OneChainAtATimePerFolder)
         RestartThroughSwap();
         ADD_FAILURE() << "no error";
     } catch (const platform::Error& e) {
-        EXPECT_EQ(std::string(e.what()), "The program in \"" + folder
-                                             + "/\" is being updated by another start of it right now (a new "
-                                               "banner is being stored). Try again when that has finished.");
+        EXPECT_EQ(std::string(e.what()),
+                  "The program in \"" + folder
+                      + "/\" is being updated by another start of it right now (a new "
+                        "banner is being stored). Try again when that has finished.");
     }
     // ... and a swap copy of another chain does not write.
     runAsSwapCopy();

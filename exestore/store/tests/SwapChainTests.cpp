@@ -150,8 +150,8 @@ TEST_F(ChainFixture, TheWholeChainSwapsInTheNewSectionAndCleansUp)
     // the folder it was started from.
     const int status = run(exe, {"--store", "banner.jpg"});
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(logLines(), (std::multiset<std::string>{"X.exe store banner.jpg", "temp0a0.exe quit ",
-                                                       "X.exe normal " + banner}));
+    EXPECT_EQ(logLines(),
+              (std::multiset<std::string>{"X.exe store banner.jpg", "temp0a0.exe quit ", "X.exe normal " + banner}));
     EXPECT_EQ(slurp(exe), newImage);
     EXPECT_FALSE(fs::exists(swapCopy));
     EXPECT_EQ(folderContents(), (std::vector<std::string>{"X.exe", "banner.jpg"}));
@@ -169,7 +169,8 @@ TEST_F(ChainFixture, AMissingBannerFileIsReportedAndNothingRestarts)
     run(exe, {"--store", "missing.jpg"});
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_TRUE(lines.begin()->starts_with("X.exe error Cannot open file \"" + folder + "/missing.jpg\".")) << *lines.begin();
+    EXPECT_TRUE(lines.begin()->starts_with("X.exe error Cannot open file \"" + folder + "/missing.jpg\"."))
+        << *lines.begin();
     EXPECT_EQ(folderContents(), (std::vector<std::string>{"X.exe", "banner.jpg"}));
 }
 

@@ -27,8 +27,8 @@ void record(const std::string& event, const std::string& detail)
     const char* log = std::getenv("SWAPDEMO_LOG");
     if (!log || !*log)
         return;
-    const std::string line = platform::fileNameOf(platform::services().executablePath()) + " " + event + " "
-                             + detail + "\n";
+    const std::string line = platform::fileNameOf(platform::services().executablePath()) + " " + event + " " + detail
+        + "\n";
     int fd = ::open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return;
@@ -40,7 +40,9 @@ void record(const std::string& event, const std::string& detail)
 class DyingServices : public platform::testing::FakeServices {
 public:
     DyingServices(std::string call, std::string file, bool after)
-        : call_(std::move(call)), file_(std::move(file)), after_(after)
+        : call_(std::move(call))
+        , file_(std::move(file))
+        , after_(after)
     {
         realPrograms = true;
     }

@@ -95,40 +95,60 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Options, CliKinds,
-    testing::Values(
-        CliCase{"BookmarkBoth", {"bookmark-us", "--url=http://a.example.com", "--site-name=Joe's \"best\""},
-                [] { return BuildBookmarkUs({"http://a.example.com", "Joe's \"best\""}); }},
-        CliCase{"BookmarkEmptyAndBlanks", {"bookmark-us", "--site-name=", "--url=  x  "},
-                [] { return BuildBookmarkUs({"  x  ", ""}); }},
-        CliCase{"BookmarkSeparateValueWords", {"bookmark-us", "--site-name", "", "--url", "--url=-x"},
-                [] { return BuildBookmarkUs({"--url=-x", ""}); }},
-        CliCase{"HomepageUrl", {"set-homepage", "--url=http://h.example.com/a=b"},
-                [] { return BuildSetHomepage({"http://h.example.com/a=b"}); }},
-        CliCase{"LogoAll",
-                {"logo-branding", "--status-text= it's ", "--link-url=L", "--width=300", "--height=-40",
-                 "--image-url=I"},
-                [] { return BuildLogoBranding(Logo(" it's ", "L", 300, -40, "I")); }},
-        CliCase{"LogoOneAndAHalfAndEmpty", {"logo-branding", "--width=1.5", "--height="},
-                [] { return BuildLogoBranding(LogoSize(0, 0)); }},
-        CliCase{"LogoMinusFiveAndDoubleOhSeven", {"logo-branding", "--width", "-5", "--height=007"},
-                [] { return BuildLogoBranding(LogoSize(-5, 7)); }},
-        CliCase{"LogoOutOfRange", {"logo-branding", "--width=2147483648", "--height=-2147483648"},
-                [] { return BuildLogoBranding(LogoSize(0, INT32_MIN)); }},
-        CliCase{"FramelessAll",
-                {"frameless-popup", "--url=U", "--width=", "--height=6'0", "--auto-close=false"},
-                [] { return BuildFramelessPopup({"U", "", "6'0", "false"}); }},
-        CliCase{"BrowserEntryBoth", {"browser-entry", "--explorer-url=", "--netscape-url=\" n \""},
-                [] { return BuildBrowserEntry({"", "\" n \""}); }},
-        CliCase{"PopupAll",
-                {"popup-page", "--page-url=P", "--delay-seconds=2.5", "--width=640", "--height=480"},
-                [] { return BuildPopupPage({"P", "2.5", "640", "480"}); }},
-        CliCase{"PopupWidthAsTextNotNumber", {"popup-page", "--width=1.5", "--height=007"},
-                [] {
-                    PopupPageSettings s;
-                    s.Width = "1.5";
-                    s.Height = "007";
-                    return BuildPopupPage(s);
-                }}),
+    testing::Values(CliCase{"BookmarkBoth",
+                            {"bookmark-us", "--url=http://a.example.com", "--site-name=Joe's \"best\""},
+                            [] {
+                                return BuildBookmarkUs({"http://a.example.com", "Joe's \"best\""});
+                            }},
+                    CliCase{"BookmarkEmptyAndBlanks",
+                            {"bookmark-us", "--site-name=", "--url=  x  "},
+                            [] {
+                                return BuildBookmarkUs({"  x  ", ""});
+                            }},
+                    CliCase{"BookmarkSeparateValueWords",
+                            {"bookmark-us", "--site-name", "", "--url", "--url=-x"},
+                            [] {
+                                return BuildBookmarkUs({"--url=-x", ""});
+                            }},
+                    CliCase{"HomepageUrl",
+                            {"set-homepage", "--url=http://h.example.com/a=b"},
+                            [] { return BuildSetHomepage({"http://h.example.com/a=b"}); }},
+                    CliCase{"LogoAll",
+                            {"logo-branding", "--status-text= it's ", "--link-url=L", "--width=300", "--height=-40",
+                             "--image-url=I"},
+                            [] { return BuildLogoBranding(Logo(" it's ", "L", 300, -40, "I")); }},
+                    CliCase{"LogoOneAndAHalfAndEmpty",
+                            {"logo-branding", "--width=1.5", "--height="},
+                            [] { return BuildLogoBranding(LogoSize(0, 0)); }},
+                    CliCase{"LogoMinusFiveAndDoubleOhSeven",
+                            {"logo-branding", "--width", "-5", "--height=007"},
+                            [] { return BuildLogoBranding(LogoSize(-5, 7)); }},
+                    CliCase{"LogoOutOfRange",
+                            {"logo-branding", "--width=2147483648", "--height=-2147483648"},
+                            [] { return BuildLogoBranding(LogoSize(0, INT32_MIN)); }},
+                    CliCase{"FramelessAll",
+                            {"frameless-popup", "--url=U", "--width=", "--height=6'0", "--auto-close=false"},
+                            [] {
+                                return BuildFramelessPopup({"U", "", "6'0", "false"});
+                            }},
+                    CliCase{"BrowserEntryBoth",
+                            {"browser-entry", "--explorer-url=", "--netscape-url=\" n \""},
+                            [] {
+                                return BuildBrowserEntry({"", "\" n \""});
+                            }},
+                    CliCase{"PopupAll",
+                            {"popup-page", "--page-url=P", "--delay-seconds=2.5", "--width=640", "--height=480"},
+                            [] {
+                                return BuildPopupPage({"P", "2.5", "640", "480"});
+                            }},
+                    CliCase{"PopupWidthAsTextNotNumber",
+                            {"popup-page", "--width=1.5", "--height=007"},
+                            [] {
+                                PopupPageSettings s;
+                                s.Width = "1.5";
+                                s.Height = "007";
+                                return BuildPopupPage(s);
+                            }}),
     [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
 
 TEST(OmbriskCli, RefusesWhatTheKindDoesNotTake)
@@ -138,8 +158,9 @@ TEST(OmbriskCli, RefusesWhatTheKindDoesNotTake)
         std::string message;
     };
     const std::vector<Refusal> refusals = {
-        {{}, "no snippet kind given. Kinds: break-frames, bookmark-us, email-this-page, set-homepage, "
-             "logo-branding, frameless-popup, browser-entry, language, metasearch, popup-page."},
+        {{},
+         "no snippet kind given. Kinds: break-frames, bookmark-us, email-this-page, set-homepage, "
+         "logo-branding, frameless-popup, browser-entry, language, metasearch, popup-page."},
         {{"--url=x"}, "no snippet kind given."},
         {{"breakframes"}, "unknown snippet kind \"breakframes\". Kinds: break-frames,"},
         {{"Break-Frames"}, "unknown snippet kind \"Break-Frames\"."},
@@ -164,12 +185,14 @@ TEST(OmbriskCli, HelpListsEveryKindAndItsOptions)
 {
     const Result r = RunCli({"--help"});
     EXPECT_EQ(r.status, 0);
-    for (const char* word :
-         {"break-frames", "bookmark-us", "email-this-page", "set-homepage", "logo-branding", "frameless-popup",
-          "browser-entry", "language", "metasearch", "popup-page", "--url=VALUE", "--site-name=VALUE",
-          "--status-text=VALUE", "--link-url=VALUE", "--image-url=VALUE", "--width=VALUE", "--height=VALUE",
-          "--explorer-url=VALUE", "--netscape-url=VALUE", "--page-url=VALUE", "--delay-seconds=VALUE",
-          "--auto-close=VALUE", "-o,--output FILE", "(default \"My cool site\")"})
+    for (const char* word : {"break-frames",         "bookmark-us",      "email-this-page",
+                             "set-homepage",         "logo-branding",    "frameless-popup",
+                             "browser-entry",        "language",         "metasearch",
+                             "popup-page",           "--url=VALUE",      "--site-name=VALUE",
+                             "--status-text=VALUE",  "--link-url=VALUE", "--image-url=VALUE",
+                             "--width=VALUE",        "--height=VALUE",   "--explorer-url=VALUE",
+                             "--netscape-url=VALUE", "--page-url=VALUE", "--delay-seconds=VALUE",
+                             "--auto-close=VALUE",   "-o,--output FILE", "(default \"My cool site\")"})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
 
     const Result kindHelp = RunCli({"frameless-popup", "--help"});
@@ -181,9 +204,8 @@ TEST(OmbriskCli, OutputFileGetsTheLinesAndStandardOutputNothing)
 {
     TempDir dir;
     const std::string path = dir.file("frames.html");
-    for (const auto& args : std::vector<std::vector<std::string>>{{"break-frames", "-o", path},
-                                                                   {"-o", path, "break-frames"},
-                                                                   {"break-frames", "--output=" + path}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"break-frames", "-o", path}, {"-o", path, "break-frames"}, {"break-frames", "--output=" + path}}) {
         std::filesystem::remove(path);
         const Result r = RunCli(args);
         EXPECT_EQ(r.status, 0) << r.err;

@@ -135,9 +135,9 @@ LogoBrandingSettings Logo(int32_t width, int32_t height)
 std::string LogoLine63(const std::string& link, const std::string& status, const std::string& image,
                        const std::string& width, const std::string& height)
 {
-    return "<a href=\"" + link + "\" onmouseover=\"window.status='" + status +
-           "';return true\" onmouseout=\"window.status='';return true\"><center><img src=\"" + image +
-           "\" width=\"" + width + "\" height=\"" + height + "\" border=\"0\"></center></a></font></td>";
+    return "<a href=\"" + link + "\" onmouseover=\"window.status='" + status
+        + "';return true\" onmouseout=\"window.status='';return true\"><center><img src=\"" + image + "\" width=\""
+        + width + "\" height=\"" + height + "\" border=\"0\"></center></a></font></td>";
 }
 
 const std::string Ex = "http://www.example.com";
@@ -146,28 +146,40 @@ const std::string Ex2 = "http://www.example.net";
 INSTANTIATE_TEST_SUITE_P(
     Odd, SnippetValues,
     testing::Values(
-        ValueCase{"BrowserEntryBothEmpty", [] { return BuildBrowserEntry(Entry("", "")); },
-                  &expected::BrowserEntry, {{14, "url=(\"\");"}, {16, "url=(\"\")"}}},
+        ValueCase{"BrowserEntryBothEmpty",
+                  [] { return BuildBrowserEntry(Entry("", "")); },
+                  &expected::BrowserEntry,
+                  {{14, "url=(\"\");"}, {16, "url=(\"\")"}}},
         ValueCase{"BrowserEntryBlanksAndQuotes",
-                  [] { return BuildBrowserEntry(Entry("  ie page ", "a\"b'c\\d")); }, &expected::BrowserEntry,
+                  [] { return BuildBrowserEntry(Entry("  ie page ", "a\"b'c\\d")); },
+                  &expected::BrowserEntry,
                   {{14, "url=(\"  ie page \");"}, {16, "url=(\"a\"b'c\\d\")"}}},
-        ValueCase{"PopupDelayFive", [] { return BuildPopupPage(Popup(Ex + "/popup.html", "5", "500", "500")); },
-                  &expected::PopupPage, {}},
-        ValueCase{"PopupDelayEmpty", [] { return BuildPopupPage(Popup(Ex + "/popup.html", "", "500", "500")); },
-                  &expected::PopupPage, {{24, "<BODY onLoad=\"setTimeout('popupPage()', 000);\">"}}},
+        ValueCase{"PopupDelayFive",
+                  [] { return BuildPopupPage(Popup(Ex + "/popup.html", "5", "500", "500")); },
+                  &expected::PopupPage,
+                  {}},
+        ValueCase{"PopupDelayEmpty",
+                  [] { return BuildPopupPage(Popup(Ex + "/popup.html", "", "500", "500")); },
+                  &expected::PopupPage,
+                  {{24, "<BODY onLoad=\"setTimeout('popupPage()', 000);\">"}}},
         ValueCase{"PopupDelayTwoAndAHalf",
                   [] { return BuildPopupPage(Popup(Ex + "/popup.html", "2.5", "500", "500")); },
-                  &expected::PopupPage, {{24, "<BODY onLoad=\"setTimeout('popupPage()', 2.5000);\">"}}},
+                  &expected::PopupPage,
+                  {{24, "<BODY onLoad=\"setTimeout('popupPage()', 2.5000);\">"}}},
         ValueCase{"PopupHeightBeforeWidth",
                   [] { return BuildPopupPage(Popup(Ex + "/popup.html", "5", "640", "480")); },
-                  &expected::PopupPage, {{14, "windowprops = \"height=480,width=640,location=no,\""}}},
-        ValueCase{"PopupAllOdd", [] { return BuildPopupPage(Popup(" p\"q ", " 7 ", "", "x")); },
+                  &expected::PopupPage,
+                  {{14, "windowprops = \"height=480,width=640,location=no,\""}}},
+        ValueCase{"PopupAllOdd",
+                  [] { return BuildPopupPage(Popup(" p\"q ", " 7 ", "", "x")); },
                   &expected::PopupPage,
                   {{13, "var page = \" p\"q \";"},
                    {14, "windowprops = \"height=x,width=,location=no,\""},
                    {24, "<BODY onLoad=\"setTimeout('popupPage()',  7 000);\">"}}},
-        ValueCase{"FramelessAutoCloseFalse", [] { return BuildFramelessPopup(Frameless(Ex, "500", "600", "false")); },
-                  &expected::FramelessPopup, {{22, "var autoclose = false"}}},
+        ValueCase{"FramelessAutoCloseFalse",
+                  [] { return BuildFramelessPopup(Frameless(Ex, "500", "600", "false")); },
+                  &expected::FramelessPopup,
+                  {{22, "var autoclose = false"}}},
         ValueCase{"FramelessTypedValues",
                   [] { return BuildFramelessPopup(Frameless(" http://a.example.com/x ", "", "6'0", "0")); },
                   &expected::FramelessPopup,
@@ -175,25 +187,40 @@ INSTANTIATE_TEST_SUITE_P(
                    {15, "var windowH=6'0 // high"},
                    {18, "var urlPop = \" http://a.example.com/x \""},
                    {22, "var autoclose = 0"}}},
-        ValueCase{"BookmarkEmptyName", [] { return BuildBookmarkUs({Ex, ""}); }, &expected::BookmarkUs,
+        ValueCase{"BookmarkEmptyName",
+                  [] {
+                      return BuildBookmarkUs({Ex, ""});
+                  },
+                  &expected::BookmarkUs,
                   {{12, "var title=\"\";"}}},
-        ValueCase{"BookmarkQuotesAndBlanks", [] { return BuildBookmarkUs({" ", "Joe's \"best\" site "}); },
-                  &expected::BookmarkUs, {{11, "var url=\" \";"}, {12, "var title=\"Joe's \"best\" site \";"}}},
-        ValueCase{"HomepageAllFourPlaces", [] { return BuildSetHomepage({"http://b.example.com/'x' "}); },
+        ValueCase{"BookmarkQuotesAndBlanks",
+                  [] {
+                      return BuildBookmarkUs({" ", "Joe's \"best\" site "});
+                  },
+                  &expected::BookmarkUs,
+                  {{11, "var url=\" \";"}, {12, "var title=\"Joe's \"best\" site \";"}}},
+        ValueCase{"HomepageAllFourPlaces",
+                  [] { return BuildSetHomepage({"http://b.example.com/'x' "}); },
                   &expected::SetHomepage,
                   {{12, "// Be sure to change the \"http://b.example.com/'x' \\\""},
-                   {15, "document.write('<A HREF=\"javascript:history.go(0);\" onClick=\"this.style.behavior="
-                        "\\'url(#default#homepage)\\';this.setHomePage(\\'http://b.example.com/'x' \\');\">');"},
+                   {15,
+                    "document.write('<A HREF=\"javascript:history.go(0);\" onClick=\"this.style.behavior="
+                    "\\'url(#default#homepage)\\';this.setHomePage(\\'http://b.example.com/'x' \\');\">');"},
                    {20, "// Be sure to change the \"http://b.example.com/'x' \\\""},
-                   {23, "  document.write('<a href=\"http://b.example.com/'x' \">Drag this link onto your Home "
-                        "button to make this your Home Page.</a>');"}}},
-        ValueCase{"HomepageEmpty", [] { return BuildSetHomepage({""}); }, &expected::SetHomepage,
+                   {23,
+                    "  document.write('<a href=\"http://b.example.com/'x' \">Drag this link onto your Home "
+                    "button to make this your Home Page.</a>');"}}},
+        ValueCase{"HomepageEmpty",
+                  [] { return BuildSetHomepage({""}); },
+                  &expected::SetHomepage,
                   {{12, "// Be sure to change the \"\\\""},
-                   {15, "document.write('<A HREF=\"javascript:history.go(0);\" onClick=\"this.style.behavior="
-                        "\\'url(#default#homepage)\\';this.setHomePage(\\'\\');\">');"},
+                   {15,
+                    "document.write('<A HREF=\"javascript:history.go(0);\" onClick=\"this.style.behavior="
+                    "\\'url(#default#homepage)\\';this.setHomePage(\\'\\');\">');"},
                    {20, "// Be sure to change the \"\\\""},
-                   {23, "  document.write('<a href=\"\">Drag this link onto your Home "
-                        "button to make this your Home Page.</a>');"}}},
+                   {23,
+                    "  document.write('<a href=\"\">Drag this link onto your Home "
+                    "button to make this your Home Page.</a>');"}}},
         ValueCase{"LogoTexts",
                   [] {
                       LogoBrandingSettings s;
@@ -202,26 +229,30 @@ INSTANTIATE_TEST_SUITE_P(
                       s.ImageUrl = "\"img\"";
                       return BuildLogoBranding(s);
                   },
-                  &expected::LogoBranding, {{63, LogoLine63("", " It's on ", "\"img\"", "235", "19")}}},
-        ValueCase{"LogoSpinReadsOneAndAHalfAndEmpty",
-                  [] { return BuildLogoBranding(Logo(ReadWholeNumber("1.5"), ReadWholeNumber(""))); },
                   &expected::LogoBranding,
-                  {{14, "imgwidth=0;  // logo width, in pixels"},
-                   {15, "imgheight=0;  // logo height, in pixels"},
-                   {63, LogoLine63(Ex2 + "/specials/", "Click here for current specials", Ex2 + "/logo.jpg", "0", "0")}}},
-        ValueCase{"LogoSpinReadsMinusFiveAndDoubleOhSeven",
-                  [] { return BuildLogoBranding(Logo(ReadWholeNumber("-5"), ReadWholeNumber("007"))); },
-                  &expected::LogoBranding,
-                  {{14, "imgwidth=-5;  // logo width, in pixels"},
-                   {15, "imgheight=7;  // logo height, in pixels"},
-                   {63, LogoLine63(Ex2 + "/specials/", "Click here for current specials", Ex2 + "/logo.jpg", "-5", "7")}}},
+                  {{63, LogoLine63("", " It's on ", "\"img\"", "235", "19")}}},
+        ValueCase{
+            "LogoSpinReadsOneAndAHalfAndEmpty",
+            [] { return BuildLogoBranding(Logo(ReadWholeNumber("1.5"), ReadWholeNumber(""))); },
+            &expected::LogoBranding,
+            {{14, "imgwidth=0;  // logo width, in pixels"},
+             {15, "imgheight=0;  // logo height, in pixels"},
+             {63, LogoLine63(Ex2 + "/specials/", "Click here for current specials", Ex2 + "/logo.jpg", "0", "0")}}},
+        ValueCase{
+            "LogoSpinReadsMinusFiveAndDoubleOhSeven",
+            [] { return BuildLogoBranding(Logo(ReadWholeNumber("-5"), ReadWholeNumber("007"))); },
+            &expected::LogoBranding,
+            {{14, "imgwidth=-5;  // logo width, in pixels"},
+             {15, "imgheight=7;  // logo height, in pixels"},
+             {63, LogoLine63(Ex2 + "/specials/", "Click here for current specials", Ex2 + "/logo.jpg", "-5", "7")}}},
         ValueCase{"LogoSpinOutOfRangeAndNoBounds",
                   [] { return BuildLogoBranding(Logo(ReadWholeNumber("2147483648"), INT32_MIN)); },
                   &expected::LogoBranding,
                   {{14, "imgwidth=0;  // logo width, in pixels"},
                    {15, "imgheight=-2147483648;  // logo height, in pixels"},
-                   {63, LogoLine63(Ex2 + "/specials/", "Click here for current specials", Ex2 + "/logo.jpg", "0",
-                                   "-2147483648")}}},
+                   {63,
+                    LogoLine63(Ex2 + "/specials/", "Click here for current specials", Ex2 + "/logo.jpg", "0",
+                               "-2147483648")}}},
         // A value that looks like one of the templates' own marks is text like any other.
         ValueCase{"ValueHoldingAMark",
                   [] { return BuildBrowserEntry(Entry("\xE2\x9F\xA6NetscapeUrl\xE2\x9F\xA7", "n")); },
@@ -241,8 +272,7 @@ TEST(SnippetTemplates, SettingsRecordsStartWithThePanelsInitialContents)
     for (const std::string& address : {FirstExampleSite, SecondExampleSite, LanguageOtherSiteExample,
                                        MailServiceAddress, MetasearchServiceAddress}) {
         const std::string host = address.substr(address.find("//") + 2);
-        EXPECT_TRUE(host.ends_with(".example.com") || host.ends_with(".example.org") ||
-                    host.ends_with(".example.net"))
+        EXPECT_TRUE(host.ends_with(".example.com") || host.ends_with(".example.org") || host.ends_with(".example.net"))
             << address;
     }
 }

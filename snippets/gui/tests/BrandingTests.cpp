@@ -59,10 +59,9 @@ TEST_F(OmbriskBranding, TextsThatLookLikeMarkupAreShownAsWritten)
 TEST_F(OmbriskBranding, ABrandedCopyFromTheToolShowsItsBannerCentredAtItsOwnSize)
 {
     writeBytes(path("banner.jpg"), jpegBytes({100, 20}));
-    const ToolResult tool =
-        exebrand({"brand", OMBRISK_PATH, "--banner", QString::fromStdString(path("banner.jpg")), "--title",
-                  "Acme Snippets", "--caption", "Acme on the web", "--link", "https://acme.example/", "-o",
-                  QString::fromStdString(exe)});
+    const ToolResult tool = exebrand({"brand", OMBRISK_PATH, "--banner", QString::fromStdString(path("banner.jpg")),
+                                      "--title", "Acme Snippets", "--caption", "Acme on the web", "--link",
+                                      "https://acme.example/", "-o", QString::fromStdString(exe)});
     ASSERT_EQ(tool.exitCode, 0) << tool.err;
     open();
     EXPECT_EQ(form->windowTitle(), "Acme Snippets");

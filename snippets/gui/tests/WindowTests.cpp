@@ -83,15 +83,13 @@ protected:
         form2.show();
     }
 
-    template <class W = QWidget>
-    W* on2(const char* name)
+    template <class W = QWidget> W* on2(const char* name)
     {
         auto* w = form2.findChild<W*>(name);
         EXPECT_NE(w, nullptr) << name;
         return w;
     }
-    template <class W = QWidget>
-    W* on4(const char* name)
+    template <class W = QWidget> W* on4(const char* name)
     {
         auto* w = form4.findChild<W*>(name);
         EXPECT_NE(w, nullptr) << name;
@@ -159,8 +157,7 @@ const std::vector<CatalogueRow>& catalogue()
         {"Label2", ">> Bookmark Us!", 30, "Panel2", "xpButton3", "xpButton4", [] { return BuildBookmarkUs({}); }},
         {"Label3", ">> Email This Page", 50, "Panel3", "xpButton5", "xpButton6", [] { return BuildEmailThisPage(); }},
         {"Label4", ">> Set Homepage", 70, "Panel4", "xpButton7", "xpButton8", [] { return BuildSetHomepage({}); }},
-        {"Label6", ">> Logo Branding", 90, "Panel5", "xpButton9", "xpButton10",
-         [] { return BuildLogoBranding({}); }},
+        {"Label6", ">> Logo Branding", 90, "Panel5", "xpButton9", "xpButton10", [] { return BuildLogoBranding({}); }},
         {"Label5", ">> Frameless Popup", 110, "Panel6", "xpButton11", "xpButton12",
          [] { return BuildFramelessPopup({}); }},
         {"Label7", ">> Browser  Entry", 130, "Panel7", "xpButton13", "xpButton14",
@@ -309,8 +306,8 @@ TEST_F(OmbriskWindows, PanelsCarryTheirTitlesNotesAndDescriptionsExactly)
         auto* title = on2<QLabel>(row.title);
         auto* support = on2<QLabel>(row.support);
         auto* description = on2<QLabel>(row.description);
-        for (QWidget* w : {static_cast<QWidget*>(title), static_cast<QWidget*>(support),
-                           static_cast<QWidget*>(description)})
+        for (QWidget* w :
+             {static_cast<QWidget*>(title), static_cast<QWidget*>(support), static_cast<QWidget*>(description)})
             EXPECT_EQ(w->parentWidget(), panel);
         EXPECT_EQ(title->text(), row.titleText);
         EXPECT_EQ(title->pos(), QPoint(8, 8));
@@ -421,8 +418,9 @@ TEST_F(OmbriskWindows, ValuesStayAcrossPanelSwitchesAndFeedTheNextSnippet)
 
     EXPECT_EQ(on2<QLineEdit>("Edit1")->text(), "https://mine.example.org");
     click2("xpButton4");
-    EXPECT_EQ(memoBytes(), joinLines(BuildBookmarkUs(
-                               {.Url = "https://mine.example.org", .SiteName = "  Café \"and\" <b>tags</b> "})));
+    EXPECT_EQ(
+        memoBytes(),
+        joinLines(BuildBookmarkUs({.Url = "https://mine.example.org", .SiteName = "  Café \"and\" <b>tags</b> "})));
 
     clickMenu("Label5");
     EXPECT_EQ(combo->currentText(), "false");
@@ -509,9 +507,7 @@ TEST_F(OmbriskWindows, WhereTheUserMayNotWriteBesideTheProgramFilesGoToTheUsersF
     qputenv("HOME", QFile::encodeName(home));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(home + "/cache"));
     QDir::setCurrent(exeFolder);
-    fake.onMayWrite = [this](const std::string& path) {
-        return !QString::fromStdString(path).startsWith(exeFolder);
-    };
+    fake.onMayWrite = [this](const std::string& path) { return !QString::fromStdString(path).startsWith(exeFolder); };
 
     click2("xpButton1");
     const QString preview = home + "/cache/ombrisk/preview.html";
@@ -611,8 +607,7 @@ TEST_F(OmbriskWindows, SaveToFileThatCannotBeWrittenIsReported)
     click4("xpButton3");
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, "Ombrisk");
-    EXPECT_EQ(dialogs.boxes[0].text,
-              "Cannot create file \"" + root.path() + "/plain/snippet.html\". Not a directory.");
+    EXPECT_EQ(dialogs.boxes[0].text, "Cannot create file \"" + root.path() + "/plain/snippet.html\". Not a directory.");
     EXPECT_EQ(memoBytes(), joinLines(BuildBreakFrames()));
     EXPECT_TRUE(form4.isVisible());
 }

@@ -58,7 +58,8 @@ std::vector<std::string> Environment(const std::vector<std::string>& env)
     auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
-        bool replaced = std::any_of(env.begin(), env.end(), [&](const std::string& x) { return nameOf(x) == nameOf(entry); });
+        bool replaced = std::any_of(env.begin(), env.end(),
+                                    [&](const std::string& x) { return nameOf(x) == nameOf(entry); });
         if (!replaced)
             result.push_back(entry);
     }
@@ -265,9 +266,12 @@ MailTrap::MailTrap()
     fs::create_directory(inbox_);
     // The name starts with the time in nanoseconds, so the names sort in the
     // order the mails arrived.
-    WriteFile(sendmail_, "#!/bin/sh\n"
-                         "f=$(mktemp \"" + inbox_ + "/$(date +%s%N).XXXXXX\") || exit 75\n"
-                         "cat > \"$f\"\n");
+    WriteFile(sendmail_,
+              "#!/bin/sh\n"
+              "f=$(mktemp \""
+                  + inbox_
+                  + "/$(date +%s%N).XXXXXX\") || exit 75\n"
+                    "cat > \"$f\"\n");
     fs::permissions(sendmail_, fs::perms::owner_all);
 }
 
@@ -362,8 +366,8 @@ std::vector<Mail> MailTrap::take()
 
 std::vector<std::string> PhpTestIni(const std::string& sendmailPath)
 {
-    return {"error_reporting=E_ALL", "display_errors=1", "display_startup_errors=1", "html_errors=0",
-            "log_errors=0", "sendmail_path=" + sendmailPath};
+    return {"error_reporting=E_ALL", "display_errors=1", "display_startup_errors=1",
+            "html_errors=0",         "log_errors=0",     "sendmail_path=" + sendmailPath};
 }
 
 std::string UrlEncodeForm(const FormFields& fields)
@@ -444,8 +448,8 @@ int FreePort()
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
+        || ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
         ::close(fd);
         Fail("cannot find a free port");
     }
@@ -472,9 +476,9 @@ bool Accepts(int port)
 HttpResponse HttpPost(int port, const std::string& path, const FormFields& fields)
 {
     const std::string body = UrlEncodeForm(fields);
-    const std::string request = "POST " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port) +
-                                "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
-                                std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    const std::string request = "POST " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port)
+        + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size())
+        + "\r\nConnection: close\r\n\r\n" + body;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -594,8 +598,8 @@ BrowserResult RunInChromium(const std::string& url, const std::vector<BrowserSte
     for (const auto& step : steps)
         list.push_back({{"action", step.action}, {"selector", step.selector}, {"value", step.value}});
     TempDir profile;
-    auto run = RunProcess({"python3", HarnessDir() + "/cdp_drive.py", "--chromium", "/usr/bin/chromium",
-                           "--profile", profile.path(), "--url", url},
+    auto run = RunProcess({"python3", HarnessDir() + "/cdp_drive.py", "--chromium", "/usr/bin/chromium", "--profile",
+                           profile.path(), "--url", url},
                           list.dump(), {}, std::chrono::seconds(300));
     BrowserResult result;
     result.driverErr = run.err;

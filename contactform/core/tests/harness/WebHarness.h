@@ -61,9 +61,9 @@ struct Mail {
     // header block, lines over 998 octets, line ends other than CR LF.
     std::vector<std::string> problems;
     std::vector<std::pair<std::string, std::string>> decodedHeaders; // RFC 2047 words decoded
-    std::map<std::string, std::vector<std::string>> mailboxes;     // addresses of each address header
-    std::map<std::string, std::vector<std::string>> displayNames;  // their display names
-    std::string text; // the body, transfer encoding undone
+    std::map<std::string, std::vector<std::string>> mailboxes;       // addresses of each address header
+    std::map<std::string, std::vector<std::string>> displayNames;    // their display names
+    std::string text;                                                // the body, transfer encoding undone
 
     // Value of the first header of that name (any letter case), or "".
     std::string header(const std::string& name) const;
@@ -109,14 +109,14 @@ std::string UrlEncodeForm(const FormFields& fields);
 struct PhpResponse {
     std::string headers; // the CGI header block
     std::string body;
-    std::string err;      // what PHP wrote to standard error
+    std::string err; // what PHP wrote to standard error
     int exitCode = -1;
 };
 
 // One POST request to `script`, run by php-cgi with the ini settings given
 // ("name=value"), from the visitor at `remoteAddress`.
-PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields,
-                         const std::vector<std::string>& ini, const std::string& remoteAddress = "127.0.0.1");
+PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, const std::vector<std::string>& ini,
+                         const std::string& remoteAddress = "127.0.0.1");
 
 // `php -l`: true when the file is valid PHP; `output` gets PHP's message.
 bool PhpLint(const std::string& script, std::string* output = nullptr);
