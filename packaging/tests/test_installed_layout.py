@@ -7,7 +7,8 @@ temporary folder) the way a desktop starts them, offscreen, and report their
 shown window through SITEKIT_REPORT (see exestore/gui/ProgramStart.h).
 
 Environment: BUILD_DIR (the build tree), BUILD_TYPE (its CMAKE_BUILD_TYPE),
-BANNER_JPEG (a picture for a banner).
+BANNER_JPEG (a picture for a banner), and each built program under its name in
+capitals with '_' for '-' (PELMORA, PELMORA_CLI, ...).
 """
 import glob
 import json
@@ -86,9 +87,8 @@ class InstalledLayout(unittest.TestCase):
             self.assertFalse({s for s in sections if s.startswith(".debug")}, name)
             self.assertIn(".gnu_debuglink", sections, name)
             if BUILD_TYPE in ("Debug", "RelWithDebInfo"):
-                built = glob.glob(os.path.join(BUILD_DIR, "**", name + ".debug"), recursive=True)
-                self.assertEqual(len(built), 1, name)
-                self.assertIn(".debug_info", elf_sections(built[0]), name)
+                built = os.environ[name.upper().replace("-", "_")] + ".debug"
+                self.assertIn(".debug_info", elf_sections(built), name)
 
     def test_desktop_entries_and_metainfo_pass_their_validators(self):
         share = os.path.join(self.prefix, "share")

@@ -1,7 +1,7 @@
 #include "platform/Jpeg.h"
-#include "platform/testing/JpegBytes.h"
+#include "testing/JpegBytes.h"
+#include "testing/QtTests.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -15,13 +15,10 @@ using platform::Bytes;
 
 namespace {
 
+// Quality 90: fine enough for the colour checks below.
 Bytes encode(const QImage& image, const char* format = "JPG")
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 90);
-    return bytes.toStdString();
+    return testkit::encodeImage(image, format, 90);
 }
 
 QImage sample()
@@ -127,7 +124,7 @@ TEST(Jpeg, CentredOnlyTheShownPartIsDecodedAndItIsThePictureAsShown)
 
 TEST(Jpeg, APictureOfTooManyPixelsIsRefusedBeforeItIsDecoded)
 {
-    const Bytes bomb = platform::testing::claimingSize(encode(sample()), 8192, 8192);
+    const Bytes bomb = testkit::claimingSize(encode(sample()), 8192, 8192);
     EXPECT_EQ(platform::jpegSize(bomb), QSize(8192, 8192));
     for (auto fit : {platform::JpegFit::Whole, platform::JpegFit::Cover, platform::JpegFit::Centre}) {
         try {
@@ -143,7 +140,5 @@ TEST(Jpeg, APictureOfTooManyPixelsIsRefusedBeforeItIsDecoded)
 
 int main(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testkit::runQtTests<QGuiApplication>(argc, argv);
 }

@@ -1,6 +1,7 @@
 #include "platform/LineList.h"
 #include "platform/Services.h"
 #include "platform/testing/FakeServices.h"
+#include "testing/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,21 +18,8 @@ using namespace platform;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string templ = (fs::temp_directory_path() / "platform-XXXXXX").string();
-        path = ::mkdtemp(templ.data());
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+using testkit::readFile;
+using testkit::TempDir;
 
 } // namespace
 
@@ -69,24 +57,24 @@ TEST(BrowserAddress, OnlyLocalFilesAndWebAddresses)
 TEST(LineListFile, EveryLineEndsInCrLfAndExistingFileIsReplaced)
 {
     TempDir dir;
-    auto file = dir.path / "out.php";
+    auto file = dir / "out.php";
     {
         std::ofstream(file) << "old content that is longer than the new one";
     }
     ::chmod(file.c_str(), 0640);
     writeLineList({"<?php", "", "?>"}, file.string());
-    EXPECT_EQ(slurp(file), "<?php\r\n\r\n?>\r\n");
+    EXPECT_EQ(readFile(file), "<?php\r\n\r\n?>\r\n");
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "a replaced file keeps its mode";
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1)
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
         << "no temporary file is left";
 }
 
 TEST(LineListFile, FailuresNameTheFileAndTheReasonAndLeaveNoTrace)
 {
     TempDir dir;
-    auto regular = dir.path / "plain";
+    auto regular = dir / "plain";
     {
         std::ofstream(regular) << "x";
     }
@@ -95,11 +83,11 @@ TEST(LineListFile, FailuresNameTheFileAndTheReasonAndLeaveNoTrace)
         std::string path;
         std::string message;
     } cases[] = {
-        {(dir.path / "missing" / "a.php").string(),
-         "Cannot create file \"" + (dir.path / "missing" / "a.php").string() + "\". No such file or directory."},
+        {(dir / "missing" / "a.php").string(),
+         "Cannot create file \"" + (dir / "missing" / "a.php").string() + "\". No such file or directory."},
         {(regular / "a.php").string(), "Cannot create file \"" + (regular / "a.php").string() + "\". Not a directory."},
         {"/dev/full", "Cannot create file \"/dev/full\". No space left on device."},
-        {dir.path.string(), "Cannot create file \"" + dir.path.string() + "\". Is a directory."},
+        {dir.path().string(), "Cannot create file \"" + dir.path().string() + "\". Is a directory."},
     };
     for (const auto& c : cases) {
         try {
@@ -109,21 +97,21 @@ TEST(LineListFile, FailuresNameTheFileAndTheReasonAndLeaveNoTrace)
             EXPECT_EQ(e.what(), c.message);
         }
     }
-    EXPECT_EQ(slurp(regular), "x");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(readFile(regular), "x");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(WriteFile, RelativeNamesAreShownAsFullPaths)
 {
     TempDir dir;
     auto old = services().currentDirectory();
-    services().setCurrentDirectory(dir.path.string());
+    services().setCurrentDirectory(dir.path().string());
     try {
         writeLineList({"x"}, "nowhere/file.html");
         ADD_FAILURE();
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()),
-                  "Cannot create file \"" + dir.path.string() + "/nowhere/file.html\". No such file or directory.");
+                  "Cannot create file \"" + dir.path().string() + "/nowhere/file.html\". No such file or directory.");
     }
     services().setCurrentDirectory(old);
 }
@@ -154,11 +142,11 @@ TEST(LineListFile, AWriteProtectedDocumentIsNotReplaced)
         GTEST_SKIP() << "needs root to become another user";
     const uid_t nobody = 65534;
     TempDir dir;
-    auto file = dir.path / "protected.php";
+    auto file = dir / "protected.php";
     {
         std::ofstream(file) << "keep me";
     }
-    ASSERT_EQ(::chown(dir.path.c_str(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(dir.path().c_str(), nobody, nobody), 0);
     ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
 
@@ -179,7 +167,7 @@ TEST(LineListFile, AWriteProtectedDocumentIsNotReplaced)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: replaced, 2: other message, 3: could not become another user";
-    EXPECT_EQ(slurp(file), "keep me");
+    EXPECT_EQ(readFile(file), "keep me");
 }
 
 namespace {
@@ -237,7 +225,7 @@ TEST(UserDataRoot, NeverASharedFolder)
 TEST(FileModes, ReadOnlyMeansEveryWriteBitClearAndOwnershipNamesWhoMayChangeIt)
 {
     TempDir dir;
-    auto file = dir.path / "f";
+    auto file = dir / "f";
     {
         std::ofstream(file) << "x";
     }
@@ -247,14 +235,14 @@ TEST(FileModes, ReadOnlyMeansEveryWriteBitClearAndOwnershipNamesWhoMayChangeIt)
     }
 
     auto& sys = posixServices();
-    EXPECT_EQ(sys.ownershipOf((dir.path / "missing").string(), false), Ownership::Missing);
+    EXPECT_EQ(sys.ownershipOf((dir / "missing").string(), false), Ownership::Missing);
     ::chmod(file.c_str(), 0755);
     EXPECT_EQ(sys.ownershipOf(file.string(), false), Ownership::Private);
     ::chmod(file.c_str(), 0775);
     EXPECT_EQ(sys.ownershipOf(file.string(), false), Ownership::Shared);
     ::chmod(file.c_str(), 0757);
     EXPECT_EQ(sys.ownershipOf(file.string(), false), Ownership::Shared);
-    auto link = dir.path / "link";
+    auto link = dir / "link";
     fs::create_symlink(file, link);
     EXPECT_EQ(sys.ownershipOf(link.string(), false), Ownership::Link);
     EXPECT_EQ(sys.ownershipOf(link.string(), true), Ownership::Shared);
@@ -264,16 +252,16 @@ TEST(FileModes, ReadOnlyMeansEveryWriteBitClearAndOwnershipNamesWhoMayChangeIt)
         EXPECT_EQ(sys.ownershipOf(file.string(), false), Ownership::Foreign);
     }
     EXPECT_TRUE(sys.sameFile(link.string(), file.string()));
-    EXPECT_FALSE(sys.sameFile(link.string(), dir.path.string()));
+    EXPECT_FALSE(sys.sameFile(link.string(), dir.path().string()));
 }
 
 // A pipe without a writer would block open() for good; /dev/zero never ends.
 TEST(ReadFile, OnlyRegularFilesUpToTheLimitAndNothingWaits)
 {
     TempDir dir;
-    auto fifo = dir.path / "pic.fifo";
+    auto fifo = dir / "pic.fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    auto big = dir.path / "big.jpg";
+    auto big = dir / "big.jpg";
     {
         std::ofstream(big) << std::string(2049, 'x');
     }
@@ -285,7 +273,7 @@ TEST(ReadFile, OnlyRegularFilesUpToTheLimitAndNothingWaits)
     } cases[] = {
         {fifo.string(), kAnySize, "Cannot open file \"" + fifo.string() + "\". It is not a regular file."},
         {"/dev/zero", 16 << 20, "Cannot open file \"/dev/zero\". It is not a regular file."},
-        {dir.path.string(), kAnySize, "Cannot open file \"" + dir.path.string() + "\". Is a directory."},
+        {dir.path().string(), kAnySize, "Cannot open file \"" + dir.path().string() + "\". Is a directory."},
         {big.string(), 2048, "The file \"" + big.string() + "\" is too large: it holds more than 2 KiB."},
     };
     for (const auto& c : cases) {
@@ -303,30 +291,30 @@ TEST(ReadFile, OnlyRegularFilesUpToTheLimitAndNothingWaits)
 TEST(WriteFile, AProgramImageReplacesALinkAndADocumentFollowsIt)
 {
     TempDir dir;
-    auto elsewhere = dir.path / "elsewhere";
+    auto elsewhere = dir / "elsewhere";
     {
         std::ofstream(elsewhere) << "precious";
     }
-    auto exeLink = dir.path / "temp0a0.exe";
+    auto exeLink = dir / "temp0a0.exe";
     fs::create_symlink(elsewhere, exeLink);
     posixServices().writeFile(exeLink.string(), "image", WriteMode::Executable);
     EXPECT_FALSE(fs::is_symlink(exeLink)) << "the link itself is replaced";
-    EXPECT_EQ(slurp(exeLink), "image");
-    EXPECT_EQ(slurp(elsewhere), "precious");
+    EXPECT_EQ(readFile(exeLink), "image");
+    EXPECT_EQ(readFile(elsewhere), "precious");
 
     // A user who keeps a document as a link (into a web folder, say) gets the
     // linked file updated, and the link stays.
-    auto docLink = dir.path / "contact.php";
+    auto docLink = dir / "contact.php";
     fs::create_symlink(elsewhere, docLink);
     posixServices().writeFile(docLink.string(), "script", WriteMode::Document);
     EXPECT_TRUE(fs::is_symlink(docLink));
-    EXPECT_EQ(slurp(elsewhere), "script");
+    EXPECT_EQ(readFile(elsewhere), "script");
 }
 
 TEST(WriteFile, NothingButARegularFileIsReplacedByAProgramAndAPipeIsNeverWaitedFor)
 {
     TempDir dir;
-    auto fifo = dir.path / "fifo";
+    auto fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ::alarm(20);
     for (auto mode : {WriteMode::Executable, WriteMode::Document}) {
@@ -342,5 +330,5 @@ TEST(WriteFile, NothingButARegularFileIsReplacedByAProgramAndAPipeIsNeverWaitedF
     }
     // A device a user picks on purpose is still written.
     EXPECT_NO_THROW(posixServices().writeFile("/dev/null", "x", WriteMode::Document));
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

@@ -2,6 +2,7 @@
 // reader would make of them before anything is appended.
 
 #include "exestore/store/tests/StoreTestSupport.h"
+#include "testing/BuiltPrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,8 @@ namespace {
 // The built programs, and this test.
 std::vector<fs::path> builtPrograms()
 {
-    return {fs::read_symlink("/proc/self/exe"), PELMORA_PATH, OMBRISK_PATH, SWAPDEMO_PATH};
+    return {fs::read_symlink("/proc/self/exe"), testkit::built::pelmora(), testkit::built::ombrisk(),
+            testkit::built::swapdemo()};
 }
 
 // Every marker search takes the first occurrence to be an appended section,
@@ -26,7 +28,7 @@ TEST(BuiltPrograms, HoldNoCompleteSectionMarker)
     const std::string startMarker = fromHex("53 4F 21 23 4A 50 47 32");
     const std::string endMarker = fromHex("45 4F 21 23 4A 50 47 32");
     for (const auto& program : builtPrograms()) {
-        const std::string bytes = slurp(program);
+        const std::string bytes = readFile(program);
         ASSERT_FALSE(bytes.empty()) << program;
         EXPECT_EQ(bytes.find(startMarker), std::string::npos) << program;
         EXPECT_EQ(bytes.find(endMarker), std::string::npos) << program;
@@ -41,7 +43,7 @@ TEST(BuiltPrograms, DoNotEndInATrailerLength)
         const std::string name = program.filename().string();
         if (name != "pelmora" && name != "ombrisk")
             continue;
-        const std::string bytes = slurp(program);
+        const std::string bytes = readFile(program);
         ASSERT_GE(bytes.size(), 4u) << program;
         uint32_t raw = 0;
         for (int i = 1; i <= 4; ++i)

@@ -1,6 +1,8 @@
 // The real ombrisk executable as a user starts it: it comes up, builds both
 // windows and stays in its event loop instead of ending or crashing on the way.
 
+#include "testing/BuiltPrograms.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -25,7 +27,7 @@ TEST(OmbriskExecutable, StartsAndWaitsForTheUser)
     env.insert("BROWSER", "/bin/true");
     ombrisk.setProcessEnvironment(env);
     ombrisk.setWorkingDirectory(home.path());
-    ombrisk.start(QStringLiteral(OMBRISK_PATH), {});
+    ombrisk.start(testkit::built::ombrisk(), {});
     ASSERT_TRUE(ombrisk.waitForStarted(5000)) << ombrisk.errorString().toStdString();
 
     // Still running after a while: the windows were made and the event loop runs.

@@ -16,11 +16,12 @@ import argparse
 import os
 import shutil
 import signal
-import statistics
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from medians import Medians, print_context  # noqa: E402
 from programs import Place, become_subreaper, kill_all, reap_all  # noqa: E402
 
 
@@ -61,22 +62,18 @@ def main():
                              lambda line: line["event"] == "shown" and line["arguments"] == ["deltemp"]
                              and line["banner"] != "0x0"),
         }
-        times = {name: [] for name in kinds}
+        figures = Medians()
         for name, (arguments, is_shown) in kinds.items():  # warm the page cache once
             timed(place, arguments, is_shown)
         for _ in range(args.runs):
             for name, (arguments, is_shown) in kinds.items():
-                times[name].append(timed(place, arguments, is_shown))
+                figures.add(name, timed(place, arguments, is_shown) * 1000, "ms")
     finally:
         place.remove()
 
-    medians = {name: statistics.median(t) for name, t in times.items()}
-    print(f"platform: {os.environ.get('QT_QPA_PLATFORM', 'offscreen')}, runs: {args.runs} each")
-    for name, median in medians.items():
-        print(f"{name:13s} median {median * 1000:8.1f} ms  (min {min(times[name]) * 1000:.1f}, "
-              f"max {max(times[name]) * 1000:.1f})")
-    print(f"ratio banner chain / plain start: {medians['banner chain'] / medians['plain start']:.2f}")
-
+    print_context(platform=os.environ.get("QT_QPA_PLATFORM", "offscreen"), runs=args.runs)
+    figures.print()
+    figures.print_ratio("banner chain", "plain start")
 
 if __name__ == "__main__":
     main()

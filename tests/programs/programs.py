@@ -63,6 +63,16 @@ def kill_all():
                 pass
 
 
+def shown(lines):
+    """The report's lines of shown main windows."""
+    return [line for line in lines if line["event"] == "shown"]
+
+
+def boxes(lines):
+    """The report's lines of message boxes."""
+    return [line for line in lines if line["event"] == "box"]
+
+
 class Place:
     """A temporary folder with copies of the programs and the environment
     they run in."""

@@ -9,7 +9,7 @@ import os
 import time
 import unittest
 
-from programs import Place, become_subreaper, kill_all, reap_all
+from programs import Place, become_subreaper, boxes, kill_all, reap_all, shown
 
 PELMORA = os.environ["PELMORA"]
 OMBRISK = os.environ["OMBRISK"]
@@ -72,20 +72,13 @@ class HostileFiles(unittest.TestCase):
                 status = self.place.run("pelmora", [argument], timeout=30, SITEKIT_EXIT_AFTER_MS=1000)
                 self.assertEqual(status, 0)
                 lines = self.place.lines()
-                shown = [line for line in lines if line["event"] == "shown"]
-                boxes = [line for line in lines if line["event"] == "box"]
-                self.assertEqual([line["arguments"] for line in shown], [[argument]], "one start, no restart")
+                self.assertEqual([line["arguments"] for line in shown(lines)], [[argument]], "one start, no restart")
                 path = argument if argument.startswith("/") else self.place.path(argument)
-                self.assertEqual([box["text"] for box in boxes], [message.format(path=path)])
+                self.assertEqual([box["text"] for box in boxes(lines)], [message.format(path=path)])
                 self.assertEqual(self.place.contents(), before)
                 self.assertEqual(self.place.read("pelmora"), self.original)
 
 
-    def shown(self, lines):
-        return [line for line in lines if line["event"] == "shown"]
-
-    def boxes(self, lines):
-        return [line for line in lines if line["event"] == "box"]
 
     def test_a_link_in_place_of_the_swap_copy_is_replaced_never_written_through(self):
         outside = os.path.join(self.place.root, "outside.txt")
@@ -101,8 +94,8 @@ class HostileFiles(unittest.TestCase):
                 status = self.place.run("pelmora", ["banner.jpg"], timeout=30, SITEKIT_EXIT_AFTER_MS=1000)
                 self.assertEqual(status, 0)
                 lines = self.place.lines()
-                self.assertEqual(self.boxes(lines), [])
-                self.assertEqual([line["arguments"] for line in self.shown(lines)], [["banner.jpg"], ["deltemp"]])
+                self.assertEqual(boxes(lines), [])
+                self.assertEqual([line["arguments"] for line in shown(lines)], [["banner.jpg"], ["deltemp"]])
                 self.assertEqual(self.place.contents(), ["banner.jpg", "notes.txt", "pelmora"])
                 with open(outside, "rb") as f:
                     self.assertEqual(f.read(), b"precious")
@@ -118,7 +111,7 @@ class HostileFiles(unittest.TestCase):
         self.place.install("pelmora", "temp0a0.exe")
         status = self.place.run("temp0a0.exe", ["linked"], timeout=30, SITEKIT_EXIT_AFTER_MS=600)
         self.assertEqual(status, 1)
-        (box,) = self.boxes(self.place.lines())
+        (box,) = boxes(self.place.lines())
         self.assertEqual(box["text"], f'"{self.place.path("linked")}" is not a regular file. The program '
                                       f'"{self.place.path("linked")}" was not updated; the update stays in '
                                       f'"{self.place.path("temp0a0.exe")}".')
@@ -136,7 +129,7 @@ class HostileFiles(unittest.TestCase):
             reap_all(first.pid, deadline)
             first.returncode = second.returncode = 0
             lines = self.place.lines()
-            texts = [box["text"] for box in self.boxes(lines)]
+            texts = [box["text"] for box in boxes(lines)]
             for text in texts:
                 self.assertEqual(text, f'The program in "{self.place.folder}/" is being updated by another start '
                                        "of it right now (a new banner is being stored). Try again when that has "

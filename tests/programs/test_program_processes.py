@@ -12,7 +12,7 @@ import subprocess
 import time
 import unittest
 
-from programs import Place, become_subreaper, kill_all, reap_all
+from programs import Place, become_subreaper, boxes, kill_all, reap_all, shown
 
 PELMORA = os.environ["PELMORA"]
 OMBRISK = os.environ["OMBRISK"]
@@ -59,19 +59,14 @@ class Programs(unittest.TestCase):
         with open(self.place.path("banner.jpg"), "wb") as f:
             f.write(self.jpeg)
 
-    def shown(self, lines):
-        return [line for line in lines if line["event"] == "shown"]
-
-    def boxes(self, lines):
-        return [line for line in lines if line["event"] == "box"]
 
     def test_banner_file_goes_through_the_whole_chain_into_the_program(self):
         # P1 lives past its 200 ms timer; P3 ends a moment after its window shows.
         status = self.place.run("pelmora", ["banner.jpg"], SITEKIT_EXIT_AFTER_MS=1000)
         self.assertEqual(status, 0)
         lines = self.place.lines()
-        self.assertEqual(self.boxes(lines), [])
-        first, third = self.shown(lines)
+        self.assertEqual(boxes(lines), [])
+        first, third = shown(lines)
         self.assertEqual((first["program"], first["arguments"], first["banner"]), ("pelmora", ["banner.jpg"], "0x0"))
         # P3 ran normally, with the new banner, and did not store it again.
         self.assertEqual((third["program"], third["arguments"]), ("pelmora", ["deltemp"]))
@@ -97,8 +92,8 @@ class Programs(unittest.TestCase):
         status = self.place.run("pelmora", ["missing.jpg"], SITEKIT_EXIT_AFTER_MS=1000)
         self.assertEqual(status, 0)
         lines = self.place.lines()
-        self.assertEqual(len(self.shown(lines)), 1)
-        (box,) = self.boxes(lines)
+        self.assertEqual(len(shown(lines)), 1)
+        (box,) = boxes(lines)
         self.assertEqual(box["title"], "Pelmora")
         self.assertTrue(box["text"].startswith(f'Cannot open file "{self.place.path("missing.jpg")}".'), box["text"])
         self.assertEqual(self.place.contents(), ["banner.jpg", "pelmora"])
@@ -110,8 +105,8 @@ class Programs(unittest.TestCase):
         status = self.place.run("pelmora", ["banner.jpg"], SITEKIT_EXIT_AFTER_MS=1000)
         self.assertEqual(status, 0)
         lines = self.place.lines()
-        self.assertEqual(len(self.shown(lines)), 1)
-        (box,) = self.boxes(lines)
+        self.assertEqual(len(shown(lines)), 1)
+        (box,) = boxes(lines)
         self.assertIn("temp0a0.exe", box["text"])
         self.assertEqual(self.place.read("pelmora"), self.original)
         self.assertEqual(os.listdir(self.place.path("temp0a0.exe")), [])
@@ -122,8 +117,8 @@ class Programs(unittest.TestCase):
                 status = self.place.run("pelmora", args, SITEKIT_EXIT_AFTER_MS=600)
                 self.assertEqual(status, 0)
                 lines = self.place.lines()
-                self.assertEqual([line["arguments"] for line in self.shown(lines)], [args])
-                self.assertEqual(self.boxes(lines), [])
+                self.assertEqual([line["arguments"] for line in shown(lines)], [args])
+                self.assertEqual(boxes(lines), [])
                 self.assertEqual(self.place.contents(), ["banner.jpg", "pelmora"])
                 self.assertEqual(self.place.read("pelmora"), self.original)
 
@@ -140,9 +135,9 @@ class Programs(unittest.TestCase):
                 status = self.place.run("temp0a0.exe", [target], SITEKIT_EXIT_AFTER_MS=600)
                 self.assertEqual(status, 0)
                 lines = self.place.lines()
-                self.assertEqual([(l["program"], l["arguments"]) for l in self.shown(lines)],
+                self.assertEqual([(l["program"], l["arguments"]) for l in shown(lines)],
                                  [("temp0a0.exe", [target])])
-                self.assertEqual(self.boxes(lines), [])
+                self.assertEqual(boxes(lines), [])
                 with open(victim, "rb") as f:
                     self.assertEqual(f.read(), b"precious")
                 self.assertEqual(self.place.read("pelmora"), self.original)
@@ -156,7 +151,7 @@ class Programs(unittest.TestCase):
                 status = self.place.run(program, SITEKIT_EXIT_AFTER_SHOW=1)
                 self.assertEqual(status, 0)
                 self.assertEqual(os.stat(exe).st_mode & 0o777, 0o755)
-                self.assertEqual([l["program"] for l in self.shown(self.place.lines())], [program])
+                self.assertEqual([l["program"] for l in shown(self.place.lines())], [program])
                 self.assertFalse(os.path.exists(self.place.user_root))
 
     def test_branded_copies_show_their_title_caption_link_and_banner(self):
@@ -182,7 +177,7 @@ class Programs(unittest.TestCase):
                 self.assertEqual(self.place.run(program, SITEKIT_EXIT_AFTER_SHOW=1), 0)
                 with open(self.place.path(program + ".txt")) as f:
                     self.assertEqual(f.read(), "my own notes")
-                (line,) = self.shown(self.place.lines())
+                (line,) = shown(self.place.lines())
                 self.assertEqual(line["title"], 'Acme  Web "Tools"')
                 self.assertEqual(line["caption"], 'Acme  Web "Tools"')
                 self.assertEqual(line["linkCaption"], "Visit Acme")
@@ -197,9 +192,9 @@ class Programs(unittest.TestCase):
             f.write("not a picture")
         self.assertEqual(self.place.run("pelmora", ["notes.txt"], SITEKIT_EXIT_AFTER_MS=1000), 0)
         lines = self.place.lines()
-        third = self.shown(lines)[-1]
+        third = shown(lines)[-1]
         self.assertEqual((third["arguments"], third["banner"]), (["deltemp"], "0x0"))
-        (box,) = self.boxes(lines)
+        (box,) = boxes(lines)
         self.assertTrue(box["text"].startswith("JPEG error"), box["text"])
         self.assertEqual(box["pid"], third["pid"])
         self.assertEqual(self.place.contents(), ["banner.jpg", "notes.txt", "pelmora"])
@@ -211,7 +206,7 @@ class Programs(unittest.TestCase):
             self.assertEqual(show(self.exe), (len(self.jpeg), *self.picture), context)
         self.place.lines()
         self.assertEqual(self.place.run("pelmora", SITEKIT_EXIT_AFTER_SHOW=1), 0, context)
-        (line,) = self.shown(self.place.lines())
+        (line,) = shown(self.place.lines())
         self.assertEqual(line["banner"], self.picture_text if is_new else "0x0", context)
         return is_new
 

@@ -14,7 +14,7 @@ import subprocess
 import time
 import unittest
 
-from programs import Place, become_subreaper, kill_all, reap_all
+from programs import Place, become_subreaper, boxes, kill_all, reap_all, shown
 
 PELMORA = os.environ["PELMORA"]
 OMBRISK = os.environ["OMBRISK"]
@@ -90,11 +90,6 @@ class AnotherUser(unittest.TestCase):
         # Emptied, not removed: the user may not create files in its folder.
         open(self.place.report, "w").close()
 
-    def shown(self, lines):
-        return [line for line in lines if line["event"] == "shown"]
-
-    def boxes(self, lines):
-        return [line for line in lines if line["event"] == "box"]
 
     def test_a_program_the_user_may_not_write_but_whose_bits_are_set_runs_in_place(self):
         for program in ("pelmora", "ombrisk"):
@@ -102,8 +97,8 @@ class AnotherUser(unittest.TestCase):
                 exe = self.place.install(program, mode=0o755)
                 status, lines = self.run_as_user(exe)
                 self.assertEqual(status, 0)
-                self.assertEqual([l["program"] for l in self.shown(lines)], [program])
-                self.assertEqual(self.boxes(lines), [])
+                self.assertEqual([l["program"] for l in shown(lines)], [program])
+                self.assertEqual(boxes(lines), [])
                 self.assertFalse(os.path.exists(os.path.join(self.home, ".local")), "nothing under the user's data")
                 self.clear_report()
 
@@ -111,8 +106,8 @@ class AnotherUser(unittest.TestCase):
         exe = self.place.install("pelmora", mode=0o555)
         status, lines = self.run_as_user(exe)
         self.assertEqual(status, 0)
-        self.assertEqual(len(self.shown(lines)), 1)
-        self.assertEqual(self.boxes(lines), [])
+        self.assertEqual(len(shown(lines)), 1)
+        self.assertEqual(boxes(lines), [])
         with open(exe, "rb") as installed, open(self.copy_path("pelmora"), "rb") as copy:
             self.assertEqual(copy.read(), installed.read())
         for path in (self.data, os.path.dirname(self.copy_path("pelmora")), self.copy_path("pelmora")):
@@ -131,9 +126,9 @@ class AnotherUser(unittest.TestCase):
         os.chmod(copy, 0o555)
         status, lines = self.run_as_user(copy, timeout=30)
         self.assertEqual(status, 0)
-        (shown,) = self.shown(lines)
-        (box,) = self.boxes(lines)
-        self.assertEqual(box["pid"], shown["pid"], "one process, which said so once and ran")
+        (window,) = shown(lines)
+        (box,) = boxes(lines)
+        self.assertEqual(box["pid"], window["pid"], "one process, which said so once and ran")
         self.assertEqual(box["text"], f'The program\'s file "{copy}" is read-only and cannot be made writable. '
                                       "It runs as it is; a new banner cannot be stored in it.")
         self.clear_report()
@@ -141,8 +136,8 @@ class AnotherUser(unittest.TestCase):
         # Started from the installed program, the copy is written anew as the user's.
         status, lines = self.run_as_user(exe, timeout=30)
         self.assertEqual(status, 0)
-        self.assertEqual(len(self.shown(lines)), 1)
-        self.assertEqual(self.boxes(lines), [])
+        self.assertEqual(len(shown(lines)), 1)
+        self.assertEqual(boxes(lines), [])
         self.assertEqual(os.lstat(copy).st_uid, self.user.pw_uid)
 
     def test_without_a_home_nothing_in_a_shared_folder_is_run(self):
@@ -169,8 +164,8 @@ class AnotherUser(unittest.TestCase):
         status, lines = self.run_as_user(exe, env=env, wrap=in_namespace, timeout=30)
         self.assertFalse(os.path.exists(os.path.join(evidence, "planted-ran")), "the planted program ran")
         self.assertEqual(status, 1)
-        self.assertEqual(self.shown(lines), [])
-        (box,) = self.boxes(lines)
+        self.assertEqual(shown(lines), [])
+        (box,) = boxes(lines)
         self.assertEqual(box["title"], "Pelmora")
         self.assertTrue(box["text"].startswith(f'The program\'s file "{exe}" is read-only, and '), box["text"])
         self.assertIn("/nonexistent/.local/share", box["text"])
@@ -198,10 +193,10 @@ class AnotherUser(unittest.TestCase):
 
                 status, lines = self.run_as_user(exe)
                 self.assertEqual(status, 0)
-                (shown,) = self.shown(lines)
-                self.assertEqual(self.boxes(lines), [])
-                self.assertEqual(shown["title"], "My Tools")
-                self.assertNotEqual(shown["banner"], "0x0")
+                (window,) = shown(lines)
+                self.assertEqual(boxes(lines), [])
+                self.assertEqual(window["title"], "My Tools")
+                self.assertNotEqual(window["banner"], "0x0")
                 with open(builds[installed], "rb") as f:
                     expected = f.read() + appended
                 with open(copy, "rb") as f:

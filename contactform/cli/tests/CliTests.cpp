@@ -5,6 +5,7 @@
 #include "contactform/cli/PelmoraCli.h"
 #include "contactform/core/ContactForm.h"
 #include "contactform/core/tests/harness/WebHarness.h"
+#include "testing/BuiltPrograms.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +14,8 @@
 #include <sstream>
 
 using namespace contactform;
-using webtest::FileExists;
-using webtest::ReadFile;
+using testkit::fileExists;
+using testkit::readFile;
 
 namespace {
 
@@ -27,14 +28,14 @@ ContactFormSettings StartSettings(const std::string& scriptPath)
 
 class PelmoraCli : public ::testing::Test {
 protected:
-    webtest::TempDir dir;
+    testkit::TempDir dir;
     std::string script = dir.file("contact.php");
     std::string markup = dir.file("form.html");
 
-    webtest::ProcessResult Run(const std::vector<std::string>& args)
+    testkit::ProcessResult Run(const std::vector<std::string>& args)
     {
         std::ostringstream out, err;
-        webtest::ProcessResult result;
+        testkit::ProcessResult result;
         result.exitCode = cli::RunPelmoraCli(args, out, err);
         result.out = out.str();
         result.err = err.str();
@@ -44,29 +45,29 @@ protected:
     std::string Settings(const std::string& json)
     {
         const std::string path = dir.file("settings.json");
-        webtest::WriteFile(path, json);
+        testkit::writeFile(path, json);
         return path;
     }
 
     // The run wrote exactly what the generators give for `expected`.
-    void ExpectBuilt(const webtest::ProcessResult& run, const ContactFormSettings& expected, bool markupToFile)
+    void ExpectBuilt(const testkit::ProcessResult& run, const ContactFormSettings& expected, bool markupToFile)
     {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(ReadFile(script), platform::joinLines(BuildMailHandlerScript(expected)));
+        EXPECT_EQ(readFile(script), platform::joinLines(BuildMailHandlerScript(expected)));
         const std::string form = platform::joinLines(BuildContactFormMarkup(expected));
-        EXPECT_EQ(markupToFile ? ReadFile(markup) : run.out, form);
+        EXPECT_EQ(markupToFile ? readFile(markup) : run.out, form);
         if (markupToFile) {
             EXPECT_EQ(run.out, "");
         }
     }
 
-    void ExpectNothingWritten(const webtest::ProcessResult& run)
+    void ExpectNothingWritten(const testkit::ProcessResult& run)
     {
         EXPECT_NE(run.exitCode, 0);
         EXPECT_EQ(run.out, "");
-        EXPECT_FALSE(FileExists(script));
-        EXPECT_FALSE(FileExists(markup));
+        EXPECT_FALSE(fileExists(script));
+        EXPECT_FALSE(fileExists(markup));
     }
 };
 
@@ -75,7 +76,7 @@ protected:
 TEST_F(PelmoraCli, StartsFromTheWindowsSettings)
 {
     ExpectBuilt(Run({"--script", script}), StartSettings(script), false);
-    EXPECT_NE(ReadFile(script).find("$to=\"you@example.com\";\r\n"), std::string::npos);
+    EXPECT_NE(readFile(script).find("$to=\"you@example.com\";\r\n"), std::string::npos);
 }
 
 TEST_F(PelmoraCli, OptionsSetWhatTheyName)
@@ -292,12 +293,12 @@ TEST_F(PelmoraCli, BadOptionValuesAreNamedAndNothingWritten)
 
 TEST_F(PelmoraCli, WriteFailureShowsThePlatformText)
 {
-    webtest::WriteFile(dir.file("plain"), "x");
+    testkit::writeFile(dir.file("plain"), "x");
     const std::string blocked = dir.file("plain/contact.php");
     const auto run = Run({"--script", blocked, "--markup", markup});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, "Cannot create file \"" + blocked + "\". Not a directory.\n");
-    EXPECT_FALSE(FileExists(markup));
+    EXPECT_FALSE(fileExists(markup));
 
     const auto markupRun = Run({"--script", script, "--markup", dir.file("plain/form.html")});
     EXPECT_EQ(markupRun.exitCode, 1);
@@ -337,23 +338,23 @@ TEST_F(PelmoraCli, HelpExplainsEveryOptionAndTheSettingsFile)
                              "\"thankYouUrl\"",   "\"hideRecipient\"", "you@example.com", "[webform]",
                              "standard output"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
-    EXPECT_FALSE(FileExists(script));
+    EXPECT_FALSE(fileExists(script));
 }
 
 // The program itself: its arguments reach the front end, the markup goes
 // to standard output byte for byte, and a refusal ends with status 1.
 TEST_F(PelmoraCli, TheProgramRunsTheFrontEnd)
 {
-    auto run = webtest::RunProcess({PELMORA_CLI, "--script", script, "--honeypot", "--prefix", "[é]"});
+    auto run = testkit::runProcess({testkit::built::pelmoraCli(), "--script", script, "--honeypot", "--prefix", "[é]"});
     ContactFormSettings expected = StartSettings(script);
     expected.Honeypot = true;
     expected.SubjectPrefix = "[é]";
     ExpectBuilt(run, expected, false);
 
     std::filesystem::remove(script);
-    run = webtest::RunProcess({PELMORA_CLI, "--script", script, "--require", ""});
+    run = testkit::runProcess({testkit::built::pelmoraCli(), "--script", script, "--require", ""});
     ExpectNothingWritten(run);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err, std::string(NoValidationRefusal) + "\n");
-    EXPECT_NE(webtest::RunProcess({PELMORA_CLI, "--script"}).exitCode, 0);
+    EXPECT_NE(testkit::runProcess({testkit::built::pelmoraCli(), "--script"}).exitCode, 0);
 }

@@ -23,7 +23,7 @@ const std::vector<RecipientEntry> Recipients = {
 
 class FormInBrowser : public ::testing::Test {
 protected:
-    webtest::TempDir site;
+    testkit::TempDir site;
     webtest::MailTrap trap;
     std::unique_ptr<webtest::PhpServer> server;
 
@@ -37,7 +37,7 @@ protected:
         const std::string page =
             "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Contact us</title></head><body>\r\n"
             + platform::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n";
-        webtest::WriteFile(site.file("index.html"), page);
+        testkit::writeFile(site.file("index.html"), page);
         server = std::make_unique<webtest::PhpServer>(site.path(), webtest::PhpTestIni(trap.sendmailPath()));
     }
 
@@ -109,13 +109,13 @@ TEST_F(FormInBrowser, EachChoiceSendsToItsOwnEntryAndEmptyFieldsAreNamed)
 // in every field, the trap included, gets the success page and no mail.
 TEST(HoneypotInBrowser, PeopleSendProgramsDoNot)
 {
-    webtest::TempDir site;
+    testkit::TempDir site;
     webtest::MailTrap trap;
     ContactFormSettings s;
     s.Honeypot = true;
     s.ScriptPath = site.file("contact.php");
     platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
-    webtest::WriteFile(
+    testkit::writeFile(
         site.file("index.html"),
         "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Contact us</title></head><body>\r\n"
             + platform::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n");

@@ -98,7 +98,7 @@ const std::vector<RecipientEntry> AwkwardRecipients = {
 
 class MailScriptTest : public ::testing::Test {
 protected:
-    webtest::TempDir dir;
+    testkit::TempDir dir;
     webtest::MailTrap trap;
     webtest::PhpServer server{dir.path(), webtest::PhpTestIni(trap.sendmailPath())};
 
@@ -251,7 +251,7 @@ TEST_F(MailScriptTest, MailCarriesPrefixedSubjectSenderAndText)
 TEST_F(MailScriptTest, MailTextKeepsItsLinesWhateverTheScriptsLineEnds)
 {
     const std::string script = Write(Settings());
-    const std::string crlf = webtest::ReadFile(dir.file(script));
+    const std::string crlf = testkit::readFile(dir.file(script));
     std::string lf;
     for (char c : crlf)
         if (c != '\r')
@@ -262,7 +262,7 @@ TEST_F(MailScriptTest, MailTextKeepsItsLinesWhateverTheScriptsLineEnds)
     for (const auto& [name, content] :
          std::vector<std::pair<std::string, std::string>>{{"lf.php", lf}, {"cr.php", cr}}) {
         SCOPED_TRACE(name);
-        webtest::WriteFile(dir.file(name), content);
+        testkit::writeFile(dir.file(name), content);
         FormFields fields = Filled();
         fields[3].second = "Mac\rUnix\nWindows\r\n" + longLine;
         const auto response = Post(name, fields);
@@ -550,9 +550,9 @@ TEST_F(MailScriptTest, HoneypotFilledSendsNothingButLooksSent)
 // log file that is a link to some other file is neither used nor changed.
 TEST_F(MailScriptTest, LimitPerVisitorAddress)
 {
-    webtest::TempDir temp;
+    testkit::TempDir temp;
     std::vector<std::string> ini = webtest::PhpTestIni(trap.sendmailPath());
-    ini.push_back("sys_temp_dir=" + temp.path());
+    ini.push_back("sys_temp_dir=" + temp.path().string());
     ContactFormSettings s = Settings();
     s.MaxPerHour = 2;
     const std::string script = dir.file(Write(s));
@@ -575,16 +575,16 @@ TEST_F(MailScriptTest, LimitPerVisitorAddress)
     EXPECT_EQ(other.body.find(limitLine), std::string::npos);
     EXPECT_EQ(NamedEmptyFields(other.body), (std::vector<bool>{true, false, false, false}));
 
-    const auto md5 = webtest::RunProcess({"php", "-r", "echo md5($argv[1]);", script});
+    const auto md5 = testkit::runProcess({"php", "-r", "echo md5($argv[1]);", script});
     const std::string log = temp.file("contactform-" + md5.out + ".log");
-    ASSERT_TRUE(webtest::FileExists(log));
+    ASSERT_TRUE(testkit::fileExists(log));
     std::filesystem::remove(log);
-    webtest::WriteFile(temp.file("precious"), "keep me\n");
+    testkit::writeFile(temp.file("precious"), "keep me\n");
     std::filesystem::create_symlink(temp.file("precious"), log);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(IsSuccessPage(webtest::PostToPhpCgi(script, Filled(), ini, "192.0.2.1").body));
     EXPECT_EQ(Mails().size(), 3u);
-    EXPECT_EQ(webtest::ReadFile(temp.file("precious")), "keep me\n");
+    EXPECT_EQ(testkit::readFile(temp.file("precious")), "keep me\n");
 }
 
 TEST_F(MailScriptTest, ThankYouPageAnswersASentMailOnly)

@@ -12,7 +12,7 @@ using namespace contactform;
 
 TEST(SettingsFile, EverySettingMakesTheRoundTrip)
 {
-    webtest::TempDir folder;
+    testkit::TempDir folder;
     ContactFormSettings s;
     s.Mode = RecipientMode::List;
     s.SingleAddress = R"(me "x" \ @example.org)";
@@ -62,7 +62,7 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
 
 TEST(SettingsFile, ErrorsNameTheFileAndLeaveItAsItWas)
 {
-    webtest::TempDir folder;
+    testkit::TempDir folder;
     const std::string path = folder.file("site.json");
     {
         std::ofstream out(path);

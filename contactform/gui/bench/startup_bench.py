@@ -13,11 +13,13 @@ usage: startup_bench.py [--runs N] --yardstick YARDSTICK NAME=PROGRAM=WIDTHxHEIG
 """
 import argparse
 import os
-import statistics
 import subprocess
 import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
+from medians import Medians, print_context  # noqa: E402
 
 
 def start_once(command, env, cwd):
@@ -51,28 +53,21 @@ def main():
             name, program, size = entry.split("=")
             commands[name] = [os.path.abspath(program)]
             commands[f"yardstick {size}"] = [os.path.abspath(args.yardstick), size]
-        times = {name: [] for name in commands}
-        peaks = {name: [] for name in commands}
+        figures = Medians()
         for command in commands.values():  # warm the page cache once
             start_once(command, env, cwd)
         for _ in range(args.runs):
             for name, command in commands.items():
                 elapsed, peak = start_once(command, env, cwd)
-                times[name].append(elapsed)
-                peaks[name].append(peak)
+                figures.add(f"{name} start", elapsed * 1000, "ms")
+                figures.add(f"{name} peak RSS", peak / 1024, "MiB")
 
-    print(f"platform: {env['QT_QPA_PLATFORM']}, runs: {args.runs} each")
-    for name in commands:
-        print(f"{name:18s} start median {statistics.median(times[name]) * 1000:7.1f} ms "
-              f"(min {min(times[name]) * 1000:.1f}, max {max(times[name]) * 1000:.1f}), "
-              f"peak RSS median {statistics.median(peaks[name]) / 1024:5.1f} MiB")
+    print_context(platform=env["QT_QPA_PLATFORM"], runs=args.runs)
+    figures.print()
     for entry in args.programs:
         name, _, size = entry.split("=")
-        yardstick = f"yardstick {size}"
-        start = statistics.median(times[name]) / statistics.median(times[yardstick])
-        memory = statistics.median(peaks[name]) / statistics.median(peaks[yardstick])
-        print(f"{name} / yardstick: start {start:.2f}, peak RSS {memory:.2f}")
-
+        for measure in ("start", "peak RSS"):
+            figures.print_ratio(f"{name} {measure}", f"yardstick {size} {measure}")
 
 if __name__ == "__main__":
     main()

@@ -23,7 +23,7 @@ namespace {
 
 class PelmoraBranding : public BrandedWindowTest<TForm1> {
 protected:
-    PelmoraBranding() : BrandedWindowTest(PELMORA_PATH, "pelmora") {}
+    PelmoraBranding() : BrandedWindowTest(testkit::built::pelmora(), "pelmora") {}
     void TearDown() override
     {
         form.reset();
@@ -53,9 +53,10 @@ TEST_F(PelmoraBranding, ShowsTheTrailersFieldsInOrderAndKeepsItsOwnWhereOneIsMis
 
 TEST_F(PelmoraBranding, ABrandedCopyFromTheToolShowsItsBannerStretchedOverTheImage)
 {
-    writeBytes(path("banner.jpg"), jpegBytes({40, 10}));
-    const ToolResult tool = exebrand({"brand", PELMORA_PATH, "--banner", QString::fromStdString(path("banner.jpg")),
-                                      "--title", "Acme Forms", "-o", QString::fromStdString(exe)});
+    writeFile(path("banner.jpg"), jpegBytes({40, 10}));
+    const ToolResult tool = exebrand({"brand", testkit::built::pelmora(), "--banner",
+                                      QString::fromStdString(path("banner.jpg")), "--title", "Acme Forms", "-o",
+                                      QString::fromStdString(exe)});
     ASSERT_EQ(tool.exitCode, 0) << tool.err;
     open();
     EXPECT_EQ(form->windowTitle(), "Acme Forms");
@@ -121,17 +122,17 @@ TEST_F(PelmoraBranding, TheBrowserGetsTheAddressAsItsOneArgument)
     } services;
     services.onExecutablePath = [this] { return exe; };
     const std::string log = path("browser.log");
-    writeBytes(path("browser"), "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + log + "'\n");
+    writeFile(path("browser"), "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + log + "'\n");
     QFile::setPermissions(QString::fromStdString(path("browser")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     qputenv("BROWSER", QByteArray::fromStdString(path("browser")));
     const std::string address = "https://acme.example/a b?q=\"x\";touch${IFS}/tmp/owned";
     install(MakeTrailer({"T", "Go", address}));
     open();
     QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
-    for (int i = 0; i < 500 && readBytes(log).empty(); ++i)
+    for (int i = 0; i < 500 && (!testkit::fileExists(log) || readFile(log).empty()); ++i)
         QTest::qWait(10);
     qunsetenv("BROWSER");
-    EXPECT_EQ(readBytes(log), "1|" + address + "\n");
+    EXPECT_EQ(readFile(log), "1|" + address + "\n");
 }
 
 TEST_F(PelmoraBranding, OnlyOneArgumentOtherThanDeltempArmsTheBannerTimer)
@@ -181,7 +182,7 @@ TEST_F(PelmoraBranding, AMissingBannerFileIsReportedOnceAndNothingRestarts)
 TEST_F(PelmoraBranding, ASwapCopyThatCannotBeWrittenIsReportedAndNothingRestarts)
 {
     install("");
-    writeBytes(path("banner.jpg"), jpegBytes({20, 5}));
+    writeFile(path("banner.jpg"), jpegBytes({20, 5}));
     // The store resolves a relative name in the executable's folder.
     exestore::gui::SetProgramArgumentsForTesting(QStringList{QString::fromStdString(path("banner.jpg"))});
     fake.onWriteFile = [](const std::string& file, const Bytes&, platform::WriteMode) {
@@ -202,7 +203,7 @@ TEST_F(PelmoraBranding, ASwapCopyThatCannotBeWrittenIsReportedAndNothingRestarts
 TEST_F(PelmoraBranding, AStartUpThatCannotWriteIsShownUnderTheProgramsNameAndStopsTheStart)
 {
     install("");
-    writeBytes(path("file"), "a file, not a folder");
+    writeFile(path("file"), "a file, not a folder");
     fake.userRoot = path("file") + "/root";
     fake.onIsReadOnly = [](const std::string&) { return true; };
     fake.onClearReadOnly = [](const std::string&) { return false; };

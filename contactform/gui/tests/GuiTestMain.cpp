@@ -1,15 +1,14 @@
 // Widget tests need one QApplication, set up as the program sets it up.
 
+#include "testing/QtTests.h"
+
 #include <QApplication>
 #include <QStyleFactory>
 
-#include <gtest/gtest.h>
-
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setApplicationName(QStringLiteral("Pelmora"));
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testkit::runQtTests<QApplication>(argc, argv, [] {
+        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setApplicationName(QStringLiteral("Pelmora"));
+    });
 }

@@ -6,10 +6,10 @@
 #include "contactform/gui/RecipientListWindow.h"
 
 #include "platform/Dialogs.h"
+#include "testing/Files.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabBar>
@@ -110,13 +110,7 @@ protected:
         click2("SpeedButton3");
     }
 
-    static std::string readFile(const QString& file)
-    {
-        QFile f(file);
-        if (!f.open(QIODevice::ReadOnly))
-            return "<missing>";
-        return f.readAll().toStdString();
-    }
+    static std::string readFile(const QString& file) { return testkit::readFile(file.toStdString()); }
 
     QTemporaryDir dir;
     platform::dialogs::testing::Script dialogs;

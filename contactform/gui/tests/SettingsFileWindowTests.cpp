@@ -32,9 +32,7 @@ protected:
     }
     void write(const QString& name, const std::string& content)
     {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content.data(), static_cast<qint64>(content.size()));
+        testkit::writeFile(path(name).toStdString(), content);
     }
     QString summary() { return in1<QLineEdit>("Edit2")->text(); }
     std::vector<QString> listRows()

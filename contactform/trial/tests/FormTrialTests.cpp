@@ -120,9 +120,9 @@ TEST_F(TrialTest, WithoutPhpSaysWhatToInstall)
 
 TEST_F(TrialTest, AServerThatCannotStartShowsItsErrorAndLeavesNothing)
 {
-    webtest::TempDir fakes;
+    testkit::TempDir fakes;
     const std::string php = fakes.file("php");
-    webtest::WriteFile(php,
+    testkit::writeFile(php,
                        "#!/bin/sh\necho 'Failed to listen on 127.0.0.1 (reason: Permission denied)' >&2\nexit 1\n");
     ::chmod(php.c_str(), 0700);
     system.onFindInPath = [&](const std::string& name) {

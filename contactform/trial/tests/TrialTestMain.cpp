@@ -1,12 +1,10 @@
 // The trial's timers and folder watcher need an event loop, no window system.
 
-#include <QCoreApplication>
+#include "testing/QtTests.h"
 
-#include <gtest/gtest.h>
+#include <QCoreApplication>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return testkit::runQtTests<QCoreApplication>(argc, argv);
 }

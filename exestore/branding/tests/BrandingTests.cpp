@@ -1,8 +1,9 @@
 #include "exestore/branding/Banner.h"
 #include "exestore/branding/Branding.h"
 #include "exestore/store/ExeStore.h"
+#include "testing/Files.h"
+#include "testing/JpegBytes.h"
 
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 using exestore::BrandingInfo;
@@ -31,25 +31,6 @@ Bytes withTrailer(const Bytes& text)
 {
     return kProgram + text + TrailerLengthBytes(static_cast<std::int32_t>(text.size() + 4));
 }
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        char name[] = "/tmp/branding-XXXXXX";
-        path_ = ::mkdtemp(name);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    void write(const std::string& name, const Bytes& bytes) const
-    {
-        std::ofstream(file(name), std::ios::binary) << bytes;
-    }
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 } // namespace
 
@@ -152,9 +133,9 @@ TEST(ReadTrailerText, EveryLengthValue)
         {"empty file", "", ""},
         {"file of exactly four bytes, length 4", TrailerLengthBytes(4), ""},
     };
-    TempFolder folder;
+    testkit::TempDir folder;
     for (const LengthCase& c : cases) {
-        folder.write("prog", c.file);
+        testkit::writeFile(folder / "prog", c.file);
         EXPECT_EQ(exestore::ReadTrailerText(folder.file("prog")), c.text) << c.what;
         EXPECT_EQ(exestore::TrailerTextOf(c.file), c.text) << c.what;
     }
@@ -166,18 +147,17 @@ TEST(ReadTrailerText, EveryLengthValue)
 // with ".txt" and deleted it again, destroying a user's own file of that name.
 TEST(ReadTrailerText, LeavesFilesBesideTheProgramAlone)
 {
-    TempFolder folder;
-    folder.write("X.exe", withTrailer("\"Title\"\r\n"));
-    folder.write("X.txt", "my own notes");
-    folder.write("Y.exe", withTrailer("\"Title\"\r\n"));
+    testkit::TempDir folder;
+    testkit::writeFile(folder / "X.exe", withTrailer("\"Title\"\r\n"));
+    testkit::writeFile(folder / "X.txt", "my own notes");
+    testkit::writeFile(folder / "Y.exe", withTrailer("\"Title\"\r\n"));
     auto before = fs::last_write_time(folder.file("X.txt"));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
 
     EXPECT_EQ(exestore::LoadBranding(folder.file("X.exe")).title, "Title");
     EXPECT_EQ(exestore::LoadBranding(folder.file("Y.exe")).title, "Title");
 
-    std::ifstream in(folder.file("X.txt"), std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "my own notes");
+    EXPECT_EQ(testkit::readFile(folder / "X.txt"), "my own notes");
     EXPECT_EQ(fs::last_write_time(folder.file("X.txt")), before);
     EXPECT_FALSE(fs::exists(folder.file("Y.txt")));
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3);
@@ -200,9 +180,9 @@ TEST(LoadBranding, ZeroToThreeFields)
         {"unquoted words", "My Tools\r\n", {"My", "Tools", {}}},
         {"text without fields", " \r\n", {}},
     };
-    TempFolder folder;
+    testkit::TempDir folder;
     for (const BrandingCase& c : cases) {
-        folder.write("prog", withTrailer(c.text));
+        testkit::writeFile(folder / "prog", withTrailer(c.text));
         EXPECT_EQ(exestore::LoadBranding(folder.file("prog")), c.info) << c.what;
     }
     EXPECT_EQ(exestore::LoadBranding(folder.file("missing")), BrandingInfo{});
@@ -234,17 +214,14 @@ TEST(DecodeBanner, UnscramblesAndDecodes)
 {
     QImage picture(30, 10, QImage::Format_RGB32);
     picture.fill(QColor(10, 200, 10));
-    QByteArray jpeg;
-    QBuffer buffer(&jpeg);
-    buffer.open(QIODevice::WriteOnly);
-    ASSERT_TRUE(picture.save(&buffer, "JPG"));
+    const Bytes jpeg = testkit::encodeImage(picture);
 
-    Bytes section = exestore::ScrambleBytes(jpeg.toStdString());
+    Bytes section = exestore::ScrambleBytes(jpeg);
     QImage decoded = exestore::DecodeBanner(section);
     EXPECT_EQ(decoded.size(), QSize(30, 10));
     EXPECT_NEAR(decoded.pixelColor(15, 5).green(), 200, 10);
 
-    EXPECT_THROW(exestore::DecodeBanner(jpeg.toStdString()), platform::Error) << "not scrambled";
+    EXPECT_THROW(exestore::DecodeBanner(jpeg), platform::Error) << "not scrambled";
     EXPECT_THROW(exestore::DecodeBanner(exestore::ScrambleBytes("not a picture")), platform::Error);
     EXPECT_THROW(exestore::DecodeBanner(""), platform::Error);
 }

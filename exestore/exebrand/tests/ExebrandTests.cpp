@@ -3,18 +3,17 @@
 #include "exestore/branding/Banner.h"
 #include "exestore/branding/Branding.h"
 #include "exestore/store/ExeStore.h"
-#include "platform/testing/JpegBytes.h"
+#include "testing/BuiltPrograms.h"
+#include "testing/Files.h"
+#include "testing/JpegBytes.h"
 
-#include <QBuffer>
 #include <QImage>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include <sys/stat.h>
@@ -25,34 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-    int exitCode = -1;
-    std::string out, err;
-};
-
-Result exebrand(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(EXEBRAND_PATH, arguments);
-    if (!process.waitForFinished(60000))
-        return {};
-    Result r;
-    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    r.out = process.readAllStandardOutput().toStdString();
-    r.err = process.readAllStandardError().toStdString();
-    return r;
-}
-
-Bytes jpegBytes(QColor colour, QSize size = {60, 20})
-{
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "JPG");
-    return bytes.toStdString();
-}
+using Result = testkit::ProcessResult;
+using testkit::exebrand;
 
 // An unbranded program: ends in four zero bytes, as the build leaves it.
 const Bytes kProgram = Bytes("\x7f"
@@ -64,28 +37,18 @@ class Exebrand : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char name[] = "/tmp/exebrand-XXXXXX";
-        folder_ = ::mkdtemp(name);
         write("prog", kProgram);
-        write("red.jpg", jpegBytes(Qt::red));
-        write("blue.jpg", jpegBytes(Qt::blue, {30, 40}));
+        write("red.jpg", testkit::jpegBytes({60, 20}, Qt::red));
+        write("blue.jpg", testkit::jpegBytes({30, 40}, Qt::blue));
     }
-    void TearDown() override { fs::remove_all(folder_); }
 
-    QString path(const std::string& name) const { return QString::fromStdString((folder_ / name).string()); }
-    void write(const std::string& name, const Bytes& bytes) const
-    {
-        std::ofstream((folder_ / name), std::ios::binary) << bytes;
-    }
-    Bytes read(const std::string& name) const
-    {
-        std::ifstream in(folder_ / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), {}};
-    }
+    QString path(const std::string& name) const { return QString::fromStdString(folder_.file(name)); }
+    void write(const std::string& name, const Bytes& bytes) const { testkit::writeFile(folder_ / name, bytes); }
+    Bytes read(const std::string& name) const { return testkit::readFile(folder_ / name); }
     fs::file_time_type mtime(const std::string& name) const { return fs::last_write_time(folder_ / name); }
     fs::perms mode(const std::string& name) const { return fs::status(folder_ / name).permissions(); }
 
-    fs::path folder_;
+    testkit::TempDir folder_{"exebrand"};
 };
 
 Bytes sectioned(const Bytes& image, const Bytes& jpeg)
@@ -155,8 +118,9 @@ TEST_F(Exebrand, RebrandingReplacesTheOldBannerAndTrailer)
 TEST_F(Exebrand, RebrandingCleansUpAfterAProgramStoredItsOwnBanner)
 {
     const Bytes stored[] = {
-        sectioned(kProgram + exestore::MakeTrailer({"Old", "old"}), jpegBytes(Qt::green)),
-        sectioned(sectioned(kProgram, jpegBytes(Qt::green)) + exestore::MakeTrailer({"Old"}), jpegBytes(Qt::white)),
+        sectioned(kProgram + exestore::MakeTrailer({"Old", "old"}), testkit::jpegBytes({60, 20}, Qt::green)),
+        sectioned(sectioned(kProgram, testkit::jpegBytes({60, 20}, Qt::green)) + exestore::MakeTrailer({"Old"}),
+                  testkit::jpegBytes({60, 20}, Qt::white)),
     };
     for (const Bytes& file : stored) {
         write("prog", file);
@@ -195,18 +159,17 @@ TEST_F(Exebrand, OutputLeavesTheProgramUntouched)
     ASSERT_EQ(exebrand({"brand", path("prog"), "--title", "V"}).exitCode, 0);
     EXPECT_EQ(mode("prog"), fs::perms(0751));
     EXPECT_EQ(read("prog"), kProgram + exestore::MakeTrailer({"V"}));
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4) << "no temporary file left";
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 4)
+        << "no temporary file left";
 }
 
 TEST_F(Exebrand, BrandedRealProgramStillRuns)
 {
-    fs::copy_file(EXEBRAND_PATH, folder_ / "copy");
+    fs::copy_file(testkit::built::exebrand(), folder_ / "copy");
     ASSERT_EQ(exebrand({"brand", path("copy"), "--banner", path("red.jpg"), "--title", "Branded"}).exitCode, 0);
-    QProcess process;
-    process.start(path("copy"), {"show", path("copy")});
-    ASSERT_TRUE(process.waitForFinished(60000));
-    EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_TRUE(process.readAllStandardOutput().startsWith("Title:        Branded\n"));
+    const Result r = testkit::runProcess({folder_.file("copy"), "show", folder_.file("copy")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("Title:        Branded\n")) << r.out;
 }
 
 struct RefusedCase {
@@ -217,18 +180,12 @@ struct RefusedCase {
 
 TEST_F(Exebrand, RefusesWhatWouldNotReadBackAndChangesNothing)
 {
-    write("picture.png", [] {
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QImage(8, 8, QImage::Format_RGB32).save(&buffer, "PNG");
-        return bytes.toStdString();
-    }());
+    write("picture.png", testkit::encodeImage(QImage(8, 8, QImage::Format_RGB32), "PNG"));
     write("broken.jpg", read("red.jpg").substr(0, 40));
     write("huge.jpg", read("red.jpg") + Bytes(16 << 20, '\0'));
-    write("bomb.jpg", platform::testing::claimingSize(read("red.jpg"), 8192, 8192));
+    write("bomb.jpg", testkit::claimingSize(read("red.jpg"), 8192, 8192));
     write("marker.jpg",
-          platform::testing::withComment(read("red.jpg"), exestore::ScrambleBytes(exestore::SectionEndMarker("JPG2"))));
+          testkit::withComment(read("red.jpg"), exestore::ScrambleBytes(exestore::SectionEndMarker("JPG2"))));
     ASSERT_EQ(::mkfifo(path("pipe.jpg").toLocal8Bit().constData(), 0600), 0);
     const RefusedCase cases[] = {
         {"larger than a banner may be", {"--banner", path("huge.jpg")}, "is too large: it holds more than 16 MiB."},
@@ -258,7 +215,7 @@ TEST_F(Exebrand, RefusesWhatWouldNotReadBackAndChangesNothing)
 
 TEST_F(Exebrand, WarnsAboutABannerFarLargerThanItIsShown)
 {
-    write("wide.jpg", jpegBytes(Qt::red, {3000, 60}));
+    write("wide.jpg", testkit::jpegBytes({3000, 60}, Qt::red));
     const Result r = exebrand({"brand", path("prog"), "--banner", path("wide.jpg")});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err,
@@ -293,7 +250,7 @@ struct BadFileCase {
 TEST_F(Exebrand, BadFilesGetAClearMessageAndStayAsTheyWere)
 {
     const Bytes trailer = exestore::MakeTrailer({"T", "C"});
-    const Bytes branded = sectioned(kProgram, jpegBytes(Qt::red)) + trailer;
+    const Bytes branded = sectioned(kProgram, testkit::jpegBytes({60, 20}, Qt::red)) + trailer;
     const Bytes body = branded.substr(0, branded.size() - 4);
     const Bytes startMarker = exestore::SectionStartMarker(exestore::kBannerSection);
     const Bytes endMarker = exestore::SectionEndMarker(exestore::kBannerSection);
@@ -352,5 +309,5 @@ TEST_F(Exebrand, ShowNeverChangesTheFile)
             EXPECT_NE(r.err.find("JPEG error"), std::string::npos) << r.err;
         }
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(folder_), fs::directory_iterator()), 4);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder_.path()), fs::directory_iterator()), 4);
 }

@@ -35,7 +35,7 @@ struct StoreFixture : ::testing::Test {
     StoreFixture()
     {
         fs::create_directory(folder);
-        spit(exePath, kImage);
+        writeFile(exePath, kImage);
         fake.onExecutablePath = [this] { return exePath; };
         OwnImage().clear();
     }
@@ -176,18 +176,18 @@ TEST(AppendImageSection, AppendsMarkersAndDataOrNothingForAnEmptyName)
 
 TEST_F(StoreFixture, ReadingLoadsTheRunningExecutableFirst)
 {
-    spit(exePath, kImage + section("JPG2", "banner"));
+    writeFile(exePath, kImage + section("JPG2", "banner"));
     EXPECT_EQ(ReadImageSection("JPG2"), "banner");
     EXPECT_EQ(OwnImage(), kImage + section("JPG2", "banner"));
 }
 
 TEST_F(StoreFixture, TheImageIsMappedUntilASectionIsStored)
 {
-    spit(exePath, kImage + section("JPG2", "banner"));
+    writeFile(exePath, kImage + section("JPG2", "banner"));
     LoadOwnImage();
     EXPECT_TRUE(OwnImage().isMapped());
     // A swap replaces the file by renaming; the loaded image stays the one that was started.
-    spit(folder + "/next", "replacement");
+    writeFile(folder + "/next", "replacement");
     fs::rename(folder + "/next", exePath);
     EXPECT_EQ(ReadImageSection("JPG2"), "banner");
     EXPECT_TRUE(OwnImage().isMapped()) << "reading makes no copy";
@@ -195,9 +195,9 @@ TEST_F(StoreFixture, TheImageIsMappedUntilASectionIsStored)
     StoreImageSection("JPG2", "new");
     EXPECT_FALSE(OwnImage().isMapped());
     EXPECT_EQ(OwnImage(), kImage + section("JPG2", "new"));
-    EXPECT_EQ(slurp(exePath), "replacement");
+    EXPECT_EQ(readFile(exePath), "replacement");
 
-    spit(exePath, "");
+    writeFile(exePath, "");
     LoadOwnImage();
     EXPECT_TRUE(OwnImage().empty()) << "an empty file maps to no bytes, without an error";
 }
@@ -212,12 +212,12 @@ TEST_F(StoreFixture, LoadingAMissingExecutableThrows)
 TEST_F(StoreFixture, StoringReplacesTheFirstSectionAndAppendsAtTheVeryEnd)
 {
     const std::string trailer = "\"T\"\r\n\x09\0\0\0"s;
-    spit(exePath, kImage + section("JPG2", "old1") + section("JPG2", "old2") + trailer);
+    writeFile(exePath, kImage + section("JPG2", "old1") + section("JPG2", "old2") + trailer);
     StoreImageSection("jpg2", "new");
     EXPECT_EQ(OwnImage(), kImage + section("JPG2", "old2") + trailer + section("JPG2", "new"));
     // The remaining older section is now the first one.
     EXPECT_EQ(ReadImageSection("JPG2"), "old2");
-    EXPECT_EQ(slurp(exePath), kImage + section("JPG2", "old1") + section("JPG2", "old2") + trailer)
+    EXPECT_EQ(readFile(exePath), kImage + section("JPG2", "old1") + section("JPG2", "old2") + trailer)
         << "the running executable is never changed in place";
 
     const std::string before(OwnImage().view());
@@ -237,15 +237,15 @@ TEST_F(StoreFixture, WritingEmptyDataCreatesNoFile)
     WriteBytesToFile("", "new-file.exe");
     WriteBytesToFile("", exePath);
     EXPECT_FALSE(fs::exists(folder + "/new-file.exe"));
-    EXPECT_EQ(slurp(exePath), kImage);
+    EXPECT_EQ(readFile(exePath), kImage);
     EXPECT_TRUE(fake.written.empty());
 }
 
 TEST_F(StoreFixture, WritingPutsARelativeNameBesideTheExecutableAsAProgram)
 {
-    fs::current_path(dir.path);
+    fs::current_path(dir.path());
     WriteBytesToFile(std::string("a\0b", 3), "copy.exe");
-    EXPECT_EQ(slurp(folder + "/copy.exe"), std::string("a\0b", 3));
+    EXPECT_EQ(readFile(folder + "/copy.exe"), std::string("a\0b", 3));
     EXPECT_EQ(fs::current_path(), fs::path(folder));
     EXPECT_EQ(fake.written, std::vector<std::string>{"copy.exe"});
 }
@@ -253,25 +253,25 @@ TEST_F(StoreFixture, WritingPutsARelativeNameBesideTheExecutableAsAProgram)
 TEST_F(StoreFixture, WriteOwnImageLoadsTheImageWhenEmpty)
 {
     WriteOwnImageTo(dir / "copy.exe");
-    EXPECT_EQ(slurp(dir / "copy.exe"), kImage);
+    EXPECT_EQ(readFile(dir / "copy.exe"), kImage);
     OwnImage() = "changed";
     WriteOwnImageTo(dir / "copy.exe");
-    EXPECT_EQ(slurp(dir / "copy.exe"), "changed");
+    EXPECT_EQ(readFile(dir / "copy.exe"), "changed");
 }
 
 TEST_F(StoreFixture, AFailedWriteLeavesTheOldFileAndThrows)
 {
-    spit(dir / "target.exe", "old");
+    writeFile(dir / "target.exe", "old");
     fake.onWriteFile = [](const std::string& path, const platform::Bytes&, platform::WriteMode) {
         throw platform::Error(platform::cannotCreateFileMessage(path, ENOSPC));
     };
     EXPECT_THROW(WriteBytesToFile("new", dir / "target.exe"), platform::Error);
-    EXPECT_EQ(slurp(dir / "target.exe"), "old");
+    EXPECT_EQ(readFile(dir / "target.exe"), "old");
 }
 
 TEST_F(StoreFixture, ReadWholeFileReadsRelativeToTheCurrentDirectory)
 {
-    spit(folder + "/banner.jpg", std::string("\xff\xd8\0\x01", 4));
+    writeFile(folder + "/banner.jpg", std::string("\xff\xd8\0\x01", 4));
     fs::current_path(folder);
     EXPECT_EQ(ReadWholeFile("banner.jpg"), std::string("\xff\xd8\0\x01", 4));
     EXPECT_THROW(ReadWholeFile("missing.jpg"), platform::Error);
@@ -288,10 +288,10 @@ TEST_F(StoreFixture, RestartWithAnEmptyImageDoesNothingAtAll)
 
 TEST_F(StoreFixture, RestartWritesTheSwapCopyBesideTheExecutableAndPassesOnlyTheBareName)
 {
-    fs::current_path(dir.path);
+    fs::current_path(dir.path());
     StoreImageSection("JPG2", "new banner");
     RestartThroughSwap();
-    EXPECT_EQ(slurp(folder + "/temp0a0.exe"), kImage + section("JPG2", "new banner"));
+    EXPECT_EQ(readFile(folder + "/temp0a0.exe"), kImage + section("JPG2", "new banner"));
     EXPECT_TRUE(fs::status(folder + "/temp0a0.exe").permissions()
                 == fs::status(fs::path("/proc/self/exe")).permissions());
     ASSERT_EQ(fake.started.size(), 1u);
@@ -299,7 +299,7 @@ TEST_F(StoreFixture, RestartWritesTheSwapCopyBesideTheExecutableAndPassesOnlyThe
     EXPECT_EQ(fake.started[0].parameters, "\"X.exe\"");
     EXPECT_EQ(fake.started[0].parameters.size(), 7u);
     EXPECT_TRUE(fake.quit);
-    EXPECT_EQ(slurp(exePath), kImage);
+    EXPECT_EQ(readFile(exePath), kImage);
 }
 
 TEST_F(StoreFixture, ASwapCopyThatCannotBeWrittenStartsNothing)

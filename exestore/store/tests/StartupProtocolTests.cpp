@@ -57,7 +57,7 @@ struct ProtocolFixture : ::testing::Test {
     ProtocolFixture()
     {
         fs::create_directory(folder);
-        spit(exe, "X image");
+        writeFile(exe, "X image");
         fake.onExecutablePath = [this] { return running; };
         fake.userRoot = root;
         fake.onTickCount = [this] { return tick += 5; };
@@ -80,7 +80,7 @@ struct ProtocolFixture : ::testing::Test {
     void runAsSwapCopy(const std::string& fileName = "temp0a0.exe")
     {
         running = folder + "/" + fileName;
-        spit(running, "new image");
+        writeFile(running, "new image");
     }
 
     void run(std::vector<std::string> arguments) { RunStartupProtocol(arguments); }
@@ -99,9 +99,9 @@ struct ProtocolFixture : ::testing::Test {
 TEST_F(ProtocolFixture, APlainStartOnlySetsTheCurrentDirectory)
 {
     for (const auto& args : std::vector<std::vector<std::string>>{{}, {"banner.jpg"}, {"DELTEMP"}, {"x", "deltemp"}}) {
-        fs::current_path(dir.path);
+        fs::current_path(dir.path());
         ChainHoldingTheFolder chain(folder);
-        spit(swapCopy, "another chain's");
+        writeFile(swapCopy, "another chain's");
         run(args);
         EXPECT_EQ(fs::current_path(), fs::path(folder));
         expectNothingChanged();
@@ -119,10 +119,10 @@ TEST_F(ProtocolFixture, ANormalStartRemovesWhatAKilledChainLeftWhenNoChainHoldsT
                                            ".X.exe.abcdefg", ".other.abcdef", "notes.txt"};
     for (const bool chainUnderWay : {true, false}) {
         for (const auto& name : stale)
-            spit(folder + "/" + name, "left");
+            writeFile(folder + "/" + name, "left");
         for (const auto& name : kept)
             if (name != "X.exe")
-                spit(folder + "/" + name, "mine");
+                writeFile(folder + "/" + name, "mine");
         std::optional<ChainHoldingTheFolder> chain;
         if (chainUnderWay)
             chain.emplace(folder);
@@ -162,12 +162,12 @@ TEST_F(ProtocolFixture, R2_AnExistingUserCopyOfThisProgramIsStartedWithoutArgume
     fs::create_directories(root + "/X.exe");
     // The same program, with the user's banner stored in it.
     const std::string copy = "X image" + section("JPG2", "user banner");
-    spit(driveCopy(), copy);
+    writeFile(driveCopy(), copy);
     run({"banner.jpg"});
     EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
     EXPECT_TRUE(fake.quit);
     EXPECT_TRUE(fake.written.empty());
-    EXPECT_EQ(slurp(driveCopy()), copy);
+    EXPECT_EQ(readFile(driveCopy()), copy);
 }
 
 // An upgrade (or a return to an older build) of a read-only installed program:
@@ -185,13 +185,13 @@ TEST_F(ProtocolFixture, R2_AUserCopyOfAnotherBuildBecomesThisProgramKeepingItsBa
         {"new build" + section("JPG2", "theirs") + trailer, "old build", "new build"},
     };
     for (const auto& c : cases) {
-        spit(exe, c.running);
+        writeFile(exe, c.running);
         readOnly = keepsReadOnly = {exe};
         fs::create_directories(root + "/X.exe");
-        spit(driveCopy(), c.oldCopy);
+        writeFile(driveCopy(), c.oldCopy);
         fake.started.clear();
         run({});
-        EXPECT_EQ(slurp(driveCopy()), c.newCopy) << c.running;
+        EXPECT_EQ(readFile(driveCopy()), c.newCopy) << c.running;
         EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
         EXPECT_TRUE(fake.quit);
     }
@@ -200,14 +200,14 @@ TEST_F(ProtocolFixture, R2_AUserCopyOfAnotherBuildBecomesThisProgramKeepingItsBa
 TEST_F(ProtocolFixture, R2_ACopySomeoneElseCouldHavePutThereIsWrittenAnewNeverStartedAsItIs)
 {
     fs::create_directories(root + "/X.exe");
-    spit(dir / "elsewhere", "planted");
+    writeFile(dir / "elsewhere", "planted");
     const std::function<void()> plants[] = {
         [&] {
-            spit(driveCopy(), "planted" + section("JPG2", "x"));
+            writeFile(driveCopy(), "planted" + section("JPG2", "x"));
             ::chmod(driveCopy().c_str(), 0777);
         },
         [&] {
-            spit(driveCopy(), "planted" + section("JPG2", "x"));
+            writeFile(driveCopy(), "planted" + section("JPG2", "x"));
             ::chown(driveCopy().c_str(), 65534, 65534);
         },
         [&] { fs::create_symlink(dir / "elsewhere", driveCopy()); },
@@ -219,9 +219,9 @@ TEST_F(ProtocolFixture, R2_ACopySomeoneElseCouldHavePutThereIsWrittenAnewNeverSt
         fake.started.clear();
         run({});
         EXPECT_FALSE(fs::is_symlink(driveCopy()));
-        EXPECT_EQ(slurp(driveCopy()), "X image") << "nothing of the planted file is kept";
+        EXPECT_EQ(readFile(driveCopy()), "X image") << "nothing of the planted file is kept";
         EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
-        EXPECT_EQ(slurp(dir / "elsewhere"), "planted");
+        EXPECT_EQ(readFile(dir / "elsewhere"), "planted");
     }
 }
 
@@ -247,7 +247,7 @@ TEST_F(ProtocolFixture, R_FoldersOthersCanChangeAreRefusedAndNothingStarts)
         fs::remove_all(dir / "home");
         fs::remove_all(dir / "other");
         fs::create_directories(root + "/X.exe");
-        spit(driveCopy(), "X image");
+        writeFile(driveCopy(), "X image");
         c.spoil(c.folder);
         readOnly = keepsReadOnly = {exe};
         try {
@@ -266,7 +266,7 @@ TEST_F(ProtocolFixture, R_FoldersOthersCanChangeAreRefusedAndNothingStarts)
 TEST_F(ProtocolFixture, R_AProgramThatIsItsOwnUserCopyRunsAsItIsAndSaysSoOnce)
 {
     fs::create_directories(root + "/X.exe");
-    spit(driveCopy(), "X image");
+    writeFile(driveCopy(), "X image");
     running = driveCopy();
     readOnly = keepsReadOnly = {driveCopy()};
     const std::string notice = RunStartupProtocol(std::vector<std::string>{});
@@ -281,17 +281,17 @@ TEST_F(ProtocolFixture, R3_TheImageIsCopiedToTheUserRootAndStarted)
 {
     readOnly = keepsReadOnly = {exe};
     run({});
-    EXPECT_EQ(slurp(driveCopy()), "X image");
+    EXPECT_EQ(readFile(driveCopy()), "X image");
     EXPECT_EQ(fs::status(driveCopy()).permissions(), fs::status(fs::path("/proc/self/exe")).permissions());
     EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
     EXPECT_TRUE(fake.quit);
-    EXPECT_EQ(slurp(exe), "X image");
+    EXPECT_EQ(readFile(exe), "X image");
 }
 
 TEST_F(ProtocolFixture, R3_ACopyThatCannotBeWrittenIsReportedAndNothingStarts)
 {
     readOnly = keepsReadOnly = {exe};
-    spit(dir / "home", "a file where the folder should be");
+    writeFile(dir / "home", "a file where the folder should be");
     try {
         run({});
         FAIL() << "no error";
@@ -305,13 +305,13 @@ TEST_F(ProtocolFixture, R3_ACopyThatCannotBeWrittenIsReportedAndNothingStarts)
 
 TEST_F(ProtocolFixture, D_TheSwapCopyIsDeletedAndTheStartGoesOn)
 {
-    spit(swapCopy, "new image");
+    writeFile(swapCopy, "new image");
     run({"deltemp"});
     EXPECT_FALSE(fs::exists(swapCopy));
     EXPECT_EQ(fake.deleted, std::vector<std::string>{swapCopy});
     EXPECT_TRUE(fake.started.empty());
     EXPECT_FALSE(fake.quit);
-    EXPECT_EQ(slurp(exe), "X image");
+    EXPECT_EQ(readFile(exe), "X image");
 }
 
 TEST_F(ProtocolFixture, D_WithoutASwapCopyStartsNormallyAtOnce)
@@ -323,7 +323,7 @@ TEST_F(ProtocolFixture, D_WithoutASwapCopyStartsNormallyAtOnce)
 
 TEST_F(ProtocolFixture, D_RetriesUntilTheSwapCopyGoesClearingItsReadOnlyBit)
 {
-    spit(swapCopy, "new image");
+    writeFile(swapCopy, "new image");
     readOnly = {swapCopy};
     undeletable = {swapCopy};
     int tries = 0;
@@ -344,7 +344,7 @@ TEST_F(ProtocolFixture, D_RetriesUntilTheSwapCopyGoesClearingItsReadOnlyBit)
 
 TEST_F(ProtocolFixture, D_GivesUpAfterItsBoundAndStartsNormallyLeavingTheSwapCopyAndSayingSo)
 {
-    spit(swapCopy, "new image");
+    writeFile(swapCopy, "new image");
     undeletable = {swapCopy};
     EXPECT_EQ(RunStartupProtocol(std::vector<std::string>{"deltemp"}),
               "The program was updated, but its swap copy \"" + swapCopy
@@ -361,11 +361,11 @@ TEST_F(ProtocolFixture, T_TheSwapCopyPutsItsImageInPlaceAndStartsItWithDeltemp)
     for (const std::string name : {"temp0a0.exe", "TEMP0A0.EXE", "Temp0A0.Exe"}) {
         fake.started.clear();
         fake.quit = false;
-        spit(exe, "X image");
+        writeFile(exe, "X image");
         runAsSwapCopy(name);
         OwnImage() = "stale image";
         run({"X.exe"});
-        EXPECT_EQ(slurp(exe), "new image") << name << ": the image is reloaded";
+        EXPECT_EQ(readFile(exe), "new image") << name << ": the image is reloaded";
         EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{exe, "deltemp"}})) << name;
         EXPECT_TRUE(fake.quit) << name;
         EXPECT_TRUE(fake.deleted.empty()) << name << ": the target is replaced, never deleted first";
@@ -379,7 +379,7 @@ TEST_F(ProtocolFixture, T_AMissingTargetIsWrittenAnyway)
     fs::remove(exe);
     runAsSwapCopy();
     run({"X.exe"});
-    EXPECT_EQ(slurp(exe), "new image");
+    EXPECT_EQ(readFile(exe), "new image");
     EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{exe, "deltemp"}}));
 }
 
@@ -387,18 +387,18 @@ TEST_F(ProtocolFixture, T_OnlyABareFileNameInItsOwnFolderIsATarget)
 {
     fs::create_directory(dir / "elsewhere");
     fs::create_directory(folder + "/sub");
-    spit(dir / "elsewhere/victim", "precious");
-    spit(folder + "/sub/X.exe", "precious");
+    writeFile(dir / "elsewhere/victim", "precious");
+    writeFile(folder + "/sub/X.exe", "precious");
     for (const std::string& target :
          std::vector<std::string>{"", "../elsewhere/victim", dir / "elsewhere/victim", "sub/X.exe", "./X.exe", ".",
                                   "..", "temp0a0.exe", "TEMP0A0.exe", "/"}) {
         runAsSwapCopy();
         run({target});
         expectNothingChanged();
-        EXPECT_EQ(slurp(dir / "elsewhere/victim"), "precious") << target;
-        EXPECT_EQ(slurp(folder + "/sub/X.exe"), "precious") << target;
-        EXPECT_EQ(slurp(exe), "X image") << target;
-        EXPECT_EQ(slurp(running), "new image") << target;
+        EXPECT_EQ(readFile(dir / "elsewhere/victim"), "precious") << target;
+        EXPECT_EQ(readFile(folder + "/sub/X.exe"), "precious") << target;
+        EXPECT_EQ(readFile(exe), "X image") << target;
+        EXPECT_EQ(readFile(running), "new image") << target;
     }
 }
 
@@ -407,7 +407,7 @@ TEST_F(ProtocolFixture, T_AReadOnlyTargetIsClearedThenReplaced)
     runAsSwapCopy();
     readOnly = {exe};
     run({"X.exe"});
-    EXPECT_EQ(slurp(exe), "new image");
+    EXPECT_EQ(readFile(exe), "new image");
     EXPECT_TRUE(fake.quit);
 }
 
@@ -424,7 +424,7 @@ TEST_F(ProtocolFixture, T_ATargetThatStaysReadOnlyEndsWithoutWritingOrStartingAn
                   "\"" + exe + "\" stays read-only. The program \"" + exe + "\" was not updated; the update stays in \""
                       + swapCopy + "\".");
     }
-    EXPECT_EQ(slurp(exe), "X image");
+    EXPECT_EQ(readFile(exe), "X image");
     EXPECT_TRUE(fake.written.empty());
     EXPECT_TRUE(fake.started.empty());
     EXPECT_GE(tick - before, (kFileRetryLimit - 1) * kFileRetryPauseMs) << "waited for the bit in between";
@@ -447,13 +447,13 @@ TEST_F(ProtocolFixture, T_AFailedWriteIsReportedLeavingTargetAndSwapCopy)
     EXPECT_EQ(fake.written.size(), 1u) << "a write error is not retried";
     EXPECT_TRUE(fake.started.empty());
     EXPECT_FALSE(fake.quit);
-    EXPECT_EQ(slurp(exe), "X image");
-    EXPECT_EQ(slurp(swapCopy), "new image");
+    EXPECT_EQ(readFile(exe), "X image");
+    EXPECT_EQ(readFile(swapCopy), "new image");
 }
 
 TEST_F(ProtocolFixture, T_OnlyARegularFileIsReplacedNeverALinkOrWhatItNames)
 {
-    spit(dir / "victim", "precious");
+    writeFile(dir / "victim", "precious");
     const std::function<void()> spoil[] = {
         [&] { fs::create_symlink(dir / "victim", exe); },
         [&] { fs::create_symlink("missing", exe); },
@@ -467,8 +467,8 @@ TEST_F(ProtocolFixture, T_OnlyARegularFileIsReplacedNeverALinkOrWhatItNames)
         EXPECT_THROW(run({"X.exe"}), platform::Error);
         EXPECT_TRUE(fake.written.empty());
         EXPECT_TRUE(fake.started.empty());
-        EXPECT_EQ(slurp(dir / "victim"), "precious");
-        EXPECT_EQ(slurp(swapCopy), "new image");
+        EXPECT_EQ(readFile(dir / "victim"), "precious");
+        EXPECT_EQ(readFile(swapCopy), "new image");
     }
 }
 
@@ -492,14 +492,14 @@ TEST_F(ProtocolFixture, OneChainAtATimePerFolder)
     EXPECT_TRUE(fake.written.empty());
     EXPECT_TRUE(fake.started.empty());
     EXPECT_FALSE(fake.quit);
-    EXPECT_EQ(slurp(exe), "X image");
+    EXPECT_EQ(readFile(exe), "X image");
 }
 
 // One pass tests the cases in the order R, D, T; one process can meet several.
 TEST_F(ProtocolFixture, R1AndD_BitClearedSwapCopyDeletedNormalStart)
 {
     readOnly = {exe};
-    spit(swapCopy, "new image");
+    writeFile(swapCopy, "new image");
     run({"deltemp"});
     EXPECT_TRUE(readOnly.empty());
     EXPECT_FALSE(fs::exists(swapCopy));
@@ -510,7 +510,7 @@ TEST_F(ProtocolFixture, R1AndD_BitClearedSwapCopyDeletedNormalStart)
 TEST_F(ProtocolFixture, R3AndD_CopyStartedSwapCopyStillDeleted)
 {
     readOnly = keepsReadOnly = {exe};
-    spit(swapCopy, "new image");
+    writeFile(swapCopy, "new image");
     run({"deltemp"});
     EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
     EXPECT_FALSE(fs::exists(swapCopy));
@@ -523,7 +523,7 @@ TEST_F(ProtocolFixture, R1AndT_ReadOnlySwapCopyClearedThenSwaps)
     readOnly = {running};
     run({"X.exe"});
     EXPECT_TRUE(readOnly.empty());
-    EXPECT_EQ(slurp(exe), "new image");
+    EXPECT_EQ(readFile(exe), "new image");
     EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{exe, "deltemp"}}));
 }
 
@@ -533,16 +533,16 @@ TEST_F(ProtocolFixture, R2AndT_UserCopyStartedFirstThenTheSwapStillRuns)
     readOnly = keepsReadOnly = {running};
     const std::string copy = root + "/temp0a0.exe/temp0a0.exe";
     fs::create_directories(root + "/temp0a0.exe");
-    spit(copy, "copy");
+    writeFile(copy, "copy");
     run({"X.exe"});
     EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{copy, ""}, {exe, "deltemp"}}));
-    EXPECT_EQ(slurp(exe), "new image");
+    EXPECT_EQ(readFile(exe), "new image");
     EXPECT_TRUE(fake.quit);
 }
 
 TEST_F(ProtocolFixture, AnArgvStyleCallSkipsTheProgramName)
 {
-    spit(swapCopy, "new image");
+    writeFile(swapCopy, "new image");
     const char* argv[] = {"X.exe", "deltemp", nullptr};
     RunStartupProtocol(2, argv);
     EXPECT_FALSE(fs::exists(swapCopy));
@@ -552,6 +552,6 @@ TEST_F(ProtocolFixture, ASwapCopyStartedWithDeltempDoesNotDeleteItself)
 {
     runAsSwapCopy();
     run({"deltemp"});
-    EXPECT_EQ(slurp(swapCopy), "new image");
+    EXPECT_EQ(readFile(swapCopy), "new image");
     EXPECT_TRUE(std::find(fake.deleted.begin(), fake.deleted.end(), swapCopy) == fake.deleted.end());
 }

@@ -2,45 +2,20 @@
 // Small helpers shared by the section store and protocol tests.
 
 #include "exestore/store/ExeStore.h"
+#include "testing/Files.h"
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdlib.h>
 #include <string>
-#include <unistd.h>
 
 namespace exestore::testsupport {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir()
-    {
-        std::string templ = (fs::temp_directory_path() / "exestore-XXXXXX").string();
-        path = ::mkdtemp(templ.data());
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-inline std::string slurp(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-inline void spit(const fs::path& p, const std::string& bytes)
-{
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
+using testkit::KeepCurrentDirectory;
+using testkit::readFile;
+using testkit::TempDir;
+using testkit::writeFile;
 
 // Bytes from hexadecimal text ("53 4F ..."), decoded at run time so that the
 // bytes themselves never stand in the test program.
@@ -73,15 +48,5 @@ inline std::string trailerHolding(const std::string& text)
         trailer += static_cast<char>((length >> (8 * i)) & 0xFF);
     return trailer;
 }
-
-// Restores the working directory, which the store changes.
-struct KeepCurrentDirectory {
-    fs::path saved = fs::current_path();
-    ~KeepCurrentDirectory()
-    {
-        std::error_code ec;
-        fs::current_path(saved, ec);
-    }
-};
 
 } // namespace exestore::testsupport

@@ -2,6 +2,7 @@
 // start-up protocol as the programs do, and is killed at every step.
 
 #include "StoreTestSupport.h"
+#include "testing/BuiltPrograms.h"
 
 #include "exestore/store/ExeStore.h"
 
@@ -32,7 +33,7 @@ struct ChainFixture : ::testing::Test {
     std::string exe = folder + "/X.exe";
     std::string swapCopy = folder + "/temp0a0.exe";
     std::string log = dir / "log";
-    std::string oldImage = slurp(SWAPDEMO_PATH);
+    std::string oldImage = readFile(testkit::built::swapdemo());
     std::string banner = "banner-v1";
     std::string newImage = oldImage + section("JPG2", ScrambleBytes(banner));
 
@@ -47,12 +48,12 @@ struct ChainFixture : ::testing::Test {
     {
         fs::create_directory(folder);
         installProgram(exe);
-        spit(folder + "/banner.jpg", banner);
+        writeFile(folder + "/banner.jpg", banner);
     }
 
     void installProgram(const std::string& path)
     {
-        spit(path, oldImage);
+        writeFile(path, oldImage);
         fs::permissions(path, fs::perms(0755));
     }
 
@@ -62,7 +63,7 @@ struct ChainFixture : ::testing::Test {
     int run(const std::string& program, const std::vector<std::string>& args, const std::string& die = {},
             std::chrono::microseconds killAfter = std::chrono::microseconds(-1))
     {
-        std::vector<std::string> env = {"SWAPDEMO_LOG=" + log, "SITEKIT_USER_ROOT=" + (dir / "root")};
+        std::vector<std::string> env = {"SWAPDEMO_LOG=" + log, "SITEKIT_USER_ROOT=" + dir.file("root")};
         if (!die.empty())
             env.push_back("SWAPDEMO_DIE=" + die);
         for (char** e = environ; *e; ++e)
@@ -107,10 +108,11 @@ struct ChainFixture : ::testing::Test {
         return firstStatus;
     }
 
+    // What the processes logged; a chain killed early may have logged nothing.
     std::multiset<std::string> logLines()
     {
         std::multiset<std::string> lines;
-        std::istringstream in(slurp(log));
+        std::istringstream in(testkit::fileExists(log) ? readFile(log) : std::string());
         for (std::string line; std::getline(in, line);)
             lines.insert(line);
         fs::remove(log);
@@ -132,7 +134,7 @@ struct ChainFixture : ::testing::Test {
     {
         SCOPED_TRACE(context);
         ASSERT_TRUE(fs::exists(exe));
-        const std::string image = slurp(exe);
+        const std::string image = readFile(exe);
         EXPECT_TRUE(image == oldImage || image == newImage) << "size " << image.size();
         logLines();
         const int status = run(exe, {});
@@ -152,15 +154,15 @@ TEST_F(ChainFixture, TheWholeChainSwapsInTheNewSectionAndCleansUp)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(logLines(),
               (std::multiset<std::string>{"X.exe store banner.jpg", "temp0a0.exe quit ", "X.exe normal " + banner}));
-    EXPECT_EQ(slurp(exe), newImage);
+    EXPECT_EQ(readFile(exe), newImage);
     EXPECT_FALSE(fs::exists(swapCopy));
     EXPECT_EQ(folderContents(), (std::vector<std::string>{"X.exe", "banner.jpg"}));
     EXPECT_EQ(fs::status(exe).permissions(), fs::perms(0755));
 
     // Storing again replaces the section instead of adding one.
-    spit(folder + "/banner.jpg", "banner-v2");
+    writeFile(folder + "/banner.jpg", "banner-v2");
     run(exe, {"--store", "banner.jpg"});
-    EXPECT_EQ(slurp(exe), oldImage + section("JPG2", ScrambleBytes("banner-v2")));
+    EXPECT_EQ(readFile(exe), oldImage + section("JPG2", ScrambleBytes("banner-v2")));
     EXPECT_FALSE(fs::exists(swapCopy));
 }
 
@@ -195,7 +197,7 @@ TEST_F(ChainFixture, KillingTheChainAtAnyStepLeavesACompleteProgram)
         installProgram(exe);
         fs::remove(swapCopy);
         run(exe, {"--store", "banner.jpg"}, c.die);
-        EXPECT_EQ(slurp(exe) == newImage, c.newProgram);
+        EXPECT_EQ(readFile(exe) == newImage, c.newProgram);
         EXPECT_EQ(fs::exists(swapCopy), c.swapCopyLeft);
         expectCompleteRunnableProgram(c.die);
     }
@@ -206,14 +208,14 @@ TEST_F(ChainFixture, KillingTheWholeChainAtAnyMomentLeavesACompleteProgram)
     const auto begin = std::chrono::steady_clock::now();
     run(exe, {"--store", "banner.jpg"});
     const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
-    ASSERT_EQ(slurp(exe), newImage);
+    ASSERT_EQ(readFile(exe), newImage);
     constexpr int steps = 16;
     std::set<std::pair<bool, bool>> outcomes; // (new program, swap copy left)
     for (int i = 0; i <= steps; ++i) {
         installProgram(exe);
         fs::remove(swapCopy);
         run(exe, {"--store", "banner.jpg"}, {}, whole * i / steps);
-        outcomes.insert({slurp(exe) == newImage, fs::exists(swapCopy)});
+        outcomes.insert({readFile(exe) == newImage, fs::exists(swapCopy)});
         expectCompleteRunnableProgram("killed after " + std::to_string((whole * i / steps).count()) + " us");
     }
     // The kills landed before the swap as well as after it.
@@ -238,13 +240,13 @@ TEST_F(ChainFixture, ASwapCopyGivenAPathOutsideItsFolderChangesNoFile)
 {
     installProgram(swapCopy);
     fs::create_directory(dir / "elsewhere");
-    spit(dir / "elsewhere/victim", "precious");
+    writeFile(dir / "elsewhere/victim", "precious");
     for (const std::string& target : std::vector<std::string>{"../elsewhere/victim", dir / "elsewhere/victim", ".."}) {
         SCOPED_TRACE(target);
         run(swapCopy, {target});
         EXPECT_EQ(logLines(), std::multiset<std::string>{"temp0a0.exe normal "});
-        EXPECT_EQ(slurp(dir / "elsewhere/victim"), "precious");
-        EXPECT_EQ(slurp(exe), oldImage);
+        EXPECT_EQ(readFile(dir / "elsewhere/victim"), "precious");
+        EXPECT_EQ(readFile(exe), oldImage);
         EXPECT_EQ(folderContents(), (std::vector<std::string>{"X.exe", "banner.jpg", "temp0a0.exe"}));
     }
 }

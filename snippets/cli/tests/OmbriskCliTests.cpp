@@ -6,16 +6,14 @@
 
 #include "platform/LineList.h"
 #include "platform/Services.h"
+#include "testing/BuiltPrograms.h"
+#include "testing/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <sstream>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace snippets::cli {
 namespace {
@@ -33,21 +31,7 @@ Result RunCli(const std::vector<std::string>& args)
     return {status, out.str(), err.str()};
 }
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ombrisk-cli-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
+using testkit::TempDir;
 
 struct CliCase {
     const char* name;
@@ -233,48 +217,34 @@ TEST(OmbriskCli, OutputFileThatCannotBeWrittenIsReported)
 
 // The real executable: bytes on standard output, exit status, messages on
 // standard error.
-Result RunProcess(const std::vector<std::string>& args, const TempDir& dir)
+Result RunProcess(const std::vector<std::string>& args)
 {
-    const std::string outPath = dir.file("stdout"), errPath = dir.file("stderr");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        std::vector<char*> argv{const_cast<char*>(OMBRISK_CLI_PATH)};
-        for (const std::string& arg : args)
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        ::execv(OMBRISK_CLI_PATH, argv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, platform::services().readFile(outPath),
-            platform::services().readFile(errPath)};
+    std::vector<std::string> argv{testkit::built::ombriskCli()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const testkit::ProcessResult run = testkit::runProcess(argv);
+    return {run.exitCode, run.out, run.err};
 }
 
 TEST(OmbriskCliProcess, WritesBytesAndExitStatus)
 {
     TempDir dir;
-    const Result ok = RunProcess({"popup-page", "--delay-seconds=", "--page-url= p "}, dir);
+    const Result ok = RunProcess({"popup-page", "--delay-seconds=", "--page-url= p "});
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.err, "");
     EXPECT_EQ(ok.out, platform::joinLines(BuildPopupPage({" p ", "", "500", "500"})));
 
-    const Result refused = RunProcess({"pop-up-page"}, dir);
+    const Result refused = RunProcess({"pop-up-page"});
     EXPECT_EQ(refused.status, ExitUsage);
     EXPECT_EQ(refused.out, "");
     EXPECT_NE(refused.err.find("unknown snippet kind \"pop-up-page\""), std::string::npos) << refused.err;
 
     const std::string path = dir.file("logo.html");
-    const Result toFile = RunProcess({"logo-branding", "--width=007", "-o", path}, dir);
+    const Result toFile = RunProcess({"logo-branding", "--width=007", "-o", path});
     EXPECT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(platform::services().readFile(path), platform::joinLines(BuildLogoBranding(LogoSize(7, 19))));
 
-    const Result help = RunProcess({"--help"}, dir);
+    const Result help = RunProcess({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("popup-page"), std::string::npos);
 }

@@ -7,12 +7,12 @@
 
 #include "platform/LineList.h"
 #include "platform/Services.h"
+#include "testing/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -73,13 +73,10 @@ TEST(SnippetTemplates, NoLineHoldsABreakOrAnUnfilledMark)
 
 TEST(SnippetTemplates, SavedEveryLineEndsInCrLf)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "snippets-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path dir = pattern;
-    const std::string path = (dir / "snippet.html").string();
+    const testkit::TempDir dir;
+    const std::string path = dir.file("snippet.html");
     platform::writeLineList(BuildBreakFrames(), path);
-    const std::string text = platform::services().readFile(path);
-    std::filesystem::remove_all(dir);
+    const std::string text = testkit::readFile(path);
 
     std::string want;
     for (const std::string& line : expected::BreakFrames)

@@ -14,7 +14,7 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
 from chromium_driver import Chromium, LocalSite  # noqa: E402
 
 CLI = os.environ.get("OMBRISK_CLI", "ombrisk-cli")

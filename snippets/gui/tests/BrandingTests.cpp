@@ -20,7 +20,7 @@ namespace {
 
 class OmbriskBranding : public BrandedWindowTest<TForm2> {
 protected:
-    OmbriskBranding() : BrandedWindowTest(OMBRISK_PATH, "ombrisk") {}
+    OmbriskBranding() : BrandedWindowTest(testkit::built::ombrisk(), "ombrisk") {}
     void TearDown() override
     {
         form.reset();
@@ -58,10 +58,11 @@ TEST_F(OmbriskBranding, TextsThatLookLikeMarkupAreShownAsWritten)
 
 TEST_F(OmbriskBranding, ABrandedCopyFromTheToolShowsItsBannerCentredAtItsOwnSize)
 {
-    writeBytes(path("banner.jpg"), jpegBytes({100, 20}));
-    const ToolResult tool = exebrand({"brand", OMBRISK_PATH, "--banner", QString::fromStdString(path("banner.jpg")),
-                                      "--title", "Acme Snippets", "--caption", "Acme on the web", "--link",
-                                      "https://acme.example/", "-o", QString::fromStdString(exe)});
+    writeFile(path("banner.jpg"), jpegBytes({100, 20}));
+    const ToolResult tool = exebrand({"brand", testkit::built::ombrisk(), "--banner",
+                                      QString::fromStdString(path("banner.jpg")), "--title", "Acme Snippets",
+                                      "--caption", "Acme on the web", "--link", "https://acme.example/", "-o",
+                                      QString::fromStdString(exe)});
     ASSERT_EQ(tool.exitCode, 0) << tool.err;
     open();
     EXPECT_EQ(form->windowTitle(), "Acme Snippets");
@@ -105,11 +106,3 @@ TEST_F(OmbriskBranding, TheLinkOpensNothingButAWebAddress)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QApplication app(argc, argv);
-    snippets::SetUpApplication();
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

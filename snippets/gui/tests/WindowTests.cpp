@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
 #include "platform/testing/FakeServices.h"
+#include "testing/Files.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -39,36 +40,14 @@ using namespace snippets;
 
 namespace {
 
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "snippets_gui_tests";
-        static char* argv[] = {name, nullptr};
-        app_ = new QApplication(argc, argv);
-        SetUpApplication();
-    }
-    void TearDown() override { delete app_; }
-
-private:
-    QApplication* app_ = nullptr;
-};
-[[maybe_unused]] const auto* const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 std::string readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll().toStdString();
+    return testkit::readFile(path.toStdString());
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
+    testkit::writeFile(path.toStdString(), bytes.toStdString());
 }
 
 // Both windows as main() makes them, the executable's folder a temporary one.

@@ -23,8 +23,6 @@
 #include <stdexcept>
 #include <thread>
 
-extern char** environ;
-
 namespace webtest {
 
 namespace fs = std::filesystem;
@@ -42,31 +40,6 @@ std::string Lower(std::string text)
     return text;
 }
 
-std::vector<char*> CStrings(std::vector<std::string>& texts)
-{
-    std::vector<char*> pointers;
-    for (auto& text : texts)
-        pointers.push_back(text.data());
-    pointers.push_back(nullptr);
-    return pointers;
-}
-
-// The current environment with `env` laid over it.
-std::vector<std::string> Environment(const std::vector<std::string>& env)
-{
-    std::vector<std::string> result;
-    auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
-        bool replaced = std::any_of(env.begin(), env.end(),
-                                    [&](const std::string& x) { return nameOf(x) == nameOf(entry); });
-        if (!replaced)
-            result.push_back(entry);
-    }
-    result.insert(result.end(), env.begin(), env.end());
-    return result;
-}
-
 const std::string& HarnessDir()
 {
     static const std::string dir = WEBTEST_HARNESS_DIR;
@@ -74,138 +47,6 @@ const std::string& HarnessDir()
 }
 
 } // namespace
-
-// ---- files ----
-
-TempDir::TempDir()
-{
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/webtest.XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        Fail("cannot create a temporary folder");
-    path_ = pattern;
-}
-
-TempDir::~TempDir()
-{
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
-std::string TempDir::file(const std::string& name) const
-{
-    return path_ + "/" + name;
-}
-
-void WriteFile(const std::string& path, const std::string& content)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out.flush())
-        Fail("cannot write " + path);
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        Fail("cannot read " + path);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-bool FileExists(const std::string& path)
-{
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
-// ---- processes ----
-
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input,
-                         const std::vector<std::string>& env, std::chrono::seconds limit)
-{
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC) || ::pipe2(err, O_CLOEXEC))
-        Fail("pipe");
-    std::vector<std::string> args = argv;
-    std::vector<std::string> environment = Environment(env);
-    auto cArgs = CStrings(args);
-    auto cEnv = CStrings(environment);
-
-    pid_t pid = ::fork();
-    if (pid < 0)
-        Fail("fork");
-    if (pid == 0) {
-        ::dup2(in[0], 0);
-        ::dup2(out[1], 1);
-        ::dup2(err[1], 2);
-        ::setpgid(0, 0);
-        ::execvpe(cArgs[0], cArgs.data(), cEnv.data());
-        std::string message = std::string("cannot start ") + cArgs[0] + ": " + std::strerror(errno) + "\n";
-        (void)!::write(2, message.data(), message.size());
-        ::_exit(127);
-    }
-    ::close(in[0]);
-    ::close(out[1]);
-    ::close(err[1]);
-    ::signal(SIGPIPE, SIG_IGN);
-
-    ProcessResult result;
-    size_t written = 0;
-    int inFd = in[1];
-    if (input.empty()) {
-        ::close(inFd);
-        inFd = -1;
-    }
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    std::string* sinks[2] = {&result.out, &result.err};
-    int fds[2] = {out[0], err[0]};
-    while (fds[0] >= 0 || fds[1] >= 0) {
-        pollfd polls[3];
-        int n = 0;
-        for (int i = 0; i < 2; ++i)
-            polls[n++] = {fds[i], POLLIN, 0};
-        polls[n++] = {inFd, POLLOUT, 0};
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            result.timedOut = true;
-            ::kill(-pid, SIGKILL);
-            break;
-        }
-        if (::poll(polls, n, static_cast<int>(left.count())) < 0 && errno != EINTR)
-            Fail("poll");
-        for (int i = 0; i < 2; ++i) {
-            if (fds[i] >= 0 && (polls[i].revents & (POLLIN | POLLHUP | POLLERR))) {
-                char buffer[65536];
-                ssize_t got = ::read(fds[i], buffer, sizeof buffer);
-                if (got > 0) {
-                    sinks[i]->append(buffer, static_cast<size_t>(got));
-                } else if (got == 0 || errno != EINTR) {
-                    ::close(fds[i]);
-                    fds[i] = -1;
-                }
-            }
-        }
-        if (inFd >= 0 && (polls[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-            ssize_t put = ::write(inFd, input.data() + written, input.size() - written);
-            if (put > 0)
-                written += static_cast<size_t>(put);
-            if (put < 0 || written == input.size()) {
-                ::close(inFd);
-                inFd = -1;
-            }
-        }
-    }
-    for (int fd : {fds[0], fds[1], inFd})
-        if (fd >= 0)
-            ::close(fd);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) && !result.timedOut ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // ---- mail ----
 
@@ -266,12 +107,12 @@ MailTrap::MailTrap()
     fs::create_directory(inbox_);
     // The name starts with the time in nanoseconds, so the names sort in the
     // order the mails arrived.
-    WriteFile(sendmail_,
-              "#!/bin/sh\n"
-              "f=$(mktemp \""
-                  + inbox_
-                  + "/$(date +%s%N).XXXXXX\") || exit 75\n"
-                    "cat > \"$f\"\n");
+    testkit::writeFile(sendmail_,
+                       "#!/bin/sh\n"
+                       "f=$(mktemp \""
+                           + inbox_
+                           + "/$(date +%s%N).XXXXXX\") || exit 75\n"
+                             "cat > \"$f\"\n");
     fs::permissions(sendmail_, fs::perms::owner_all);
 }
 
@@ -293,7 +134,7 @@ std::string MailTrap::Read(const std::vector<std::string>& files)
         if (::pipe2(in, O_CLOEXEC) || ::pipe2(out, O_CLOEXEC))
             Fail("pipe");
         std::vector<std::string> args = {"python3", HarnessDir() + "/mail_check.py", "--serve"};
-        auto cArgs = CStrings(args);
+        auto cArgs = testkit::execArguments(args);
         readerPid_ = ::fork();
         if (readerPid_ < 0)
             Fail("fork");
@@ -340,7 +181,7 @@ std::vector<Mail> MailTrap::take()
     if (names.empty())
         return mails;
     for (const auto& name : names)
-        mails.push_back(ParseMail(ReadFile(name)));
+        mails.push_back(ParseMail(testkit::readFile(name)));
 
     const auto readings = nlohmann::json::parse(Read(names), nullptr, false);
     if (!readings.is_array() || readings.size() != mails.size()) {
@@ -406,12 +247,12 @@ PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, co
         argv.push_back(setting);
     }
     const std::string name = fs::path(script).filename().string();
-    auto run = RunProcess(argv, body,
-                          {"GATEWAY_INTERFACE=CGI/1.1", "REQUEST_METHOD=POST", "REDIRECT_STATUS=200",
-                           "SCRIPT_FILENAME=" + script, "SCRIPT_NAME=/" + name, "REQUEST_URI=/" + name,
-                           "SERVER_PROTOCOL=HTTP/1.1", "SERVER_NAME=127.0.0.1", "SERVER_PORT=80",
-                           "REMOTE_ADDR=" + remoteAddress, "CONTENT_TYPE=application/x-www-form-urlencoded",
-                           "CONTENT_LENGTH=" + std::to_string(body.size())});
+    auto run = testkit::runProcess(argv, body,
+                                   {"GATEWAY_INTERFACE=CGI/1.1", "REQUEST_METHOD=POST", "REDIRECT_STATUS=200",
+                                    "SCRIPT_FILENAME=" + script, "SCRIPT_NAME=/" + name, "REQUEST_URI=/" + name,
+                                    "SERVER_PROTOCOL=HTTP/1.1", "SERVER_NAME=127.0.0.1", "SERVER_PORT=80",
+                                    "REMOTE_ADDR=" + remoteAddress, "CONTENT_TYPE=application/x-www-form-urlencoded",
+                                    "CONTENT_LENGTH=" + std::to_string(body.size())});
     PhpResponse response;
     response.exitCode = run.exitCode;
     response.err = run.err;
@@ -432,7 +273,7 @@ PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, co
 
 bool PhpLint(const std::string& script, std::string* output)
 {
-    auto run = RunProcess({"php", "-n", "-l", script});
+    auto run = testkit::runProcess({"php", "-n", "-l", script});
     if (output)
         *output = run.out + run.err;
     return run.exitCode == 0;
@@ -533,7 +374,7 @@ PhpServer::PhpServer(const std::string& docroot, const std::vector<std::string>&
             args.push_back(setting);
         }
         args.insert(args.end(), {"-S", "127.0.0.1:" + std::to_string(port), "-t", docroot});
-        auto cArgs = CStrings(args);
+        auto cArgs = testkit::execArguments(args);
         int log = ::open(logPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (log < 0)
             Fail("cannot create " + logPath_);
@@ -587,7 +428,7 @@ std::string PhpServer::url(const std::string& path) const
 
 std::string PhpServer::log() const
 {
-    return FileExists(logPath_) ? ReadFile(logPath_) : std::string();
+    return testkit::fileExists(logPath_) ? testkit::readFile(logPath_) : std::string();
 }
 
 // ---- Chromium ----
@@ -597,10 +438,8 @@ BrowserResult RunInChromium(const std::string& url, const std::vector<BrowserSte
     nlohmann::json list = nlohmann::json::array();
     for (const auto& step : steps)
         list.push_back({{"action", step.action}, {"selector", step.selector}, {"value", step.value}});
-    TempDir profile;
-    auto run = RunProcess({"python3", HarnessDir() + "/cdp_drive.py", "--chromium", "/usr/bin/chromium", "--profile",
-                           profile.path(), "--url", url},
-                          list.dump(), {}, std::chrono::seconds(300));
+    auto run = testkit::runProcess({"python3", WEBTEST_CHROMIUM_DRIVER, "--url", url}, list.dump(), {},
+                                   std::chrono::seconds(300));
     BrowserResult result;
     result.driverErr = run.err;
     nlohmann::json answer = nlohmann::json::parse(run.out, nullptr, false);

@@ -2,11 +2,14 @@
 // Test harness for generated web code, run by the real tools: PHP (php-cgi
 // for one request, `php -S` on 127.0.0.1 for a browser), a sendmail stand-in
 // that keeps each mail in a folder, and headless Chromium driven over the
-// DevTools protocol (cdp_drive.py beside this file).
+// DevTools protocol (testing/chromium_driver.py).
 //
 // Every piece works in its own temporary folder and on a free port, so tests
 // may run in parallel. A tool that is missing is a failure: the install
 // script provides them all.
+
+#include "testing/Files.h"
+#include "testing/Processes.h"
 
 #include <chrono>
 #include <map>
@@ -15,40 +18,6 @@
 #include <vector>
 
 namespace webtest {
-
-// A new empty folder below $TMPDIR (or /tmp), removed with all it holds.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    // path() + "/" + name
-    std::string file(const std::string& name) const;
-
-private:
-    std::string path_;
-};
-
-void WriteFile(const std::string& path, const std::string& content);
-std::string ReadFile(const std::string& path);
-bool FileExists(const std::string& path);
-
-struct ProcessResult {
-    int exitCode = -1; // -1 when ended by a signal or killed at the time limit
-    bool timedOut = false;
-    std::string out;
-    std::string err;
-};
-
-// Runs a program (argv[0] is looked up in PATH) with `input` on standard
-// input, the environment extended or overridden by `env` ("NAME=value"), and
-// kills it after `limit`.
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& input = {},
-                         const std::vector<std::string>& env = {},
-                         std::chrono::seconds limit = std::chrono::seconds(60));
 
 // One mail as the sendmail stand-in received it, and as a strict mail
 // program reads it (Python's email package with its strict policy).
@@ -88,7 +57,7 @@ public:
     std::vector<Mail> take();
 
 private:
-    TempDir dir_;
+    testkit::TempDir dir_;
     std::string sendmail_;
     std::string inbox_;
     // The mail reader, started at the first mail and kept for the next ones.
@@ -136,7 +105,7 @@ public:
     std::string log() const;
 
 private:
-    TempDir logDir_;
+    testkit::TempDir logDir_;
     std::string logPath_;
     int pid_ = -1;
     int port_ = 0;
@@ -154,7 +123,7 @@ HttpResponse HttpPost(int port, const std::string& path, const FormFields& field
 // A free TCP port on 127.0.0.1 at the time of the call.
 int FreePort();
 
-// One step for Chromium, as cdp_drive.py takes it.
+// One step for Chromium, as testing/chromium_driver.py takes it.
 struct BrowserStep {
     std::string action;   // "type", "key", "select", "click", "wait_load", "goto", "eval"
     std::string selector; // CSS selector (type, select, click); type without one types into the focused element

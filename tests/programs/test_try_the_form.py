@@ -4,24 +4,23 @@ in "Mails sent by the form"; closing that window, or killing Pelmora with
 SIGKILL, ends the server and removes its folder.
 
 Pelmora is driven through its trial hooks (contactform/gui/TrialProcessHooks.h).
-Needs PELMORA (the built program) and SITEKIT_SOURCE_DIR in the environment;
-CTest sets them.
+Needs PELMORA and OMBRISK (the built programs) in the environment; CTest sets
+them.
 """
 import json
 import os
-import shutil
 import signal
 import socket
-import subprocess
 import sys
-import tempfile
 import time
 import unittest
 
-sys.path.insert(0, os.path.join(os.environ["SITEKIT_SOURCE_DIR"], "snippets", "core", "tests"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 from chromium_driver import Chromium  # noqa: E402
+from programs import Place  # noqa: E402
 
 PELMORA = os.environ["PELMORA"]
+OMBRISK = os.environ["OMBRISK"]
 
 
 def gone(pid):
@@ -58,28 +57,16 @@ def wait_until(condition, timeout=20, what="condition"):
 
 class TryTheForm(unittest.TestCase):
     def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="try-form-")
-        self.addCleanup(shutil.rmtree, self.root, True)
-        self.program = os.path.join(self.root, "pelmora")
-        shutil.copy(PELMORA, self.program)
-        self.report = os.path.join(self.root, "trial.jsonl")
-        self.browser_log = os.path.join(self.root, "browser.log")
-        browser = os.path.join(self.root, "browser.sh")
-        with open(browser, "w") as f:
-            f.write(f'#!/bin/sh\nprintf "%s\\n" "$1" >> "{self.browser_log}"\n')
-        os.chmod(browser, 0o755)
-        self.temp = os.path.join(self.root, "tmp")
-        home = os.path.join(self.root, "home")
+        self.place = Place(PELMORA, OMBRISK)
+        self.addCleanup(self.place.remove)
+        self.place.install("pelmora")
+        self.report = os.path.join(self.place.root, "trial.jsonl")
+        self.temp = os.path.join(self.place.root, "tmp")
         os.mkdir(self.temp)
-        os.mkdir(home)
-        self.env = {k: v for k, v in os.environ.items() if not k.startswith("SITEKIT_")}
-        self.env.update(QT_QPA_PLATFORM="offscreen", BROWSER=browser, HOME=home, XDG_RUNTIME_DIR=home,
-                        TMPDIR=self.temp, SITEKIT_USER_ROOT=os.path.join(self.root, "user-root"),
-                        SITEKIT_TRY_FORM="1", SITEKIT_TRIAL_REPORT=self.report)
 
     def start(self, **env):
-        process = subprocess.Popen([self.program], env=dict(self.env, **env), cwd=self.root,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        process = self.place.start("pelmora", TMPDIR=self.temp, SITEKIT_TRY_FORM="1",
+                                   SITEKIT_TRIAL_REPORT=self.report, **env)
         self.addCleanup(lambda: process.poll() is None and (process.kill(), process.wait()))
         return process
 
@@ -105,8 +92,9 @@ class TryTheForm(unittest.TestCase):
         self.assertEqual(os.stat(trial["folder"]).st_mode & 0o777, 0o700)
         self.assertEqual(os.path.dirname(trial["folder"]), self.temp)
         # The browser is started beside the report, so its log may come a moment later.
-        wait_until(lambda: os.path.exists(self.browser_log) and open(self.browser_log).read().strip(), 10, "the browser")
-        with open(self.browser_log) as f:
+        browser_log = self.place.browser_log
+        wait_until(lambda: os.path.exists(browser_log) and open(browser_log).read().strip(), 10, "the browser")
+        with open(browser_log) as f:
             self.assertEqual(f.read().split(), [trial["address"]])
 
         with Chromium() as browser:

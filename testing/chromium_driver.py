@@ -14,7 +14,25 @@ leaves the machine.
     with Chromium(map_hosts=["www.example.com"], site=site) as browser:
         page = browser.open("http://www.example.com/page.html")
         page.evaluate("document.body.textContent")
+
+Run as a program, it loads one page, runs the steps read as JSON from
+standard input and prints one JSON object {"ok", "error", "url", "html",
+"values"}; Chromium's own messages go to standard error:
+
+    python3 chromium_driver.py --url URL < steps.json
+
+Steps (a list of objects with "action", "selector", "value"):
+  type       focus the element and type the value as text input; without a
+             selector, type into the element that has the focus
+  key        press and release the key named as value ("Tab", "Enter")
+  select     choose the option with the index given as value (change event)
+  click      a real left mouse click in the middle of the element
+  wait_load  wait until the page that the previous step opened has loaded
+  goto       load the address given as value and wait for it
+  eval       evaluate the value as a script; its result goes to "values"
 """
+
+import argparse
 
 import fcntl
 import http.server
@@ -24,10 +42,16 @@ import shutil
 import subprocess
 import tempfile
 import threading
+import sys
 import time
 import urllib.parse
 
 CHROMIUM = os.environ.get("CHROMIUM", "/usr/bin/chromium")
+# How long an answer or an awaited event may take; a loaded machine running
+# tests in parallel is slow, a browser that does not answer at all is stuck.
+TIMEOUT = 30
+# The browser's first answer comes once it has started.
+START_TIMEOUT = 60
 
 
 class ProtocolError(Exception):
@@ -129,8 +153,11 @@ class Page:
         self.browser = browser
         self.target_id = target_id
         self.session_id = session_id
+        # Events before this index are older than the last step that may
+        # start a navigation; wait_load looks only at later ones.
+        self._since = browser.event_count()
 
-    def send(self, method, params=None, timeout=15):
+    def send(self, method, params=None, timeout=TIMEOUT):
         return self.browser.send(method, params, session=self.session_id, timeout=timeout)
 
     def evaluate(self, expression, user_gesture=False):
@@ -163,11 +190,79 @@ class Page:
         return None
 
     def navigate(self, url):
+        """Sends the page to url; its address once a document there has
+        loaded. Loading about:blank works too; see load() for a stricter wait."""
         self.send("Page.navigate", {"url": url})
         return self.wait_for("document.readyState === 'complete' && location.href")
 
     def url(self):
         return self.evaluate("location.href")
+
+    def wait_load(self, timeout=TIMEOUT):
+        """Waits until the main frame has moved to a new document (after the
+        last navigating step) and that document has fired its load event."""
+        navigated = self.browser.wait_event(
+            "Page.frameNavigated", self.session_id, self._since, timeout,
+            lambda p: "parentId" not in p["frame"] and p["frame"]["url"] != "about:blank")
+        self._since = self.browser.wait_event("Page.loadEventFired", self.session_id, navigated + 1, timeout) + 1
+
+    def load(self, url):
+        """Loads url and waits for its load event; a page that cannot be
+        loaded at all (no such host, refused) is an error."""
+        self._since = self.browser.event_count()
+        answer = self.send("Page.navigate", {"url": url})
+        if answer.get("errorText"):
+            raise ProtocolError("cannot load %s: %s" % (url, answer["errorText"]))
+        self.wait_load()
+
+    def element(self, selector):
+        return "document.querySelector(%s)" % json.dumps(selector)
+
+    def require(self, selector):
+        if not self.evaluate("!!%s" % self.element(selector)):
+            raise ProtocolError("no element matches %s" % selector)
+
+    def run(self, step):
+        """One step as the program takes them (see the top of this file); the
+        value of an "eval" step, else None."""
+        action, selector, value = step["action"], step.get("selector", ""), step.get("value", "")
+        if action == "type":
+            if selector:
+                self.require(selector)
+                self.evaluate("%s.focus()" % self.element(selector))
+            self.send("Input.insertText", {"text": value})
+        elif action == "key":
+            codes = {"Tab": 9, "Enter": 13}
+            if value not in codes:
+                raise ProtocolError("unknown key %r" % value)
+            self._since = self.browser.event_count()
+            text = {"Enter": "\r"}.get(value, "")
+            for kind in ("keyDown", "keyUp"):
+                self.send("Input.dispatchKeyEvent", {"type": kind, "key": value, "code": value,
+                                                     "windowsVirtualKeyCode": codes[value],
+                                                     "text": text if kind == "keyDown" else ""})
+        elif action == "select":
+            self.require(selector)
+            self.evaluate("(e => { e.selectedIndex = %d; e.dispatchEvent(new Event('change', {bubbles: true})); })(%s)"
+                          % (int(value), self.element(selector)))
+        elif action == "click":
+            self.require(selector)
+            self._since = self.browser.event_count()
+            x, y = self.evaluate("(e => { e.scrollIntoView({block: 'center'}); const r = e.getBoundingClientRect();"
+                                 " return [r.left + r.width / 2, r.top + r.height / 2]; })(%s)"
+                                 % self.element(selector))
+            for kind in ("mouseMoved", "mousePressed", "mouseReleased"):
+                self.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
+                                                      "clickCount": 0 if kind == "mouseMoved" else 1})
+        elif action == "wait_load":
+            self.wait_load()
+        elif action == "goto":
+            self.load(value)
+        elif action == "eval":
+            return self.evaluate(value)
+        else:
+            raise ProtocolError("unknown action %r" % action)
+        return None
 
     def exceptions(self):
         """Texts of the script errors this page has thrown so far."""
@@ -182,7 +277,7 @@ class Page:
 class Chromium:
     """Real headless Chromium with a new empty profile, driven over a pipe."""
 
-    def __init__(self, site=None, map_hosts=(), lang=None, extra_args=()):
+    def __init__(self, site=None, map_hosts=(), lang=None, extra_args=(), stderr=subprocess.DEVNULL):
         self.profile = tempfile.mkdtemp(prefix="chromium-profile-")
         args = [
             CHROMIUM, "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -214,8 +309,7 @@ class Chromium:
             env["LANGUAGE"] = lang.replace("-", "_")
         place = 'exec "$0" "$@" 3<&%d 4>&%d %d<&- %d>&-' % (child_in, child_out, child_in, child_out)
         self.process = subprocess.Popen(["/bin/bash", "-c", place] + args, pass_fds=(child_in, child_out), env=env,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+                                        stdin=subprocess.DEVNULL, stdout=stderr, stderr=stderr)
         os.close(child_in)
         os.close(child_out)
 
@@ -228,7 +322,7 @@ class Chromium:
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
         try:
-            self.send("Target.setDiscoverTargets", {"discover": True}, timeout=60)
+            self.send("Target.setDiscoverTargets", {"discover": True}, timeout=START_TIMEOUT)
         except ProtocolError:
             self.close()
             raise
@@ -258,7 +352,7 @@ class Chromium:
                         self._events.append(message)
                     self._changed.notify_all()
 
-    def send(self, method, params=None, session=None, timeout=15):
+    def send(self, method, params=None, session=None, timeout=TIMEOUT):
         with self._lock:
             self._next_id += 1
             ident = self._next_id
@@ -283,6 +377,27 @@ class Chromium:
     def events_snapshot(self):
         with self._lock:
             return list(self._events)
+
+    def event_count(self):
+        with self._lock:
+            return len(self._events)
+
+    def wait_event(self, method, session, since, timeout=TIMEOUT, accept=lambda params: True):
+        """The index of the first event of that kind and session from index
+        since on that accept takes, waiting for it."""
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            while True:
+                for index in range(since, len(self._events)):
+                    event = self._events[index]
+                    if (event["method"] == method and event.get("sessionId") == session
+                            and accept(event.get("params", {}))):
+                        return index
+                since = max(since, len(self._events))
+                left = deadline - time.monotonic()
+                if self._closed or left <= 0:
+                    raise ProtocolError("no %s event" % method)
+                self._changed.wait(left)
 
     # -- pages and windows ------------------------------------------------
 
@@ -334,3 +449,31 @@ class Chromium:
 
     def __exit__(self, *exc):
         self.close()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--url", required=True)
+    options = parser.parse_args()
+    steps = json.load(sys.stdin)
+
+    report = {"ok": False, "error": "", "url": "", "html": "", "values": []}
+    try:
+        with Chromium(stderr=sys.stderr) as browser:
+            page = browser.attach(browser.send("Target.createTarget", {"url": "about:blank"})["targetId"])
+            page.load(options.url)
+            for step in steps:
+                value = page.run(step)
+                if step["action"] == "eval":
+                    report["values"].append(value)
+            report["url"] = page.url()
+            report["html"] = page.evaluate("document.documentElement.outerHTML")
+            report["ok"] = True
+    except ProtocolError as e:
+        report["error"] = str(e)
+    json.dump(report, sys.stdout)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
