@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -59,7 +58,7 @@ TEST(LineListFile, EveryLineEndsInCrLfAndExistingFileIsReplaced)
     TempDir dir;
     auto file = dir / "out.php";
     {
-        std::ofstream(file) << "old content that is longer than the new one";
+        testkit::writeFile(file, "old content that is longer than the new one");
     }
     ::chmod(file.c_str(), 0640);
     writeLineList({"<?php", "", "?>"}, file.string());
@@ -76,7 +75,7 @@ TEST(LineListFile, FailuresNameTheFileAndTheReasonAndLeaveNoTrace)
     TempDir dir;
     auto regular = dir / "plain";
     {
-        std::ofstream(regular) << "x";
+        testkit::writeFile(regular, "x");
     }
 
     struct Case {
@@ -144,7 +143,7 @@ TEST(LineListFile, AWriteProtectedDocumentIsNotReplaced)
     TempDir dir;
     auto file = dir / "protected.php";
     {
-        std::ofstream(file) << "keep me";
+        testkit::writeFile(file, "keep me");
     }
     ASSERT_EQ(::chown(dir.path().c_str(), nobody, nobody), 0);
     ASSERT_EQ(::chown(file.c_str(), nobody, nobody), 0);
@@ -227,7 +226,7 @@ TEST(FileModes, ReadOnlyMeansEveryWriteBitClearAndOwnershipNamesWhoMayChangeIt)
     TempDir dir;
     auto file = dir / "f";
     {
-        std::ofstream(file) << "x";
+        testkit::writeFile(file, "x");
     }
     for (auto [mode, readOnly] : {std::pair{0555, true}, {0444, true}, {0755, false}, {0575, false}, {0200, false}}) {
         ::chmod(file.c_str(), static_cast<mode_t>(mode));
@@ -263,7 +262,7 @@ TEST(ReadFile, OnlyRegularFilesUpToTheLimitAndNothingWaits)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     auto big = dir / "big.jpg";
     {
-        std::ofstream(big) << std::string(2049, 'x');
+        testkit::writeFile(big, std::string(2049, 'x'));
     }
     ::alarm(20); // a hang ends the test program instead of the whole run
     struct Case {
@@ -293,7 +292,7 @@ TEST(WriteFile, AProgramImageReplacesALinkAndADocumentFollowsIt)
     TempDir dir;
     auto elsewhere = dir / "elsewhere";
     {
-        std::ofstream(elsewhere) << "precious";
+        testkit::writeFile(elsewhere, "precious");
     }
     auto exeLink = dir / "temp0a0.exe";
     fs::create_symlink(elsewhere, exeLink);

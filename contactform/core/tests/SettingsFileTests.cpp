@@ -2,11 +2,9 @@
 // the round trip, and a file that cannot be written is named.
 
 #include "contactform/core/SettingsFile.h"
-#include "contactform/core/tests/harness/WebHarness.h"
+#include "testing/Files.h"
 
 #include <gtest/gtest.h>
-
-#include <fstream>
 
 using namespace contactform;
 
@@ -38,9 +36,7 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
 
     // The defaults, written out whole: every key, in a fixed order.
     WriteSettingsFile(path, ContactFormSettings{});
-    std::ifstream in(path);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(text, R"({
+    EXPECT_EQ(testkit::readFile(path), R"({
   "mode": "single",
   "singleAddress": "you@example.com",
   "recipients": [],
@@ -64,10 +60,7 @@ TEST(SettingsFile, ErrorsNameTheFileAndLeaveItAsItWas)
 {
     testkit::TempDir folder;
     const std::string path = folder.file("site.json");
-    {
-        std::ofstream out(path);
-        out << "{\"mode\": \"list\"}";
-    }
+    testkit::writeFile(path, "{\"mode\": \"list\"}");
     ContactFormSettings notText;
     notText.SubjectPrefix = "\xff";
     try {
