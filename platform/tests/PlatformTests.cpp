@@ -1,6 +1,7 @@
 #include "platform/LineList.h"
 #include "platform/Services.h"
 #include "platform/testing/FakeServices.h"
+#include "testing/Environment.h"
 #include "testing/Files.h"
 
 #include <gtest/gtest.h>
@@ -169,32 +170,7 @@ TEST(LineListFile, AWriteProtectedDocumentIsNotReplaced)
     EXPECT_EQ(readFile(file), "keep me");
 }
 
-namespace {
-
-// Sets or unsets environment variables for one test and puts them back.
-struct ScopedEnvironment {
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    void set(const std::string& name, const std::optional<std::string>& value)
-    {
-        const char* old = std::getenv(name.c_str());
-        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it) {
-            if (it->second)
-                ::setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                ::unsetenv(it->first.c_str());
-        }
-    }
-};
-
-} // namespace
+using testkit::ScopedEnvironment;
 
 TEST(UserDataRoot, NeverASharedFolder)
 {

@@ -7,6 +7,7 @@
 #include "exestore/gui/ProgramStart.h"
 #include "exestore/gui/WindowBranding.h"
 #include "testing/BrandedWindowTest.h"
+#include "testing/Environment.h"
 
 #include <QApplication>
 #include <QFile>
@@ -124,14 +125,14 @@ TEST_F(PelmoraBranding, TheBrowserGetsTheAddressAsItsOneArgument)
     const std::string log = path("browser.log");
     writeFile(path("browser"), "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + log + "'\n");
     QFile::setPermissions(QString::fromStdString(path("browser")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    qputenv("BROWSER", QByteArray::fromStdString(path("browser")));
+    testkit::ScopedEnvironment env;
+    env.set("BROWSER", path("browser"));
     const std::string address = "https://acme.example/a b?q=\"x\";touch${IFS}/tmp/owned";
     install(MakeTrailer({"T", "Go", address}));
     open();
     QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
     for (int i = 0; i < 500 && (!testkit::fileExists(log) || readFile(log).empty()); ++i)
         QTest::qWait(10);
-    qunsetenv("BROWSER");
     EXPECT_EQ(readFile(log), "1|" + address + "\n");
 }
 

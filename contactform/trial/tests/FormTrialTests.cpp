@@ -5,6 +5,7 @@
 
 #include "contactform/core/tests/harness/WebHarness.h"
 #include "platform/testing/FakeServices.h"
+#include "testing/Environment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -129,10 +130,12 @@ TEST_F(TrialTest, AServerThatCannotStartShowsItsErrorAndLeavesNothing)
         return name == "php" ? php : platform::posixServices().findInPath(name);
     };
     // The trial's folder is made beside the fake.
-    const QByteArray oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QByteArray::fromStdString(fakes.path()));
-    const bool started = startAndWait({});
-    qputenv("TMPDIR", oldTemp);
+    bool started = false;
+    {
+        testkit::ScopedEnvironment env;
+        env.set("TMPDIR", fakes.path());
+        started = startAndWait({});
+    }
     EXPECT_FALSE(started);
     EXPECT_TRUE(failure.startsWith("PHP's built-in server did not start:")) << failure.toStdString();
     EXPECT_TRUE(failure.contains("Failed to listen on 127.0.0.1 (reason: Permission denied)"));

@@ -12,6 +12,7 @@
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
 #include "platform/testing/FakeServices.h"
+#include "testing/Environment.h"
 #include "testing/Files.h"
 
 #include <QApplication>
@@ -480,11 +481,10 @@ TEST_F(OmbriskWindows, WhereTheUserMayNotWriteBesideTheProgramFilesGoToTheUsersF
 {
     const QString home = root.path() + "/home";
     QDir().mkpath(home);
-    const QByteArray oldHome = qgetenv("HOME");
-    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
-    const QString oldCurrent = QDir::currentPath();
-    qputenv("HOME", QFile::encodeName(home));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home + "/cache"));
+    testkit::ScopedEnvironment env;
+    env.set("HOME", home.toStdString());
+    env.set("XDG_CACHE_HOME", (home + "/cache").toStdString());
+    const testkit::KeepCurrentDirectory keepCurrent;
     QDir::setCurrent(exeFolder);
     fake.onMayWrite = [this](const std::string& path) { return !QString::fromStdString(path).startsWith(exeFolder); };
 
@@ -500,12 +500,6 @@ TEST_F(OmbriskWindows, WhereTheUserMayNotWriteBesideTheProgramFilesGoToTheUsersF
     click4("xpButton3");
     EXPECT_EQ(readFile(home + "/frames.html"), joinLines(BuildBreakFrames()));
     EXPECT_TRUE(dialogs.boxes.empty());
-
-    QDir::setCurrent(oldCurrent);
-    qputenv("HOME", oldHome);
-    qputenv("XDG_CACHE_HOME", oldCache);
-    if (oldCache.isEmpty())
-        qunsetenv("XDG_CACHE_HOME");
 }
 
 TEST_F(OmbriskWindows, PreviewFileThatCannotBeWrittenIsReportedAndNothingElseHappens)
