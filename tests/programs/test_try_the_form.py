@@ -93,7 +93,7 @@ class TryTheForm(unittest.TestCase):
         self.assertEqual(os.path.dirname(trial["folder"]), self.temp)
         # The browser is started beside the report, so its log may come a moment later.
         browser_log = self.place.browser_log
-        wait_until(lambda: os.path.exists(browser_log) and open(browser_log).read().strip(), 10, "the browser")
+        wait_until(lambda: os.path.exists(browser_log) and os.path.getsize(browser_log), 10, "the browser")
         with open(browser_log) as f:
             self.assertEqual(f.read().split(), [trial["address"]])
 
@@ -105,7 +105,9 @@ class TryTheForm(unittest.TestCase):
                 set('subject', 'Opening hours'); set('message', 'Are you open on Sunday?');
                 document.querySelector('input[type=submit]').click();
             })()""", user_gesture=True)
-            self.assertTrue(page.wait_for("location.pathname === '/contact.php'", 20), "the form was posted")
+            # The mail in the list shows that the post reached the script. The
+            # answer page may never come: the mails window closes as soon as
+            # it lists the mail, which stops the server, maybe mid-answer.
             mail = wait_until(lambda: self.events("mail"), 20, "the mail in the list")[0]
 
         self.assertEqual((mail["to"], mail["subject"]), ("you@example.com", "[webform] Opening hours"))
