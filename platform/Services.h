@@ -199,5 +199,8 @@ std::string fileNameOf(const std::string& path);
 std::string absolutePath(const std::string& path);
 // "16 MiB", "300 KiB", "12 bytes": a size as a user reads it.
 std::string sizeText(std::size_t bytes);
+// A TCP port on 127.0.0.1 that nothing listens on now, picked by the system;
+// 0 when none can be had.
+int freeLocalPort();
 
 } // namespace platform

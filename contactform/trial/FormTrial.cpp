@@ -6,8 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
-#include <QHostAddress>
-#include <QTcpServer>
 #include <QTimer>
 
 #include <cerrno>
@@ -64,14 +62,6 @@ LineList trialPage(const LineList& markup)
     page.insert(page.end(), markup.begin(), markup.end());
     page.insert(page.end(), {"</body>", "</html>"});
     return page;
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        return 0;
-    return probe.serverPort();
 }
 
 std::string bytes(const QString& text)
@@ -142,7 +132,7 @@ void FormTrial::start(const ContactFormSettings& settings)
 void FormTrial::launch()
 {
     ++attempts_;
-    port_ = freePort();
+    port_ = platform::freeLocalPort();
     const std::string folder = bytes(folder_);
     const std::string php = platform::services().findInPath("php");
     if (php.empty()) {

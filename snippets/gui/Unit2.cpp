@@ -48,13 +48,16 @@ std::string PreviewPath()
 
 } // namespace
 
-TForm2::TForm2(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm2>())
+// Fixed size: system menu, minimise and close, but no maximise. Given to the
+// constructor: set later, the flags would re-parent every control once more.
+TForm2::TForm2(QWidget* parent)
+    : QWidget(parent,
+              Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , ui(std::make_unique<Ui::TForm2>())
 {
     registerDesignFontSubstitutes();
     ui->setupUi(this);
-    // Fixed size: system menu, minimise and close, but no maximise.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

@@ -3,11 +3,13 @@
 
 #include "PelmoraWindows.h"
 
+#include "exestore/gui/ProgramIcon.h"
 #include "platform/LineList.h"
 
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -451,4 +453,21 @@ TEST_F(MainWindow, EditShowsTheListWindowWithoutModalityAndQuitEndsTheProgram)
     stuck.start(5000);
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(form1.isVisible());
+}
+
+// The icon knows its sizes by their names and reads a picture only when one
+// is drawn: each size still draws its own picture, and a size between two is
+// drawn from a larger one.
+TEST(ProgramIcon, EachSizeDrawsItsPictureWhenAskedFor)
+{
+    const QIcon icon = exestore::gui::ProgramIcon(QStringLiteral("org.sitekit.pelmora"));
+    ASSERT_FALSE(icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    EXPECT_EQ(sizes.size(), 7);
+    for (const int side : {16, 20, 48, 256}) {
+        const QImage picture = icon.pixmap(QSize(side, side), 1.0).toImage();
+        EXPECT_EQ(picture.size(), QSize(side, side)) << side;
+        EXPECT_GT(qAlpha(picture.pixel(side / 2, side / 2)), 0) << side;
+    }
+    EXPECT_TRUE(exestore::gui::ProgramIcon(QStringLiteral("org.sitekit.none")).isNull());
 }
