@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -349,7 +350,8 @@ public:
         std::string target = path;
         struct stat st {};
         bool exists = false;
-        if (mode == WriteMode::Executable) {
+        const bool program = mode != WriteMode::Document;
+        if (program) {
             // A program image replaces the directory entry: a link there is
             // replaced, and the file it names stays as it is.
             exists = ::lstat(target.c_str(), &st) == 0;
@@ -384,7 +386,7 @@ public:
             throw Error(cannotCreateFileMessage(shown, errno));
 
         mode_t perms = 0666 & ~currentUmask();
-        if (mode == WriteMode::Executable) {
+        if (program) {
             struct stat self {};
             if (::stat("/proc/self/exe", &self) == 0)
                 perms = self.st_mode & 07777;
@@ -398,7 +400,8 @@ public:
         int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
         if (fd < 0)
             throw Error(cannotCreateFileMessage(shown, errno));
-        bool ok = writeAll(fd, data) && ::fchmod(fd, perms) == 0 && ::fsync(fd) == 0;
+        const bool flush = mode != WriteMode::SwapCopy;
+        bool ok = writeAll(fd, data) && ::fchmod(fd, perms) == 0 && (!flush || ::fsync(fd) == 0);
         int err = errno;
         if (::close(fd) != 0 && ok) {
             ok = false;
@@ -412,6 +415,8 @@ public:
             ::unlink(tempName.data());
             throw Error(cannotCreateFileMessage(shown, err));
         }
+        if (!flush)
+            return;
         std::string folder = folderOf(target);
         int dirfd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dirfd >= 0) {
@@ -670,6 +675,22 @@ MappedFile::~MappedFile()
 {
     if (address_)
         ::munmap(const_cast<void*>(address_), size_);
+}
+
+void MappedFile::forget(std::string_view part) const
+{
+    const auto begin = reinterpret_cast<std::uintptr_t>(part.data());
+    const auto end = begin + part.size();
+    const auto mapped = reinterpret_cast<std::uintptr_t>(address_);
+    if (!address_ || begin < mapped || end > mapped + size_)
+        return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const std::uintptr_t first = (begin + page - 1) / page * page;
+    const std::uintptr_t last = end / page * page;
+    // A private mapping that was never written: dropped pages come back from
+    // the file unchanged.
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
 }
 
 MappedFile::MappedFile(MappedFile&& other) noexcept

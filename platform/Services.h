@@ -54,6 +54,10 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     std::string_view bytes() const { return {static_cast<const char*>(address_), size_}; }
+    // Lets go of the memory of the whole pages within `part` (a part of
+    // bytes()) that have been read: they are read from the file again when
+    // next looked at, so the bytes stay as they are.
+    void forget(std::string_view part) const;
 
 private:
     const void* address_ = nullptr;
@@ -63,6 +67,12 @@ private:
 enum class WriteMode {
     Document,   // a user's file: keeps the mode of a file it replaces
     Executable, // a program image: gets the running executable's permission bits
+    // A program image that only carries an update along the swap chain (the
+    // swap copy): written as Executable, but not flushed to disk. The program
+    // it replaces is written as Executable, flushed, before it takes the
+    // program's place, so a crash can damage no more than the swap copy,
+    // which the next start removes.
+    SwapCopy,
 };
 
 class Services {
@@ -129,7 +139,7 @@ public:
     // target. A failure leaves the target as it was and throws Error with
     // cannotCreateFileMessage.
     //
-    // A program image (WriteMode::Executable) always replaces the directory
+    // A program image (WriteMode::Executable, SwapCopy) always replaces the directory
     // entry itself: a symbolic link there is replaced, never followed, and
     // anything else that is not a regular file is refused. A document follows
     // a link to the file it names, so a user's linked document is updated

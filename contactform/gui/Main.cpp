@@ -128,7 +128,6 @@ void TForm1::addTryAndKeepBox()
     connect(openButton, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
     connect(saveButton, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
 
-    mailsWindow_ = new MailsWindow(*trial_, this);
     connect(tryButton, &QPushButton::clicked, this, &TForm1::TryTheFormClick);
     connect(trial_.get(), &trial::FormTrial::started, this, &TForm1::trialStarted);
     connect(trial_.get(), &trial::FormTrial::failed, this, &TForm1::trialFailed);
@@ -197,11 +196,21 @@ void TForm1::TryTheFormClick()
     });
 }
 
+MailsWindow& TForm1::mailsWindow()
+{
+    // Most starts never try the form: the window is not built before it is
+    // needed.
+    if (!mailsWindow_)
+        mailsWindow_ = new MailsWindow(*trial_, this);
+    return *mailsWindow_;
+}
+
 void TForm1::trialStarted(const QString& pageAddress)
 {
-    mailsWindow_->trialStarted(pageAddress);
-    mailsWindow_->show();
-    mailsWindow_->raise();
+    MailsWindow& mails = mailsWindow();
+    mails.trialStarted(pageAddress);
+    mails.show();
+    mails.raise();
     platform::services().openInBrowser(pageAddress.toStdString());
 }
 

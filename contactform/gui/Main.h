@@ -55,7 +55,8 @@ public:
     // sends listed in "Mails sent by the form". Refuses what Build refuses.
     void TryTheFormClick();
     trial::FormTrial& formTrial() { return *trial_; }
-    MailsWindow* mailsWindow() { return mailsWindow_; }
+    // "Mails sent by the form", made when a trial first starts.
+    MailsWindow& mailsWindow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

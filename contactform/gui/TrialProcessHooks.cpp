@@ -11,6 +11,9 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <memory>
+#include <utility>
+
 namespace contactform {
 
 namespace {
@@ -28,7 +31,6 @@ void report(const QJsonObject& line)
 void InstallTrialProcessHooks(TForm1& window)
 {
     auto& trial = window.formTrial();
-    MailsWindow* mails = window.mailsWindow();
     if (qEnvironmentVariableIsSet("SITEKIT_TRIAL_REPORT")) {
         QObject::connect(&trial, &trial::FormTrial::started, &window, [&trial](const QString& address) {
             report({{"event", "started"},
@@ -41,14 +43,23 @@ void InstallTrialProcessHooks(TForm1& window)
         });
         QObject::connect(&trial, &trial::FormTrial::stopped, &window, [] { report({{"event", "stopped"}}); });
     }
-    auto* list = mails->findChild<QTreeWidget*>(QStringLiteral("MailList"));
     bool ok = false;
     const int closeAfter = qEnvironmentVariableIntValue("SITEKIT_TRIAL_CLOSE_AFTER", &ok);
-    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, mails, [=](const QModelIndex&, int first) {
-        const QTreeWidgetItem* row = list->topLevelItem(first);
-        report({{"event", "mail"}, {"to", row->text(1)}, {"subject", row->text(2)}});
-        if (ok && list->topLevelItemCount() >= closeAfter)
-            QTimer::singleShot(0, mails, [mails] { mails->close(); });
+    // The mails window is made when the first trial starts (the window's own
+    // handler of `started` runs before this one); its list is watched from
+    // then on.
+    auto watched = std::make_shared<bool>(false);
+    QObject::connect(&trial, &trial::FormTrial::started, &window, [&window, watched, ok, closeAfter] {
+        if (std::exchange(*watched, true))
+            return;
+        MailsWindow* mails = &window.mailsWindow();
+        auto* list = mails->findChild<QTreeWidget*>(QStringLiteral("MailList"));
+        QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, mails, [=](const QModelIndex&, int first) {
+            const QTreeWidgetItem* row = list->topLevelItem(first);
+            report({{"event", "mail"}, {"to", row->text(1)}, {"subject", row->text(2)}});
+            if (ok && list->topLevelItemCount() >= closeAfter)
+                QTimer::singleShot(0, mails, [mails] { mails->close(); });
+        });
     });
     if (qEnvironmentVariableIntValue("SITEKIT_TRY_FORM") == 1)
         QTimer::singleShot(0, &window, [&window] { window.TryTheFormClick(); });

@@ -37,6 +37,27 @@ size_t findBytes(std::string_view haystack, std::string_view needle, size_t from
     return hit ? static_cast<size_t>(static_cast<const char*>(hit) - haystack.data()) : std::string_view::npos;
 }
 
+// As findBytes, but through the image one window at a time, letting the
+// image forget each window passed without a hit: a search through a whole
+// mapped executable then holds no more than a window of it in memory.
+size_t findBytesForgetting(std::string_view image, std::string_view needle, size_t from, const ImageBytes* owner)
+{
+    if (!owner)
+        return findBytes(image, needle, from);
+    constexpr size_t kWindow = 128 * 1024;
+    while (from <= image.size()) {
+        const size_t end = std::min(image.size(), from + kWindow);
+        // The window reaches needle.size() - 1 bytes further, so that a hit
+        // across its border is found.
+        const size_t hit = findBytes(image.substr(0, std::min(image.size(), end + needle.size() - 1)), needle, from);
+        if (hit != std::string_view::npos || end == image.size())
+            return hit;
+        owner->forget(image.substr(from, end - from));
+        from = end;
+    }
+    return std::string_view::npos;
+}
+
 struct SectionPlace {
     size_t start = std::string_view::npos; // first occurrence of the start marker
     size_t end = std::string_view::npos;   // first occurrence of the end marker
@@ -49,7 +70,8 @@ struct SectionPlace {
 // core ("O!#" and the name), so every occurrence of either one is an
 // occurrence of the core, in image order. The scan stops at the first end
 // marker, since a later start marker cannot change the outcome.
-SectionPlace findSection(std::string_view image, std::string_view name)
+// `owner`, when given, holds the image and may forget what was searched.
+SectionPlace findSection(std::string_view image, std::string_view name, const ImageBytes* owner = nullptr)
 {
     const Bytes startMarker = SectionStartMarker(name);
     const Bytes endMarker = SectionEndMarker(name);
@@ -59,7 +81,8 @@ SectionPlace findSection(std::string_view image, std::string_view name)
     SectionPlace place;
     place.startLength = startMarker.size();
     place.endLength = endMarker.size();
-    for (size_t p = findBytes(image, core, 1); p != std::string_view::npos; p = findBytes(image, core, p + 1)) {
+    for (size_t p = findBytesForgetting(image, core, 1, owner); p != std::string_view::npos;
+         p = findBytesForgetting(image, core, p + 1, owner)) {
         const char before = image[p - 1];
         if (before == endMarker[0]) {
             place.end = p - 1;
@@ -133,6 +156,12 @@ Bytes& ImageBytes::writable()
     return owned_;
 }
 
+void ImageBytes::forget(std::string_view part) const
+{
+    if (isMapped())
+        mapped_.forget(part);
+}
+
 void ImageBytes::clear()
 {
     *this = Bytes();
@@ -183,7 +212,7 @@ Bytes ReadImageSection(std::string_view name)
 {
     loadOwnImageIfEmpty();
     const std::string_view image = SectionArea(OwnImage());
-    const SectionPlace place = findSection(image, name);
+    const SectionPlace place = findSection(image, name, &OwnImage());
     if (place.start == std::string_view::npos || place.end == std::string_view::npos)
         return {};
     const size_t from = place.start + place.startLength;
@@ -302,7 +331,9 @@ void RestartThroughSwap()
     if (!sys.lockFolder(folder, true))
         throw FolderBusyError(folder);
     try {
-        WriteBytesToFile(OwnImage(), swapCopy);
+        // Not flushed to disk: the swap copy only carries the update to the
+        // program file, which is written flushed before it takes its place.
+        WriteBytesToFile(OwnImage(), swapCopy, platform::WriteMode::SwapCopy);
     } catch (...) {
         sys.releaseFolderLock();
         throw;

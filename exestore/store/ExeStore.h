@@ -46,6 +46,10 @@ public:
     void map(platform::MappedFile file);
     // The bytes to change; a mapping is copied first.
     Bytes& writable();
+    // Lets go of the memory of a part of view() that has been read, where
+    // that can be undone: a mapped file's pages are read again when next
+    // looked at. Copied bytes are kept.
+    void forget(std::string_view part) const;
     void clear();
 
 private:

@@ -271,11 +271,15 @@ TEST(WriteFile, AProgramImageReplacesALinkAndADocumentFollowsIt)
         testkit::writeFile(elsewhere, "precious");
     }
     auto exeLink = dir / "temp0a0.exe";
-    fs::create_symlink(elsewhere, exeLink);
-    posixServices().writeFile(exeLink.string(), "image", WriteMode::Executable);
-    EXPECT_FALSE(fs::is_symlink(exeLink)) << "the link itself is replaced";
-    EXPECT_EQ(readFile(exeLink), "image");
-    EXPECT_EQ(readFile(elsewhere), "precious");
+    for (const auto mode : {WriteMode::Executable, WriteMode::SwapCopy}) {
+        fs::remove(exeLink);
+        fs::create_symlink(elsewhere, exeLink);
+        posixServices().writeFile(exeLink.string(), "image", mode);
+        EXPECT_FALSE(fs::is_symlink(exeLink)) << "the link itself is replaced";
+        EXPECT_EQ(readFile(exeLink), "image");
+        EXPECT_EQ(readFile(elsewhere), "precious");
+        EXPECT_EQ(fs::status(exeLink).permissions(), fs::status("/proc/self/exe").permissions());
+    }
 
     // A user who keeps a document as a link (into a web folder, say) gets the
     // linked file updated, and the link stays.
@@ -292,7 +296,7 @@ TEST(WriteFile, NothingButARegularFileIsReplacedByAProgramAndAPipeIsNeverWaitedF
     auto fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ::alarm(20);
-    for (auto mode : {WriteMode::Executable, WriteMode::Document}) {
+    for (auto mode : {WriteMode::Executable, WriteMode::SwapCopy, WriteMode::Document}) {
         EXPECT_THROW(posixServices().writeFile(fifo.string(), "x", mode), Error);
         EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
     }

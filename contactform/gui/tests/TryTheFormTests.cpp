@@ -79,7 +79,7 @@ TEST_F(TryTheForm, RefusesWhatBuildRefusesAndSaysWhenPhpIsMissing)
     EXPECT_EQ(dialogs.boxes[1].title, "Error");
     EXPECT_EQ(dialogs.boxes[1].text, trial::FormTrial::missingPhpText());
     EXPECT_FALSE(form1.formTrial().isStarting() || form1.formTrial().isRunning());
-    EXPECT_FALSE(mails()->isVisible());
+    EXPECT_TRUE(!mails() || !mails()->isVisible());
     EXPECT_TRUE(system.browserAddresses.empty());
 }
 

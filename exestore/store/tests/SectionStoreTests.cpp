@@ -202,6 +202,27 @@ TEST_F(StoreFixture, TheImageIsMappedUntilASectionIsStored)
     EXPECT_TRUE(OwnImage().empty()) << "an empty file maps to no bytes, without an error";
 }
 
+// A mapped image is searched a window at a time, letting go of each window
+// passed: markers across a window's border are still found, and the bytes
+// read the same afterwards.
+TEST_F(StoreFixture, AMappedImageIsSearchedAcrossWindowBordersAndKeepsItsBytes)
+{
+    constexpr size_t kWindow = 128 * 1024;
+    const std::string banner = section("JPG2", "banner");
+    for (const size_t border : {kWindow + 1, 3 * kWindow + 1}) {
+        for (size_t before = 0; before <= banner.size(); ++before) {
+            std::string image(4 * kWindow, 'x');
+            image.replace(border - before, banner.size(), banner);
+            writeFile(exePath, image);
+            OwnImage().clear();
+            LoadOwnImage();
+            ASSERT_TRUE(OwnImage().isMapped());
+            EXPECT_EQ(ReadImageSection("JPG2"), "banner") << border << " " << before;
+            EXPECT_TRUE(OwnImage() == image) << border << " " << before;
+        }
+    }
+}
+
 TEST_F(StoreFixture, LoadingAMissingExecutableThrows)
 {
     fs::remove(exePath);
@@ -290,7 +311,14 @@ TEST_F(StoreFixture, RestartWritesTheSwapCopyBesideTheExecutableAndPassesOnlyThe
 {
     fs::current_path(dir.path());
     StoreImageSection("JPG2", "new banner");
+    std::vector<platform::WriteMode> modes;
+    fake.onWriteFile = [&](const std::string& path, const platform::Bytes& data, platform::WriteMode mode) {
+        modes.push_back(mode);
+        platform::posixServices().writeFile(path, data, mode);
+    };
     RestartThroughSwap();
+    // The swap copy is not flushed to disk; the program file it replaces is.
+    EXPECT_EQ(modes, std::vector{platform::WriteMode::SwapCopy});
     EXPECT_EQ(readFile(folder + "/temp0a0.exe"), kImage + section("JPG2", "new banner"));
     EXPECT_TRUE(fs::status(folder + "/temp0a0.exe").permissions()
                 == fs::status(fs::path("/proc/self/exe")).permissions());

@@ -358,14 +358,21 @@ TEST_F(ProtocolFixture, D_GivesUpAfterItsBoundAndStartsNormallyLeavingTheSwapCop
 
 TEST_F(ProtocolFixture, T_TheSwapCopyPutsItsImageInPlaceAndStartsItWithDeltemp)
 {
+    std::vector<platform::WriteMode> modes;
+    fake.onWriteFile = [&](const std::string& path, const platform::Bytes& data, platform::WriteMode mode) {
+        modes.push_back(mode);
+        platform::posixServices().writeFile(path, data, mode);
+    };
     for (const std::string name : {"temp0a0.exe", "TEMP0A0.EXE", "Temp0A0.Exe"}) {
         fake.started.clear();
         fake.quit = false;
+        modes.clear();
         writeFile(exe, "X image");
         runAsSwapCopy(name);
         OwnImage() = "stale image";
         run({"X.exe"});
         EXPECT_EQ(readFile(exe), "new image") << name << ": the image is reloaded";
+        EXPECT_EQ(modes, std::vector{platform::WriteMode::Executable}) << name << ": the program is flushed to disk";
         EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{exe, "deltemp"}})) << name;
         EXPECT_TRUE(fake.quit) << name;
         EXPECT_TRUE(fake.deleted.empty()) << name << ": the target is replaced, never deleted first";
