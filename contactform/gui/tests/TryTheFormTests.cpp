@@ -37,7 +37,8 @@ TEST_F(TryTheForm, ServesTheFormListsItsMailsAndStopsWithTheWindow)
 {
     useList({{"Sales", "sales@example.com"}, {"Service", "help@example.com"}});
     tryIt();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return mails()->isVisible(); }, 20000)) << dialogs.boxes.size();
+    // The mails window is made when the trial starts.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return mails() && mails()->isVisible(); }, 20000)) << dialogs.boxes.size();
     EXPECT_EQ(mails()->windowTitle(), "Mails sent by the form");
     const QString address = form1.formTrial().pageAddress();
     EXPECT_EQ(system.browserAddresses, std::vector<std::string>{address.toStdString()});
