@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QMimeDatabase>
+#include <QRegularExpression>
 
 #include "Services.h"
 
@@ -35,6 +38,49 @@ void showBox(QWidget* parent, const QString& title, const QString& text)
     box.exec();
 }
 
+// Qt's own provider reads the start of every file it lists to learn its
+// type; a pseudo-file such as /proc/kmsg blocks that read, and with it the
+// window, for good. This one goes by the name alone and never opens a file.
+class NameOnlyIconProvider : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QFileIconProvider::icon(info.isRoot() ? Drive : Folder);
+        return QIcon::fromTheme(typeByName(info).iconName(), QFileIconProvider::icon(File));
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::type(info); // folders and links: no file is read
+        const QMimeType mime = typeByName(info);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeType typeByName(const QFileInfo& info) const
+    {
+        return mimeTypes_.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+
+    QMimeDatabase mimeTypes_;
+};
+
+// Every file dialog lists its folders through the provider above; it must
+// outlive the dialog.
+void listByNameOnly(QFileDialog& dialog, NameOnlyIconProvider& icons)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setIconProvider(&icons);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
+}
+
+QString filterText(const FileFilter& filter)
+{
+    return filter.display.contains('(') ? filter.display : filter.display + " (" + filter.pattern + ")";
+}
+
 // An installed program's folder (/usr/bin) is no place to offer for saving:
 // the user could not write there anyway.
 QString startFolder(const SaveFileOptions& options)
@@ -61,38 +107,58 @@ std::optional<QString> takeAnswer(std::vector<std::optional<QString>>& queue)
 
 } // namespace
 
+QString suffixFor(const SaveFileOptions& options, size_t filter)
+{
+    static const QRegularExpression oneExtension(QStringLiteral("^\\*\\.([^*?\\[\\] .]+)$"));
+    if (filter < options.filters.size()) {
+        const auto match = oneExtension.match(options.filters[filter].pattern);
+        if (match.hasMatch())
+            return match.captured(1);
+    }
+    return options.defaultSuffix;
+}
+
 std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& options)
 {
     if (auto* s = script()) {
         s->saveDialogs.push_back(options);
         if (s->saveAnswers.empty())
             return std::nullopt;
-        auto typed = s->saveAnswers.front();
+        const auto answer = s->saveAnswers.front();
         s->saveAnswers.erase(s->saveAnswers.begin());
-        if (!typed || typed->isEmpty())
+        if (!answer.typed || answer.typed->isEmpty())
             return std::nullopt;
-        QString path = *typed;
+        QString path = *answer.typed;
         if (QFileInfo(path).isRelative())
             path = QDir(startFolder(options)).absoluteFilePath(path);
-        return withDefaultSuffix(path, options.defaultSuffix);
+        return withDefaultSuffix(path, suffixFor(options, answer.filter));
     }
 
+    NameOnlyIconProvider icons;
     QFileDialog dialog(parent);
+    listByNameOnly(dialog, icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     QStringList filters;
     for (const auto& f : options.filters)
-        filters << (f.display.contains('(') ? f.display : f.display + " (" + f.pattern + ")");
+        filters << filterText(f);
     dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(options.defaultSuffix);
+    dialog.setDefaultSuffix(suffixFor(options, 0));
     dialog.setDirectory(startFolder(options));
     if (!options.proposedPath.isEmpty())
         dialog.selectFile(QFileInfo(options.proposedPath).fileName());
+
+    // The dialog itself gives a name in the box the extension of a filter
+    // the user picks; a name typed without one gets it from here.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& chosen) {
+        dialog.setDefaultSuffix(suffixFor(options, static_cast<size_t>(filters.indexOf(chosen))));
+    });
+
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return withDefaultSuffix(dialog.selectedFiles().first(), options.defaultSuffix);
+    const auto chosenFilter = static_cast<size_t>(filters.indexOf(dialog.selectedNameFilter()));
+    return withDefaultSuffix(dialog.selectedFiles().first(), suffixFor(options, chosenFilter));
 }
 
 std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
@@ -104,11 +170,14 @@ std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, 
     }
     QStringList patterns;
     for (const auto& f : filters)
-        patterns << f.display + " (" + f.pattern + ")";
-    QFileDialog dialog(parent, caption, folder);
+        patterns << filterText(f);
+    NameOnlyIconProvider icons;
+    QFileDialog dialog(parent, caption);
+    listByNameOnly(dialog, icons);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setNameFilters(patterns);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -151,9 +220,9 @@ Script::~Script()
 {
     script() = nullptr;
 }
-void Script::nextSaveFileName(std::optional<QString> typed)
+void Script::nextSaveFileName(std::optional<QString> typed, size_t filter)
 {
-    saveAnswers.push_back(std::move(typed));
+    saveAnswers.push_back({std::move(typed), filter});
 }
 void Script::nextText(std::optional<QString> text)
 {

@@ -19,14 +19,24 @@ struct FileFilter {
 };
 
 struct SaveFileOptions {
-    QString proposedPath; // full path or bare name shown at first; may be empty
-    std::vector<FileFilter> filters;
-    QString defaultSuffix; // without dot; added to a name typed without extension
+    QString proposedPath;            // full path or bare name shown at first; may be empty
+    std::vector<FileFilter> filters; // the first one is chosen at first
+    // Without dot; added to a name typed without extension while the chosen
+    // filter names no single extension of its own ("*.txt" names "txt").
+    QString defaultSuffix;
 };
+
+// The extension a name typed without one gets with this filter chosen.
+QString suffixFor(const SaveFileOptions& options, size_t filter);
 
 // The chosen full path, or nothing when cancelled. Never asks before replacing.
 // The dialog opens in the proposed path's folder (the current directory for a
 // bare name) when the user may write there, else in the user's home folder.
+// Choosing another filter changes the extension of the name in the name box
+// to the filter's, and a name without extension gets the chosen filter's
+// (suffixFor). The file dialogs tell files apart by name only and
+// never read one: in a folder of pseudo-files (/proc) a read may block for
+// good.
 std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& options);
 
 // The chosen existing file, or nothing when cancelled.
@@ -71,9 +81,10 @@ public:
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
-    // What the user types into the save dialog's name box (relative names
-    // land in the folder the dialog opens in), or nothing for cancel.
-    void nextSaveFileName(std::optional<QString> typed);
+    // What the user leaves in the save dialog's name box (relative names
+    // land in the folder the dialog opens in), or nothing for cancel, and
+    // the filter chosen (its index in SaveFileOptions::filters).
+    void nextSaveFileName(std::optional<QString> typed, size_t filter = 0);
     void nextText(std::optional<QString> text);
     // The file chosen in the next open dialog, or nothing for cancel.
     void nextOpenFileName(std::optional<QString> path);
@@ -82,7 +93,11 @@ public:
     std::vector<SaveFileOptions> saveDialogs; // the options each save dialog was opened with
     std::vector<QString> inputCaptions;       // "caption|prompt" of each input box
 
-    std::vector<std::optional<QString>> saveAnswers;
+    struct SaveAnswer {
+        std::optional<QString> typed;
+        size_t filter = 0;
+    };
+    std::vector<SaveAnswer> saveAnswers;
     std::vector<std::optional<QString>> textAnswers;
     std::vector<std::optional<QString>> openAnswers;
     std::vector<QString> openCaptions; // the caption of each open dialog

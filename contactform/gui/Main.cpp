@@ -8,18 +8,16 @@
 
 #include "contactform/core/SettingsFile.h"
 #include "contactform/trial/FormTrial.h"
+#include "exestore/gui/LinkLabel.h"
+#include "exestore/gui/PlainText.h"
 #include "exestore/gui/WindowBranding.h"
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
 #include "platform/Services.h"
 
-#include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
-#include <QPalette>
 #include <QScreen>
 #include <QStringList>
 #include <QTabBar>
@@ -72,7 +70,7 @@ TForm1::TForm1(QWidget* parent)
         QStringLiteral("QTabBar::tab { width: 150px; } QTabBar::tab:last { width: 96px; }"));
     setControlsFrom(ContactFormSettings{});
     addTryAndKeepBox();
-    ui->Edit2->setText(toQString(ExampleRecipientSummary));
+    setRecipientSummary(toQString(ExampleRecipientSummary));
 
     tmSBIMG = new QTimer(this);
     tmSBIMG->setObjectName(QStringLiteral("tmSBIMG"));
@@ -86,10 +84,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->SpeedButton4, &QPushButton::clicked, this, &TForm1::SpeedButton4Click);
     connect(ui->SpeedButton5, &QPushButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
-    QPalette linkColours = ui->lblTextLink->palette();
-    linkColours.setColor(QPalette::WindowText, Qt::blue);
-    ui->lblTextLink->setPalette(linkColours);
-    ui->lblTextLink->installEventFilter(this);
+    connect(ui->lblTextLink, &exestore::gui::LinkLabel::clicked, this, &TForm1::lblTextLinkClick);
 
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -264,32 +259,6 @@ void TForm1::setControlsFrom(const ContactFormSettings& settings)
     ui->CheckBoxHideRecipient->setChecked(settings.HideRecipient);
 }
 
-// The link label acts like a button: a click, or Enter or Space while it has
-// the focus (shown by underlining), so that it can be used without a mouse.
-bool TForm1::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ui->lblTextLink) {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            QFont font = ui->lblTextLink->font();
-            font.setUnderline(event->type() == QEvent::FocusIn);
-            ui->lblTextLink->setFont(font);
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton && ui->lblTextLink->rect().contains(mouse->position().toPoint())) {
-                lblTextLinkClick();
-                return true;
-            }
-        } else if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-                lblTextLinkClick();
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TForm1::RadioButton1Click()
 {
     const bool single = ui->RadioButton1->isChecked();
@@ -353,11 +322,20 @@ void TForm1::SpeedButton4Click()
     close();
 }
 
+// The markup as plain text with CR LF after every line, the last included,
+// as the lines are written to a file; an empty box leaves the clipboard as
+// it was.
 void TForm1::SpeedButton5Click()
 {
     ui->Memo1->setFocus();
     ui->Memo1->selectAll();
-    ui->Memo1->copy();
+    const QTextCursor selection = ui->Memo1->textCursor();
+    if (!selection.hasSelection())
+        return;
+    QString text = exestore::gui::WithCrLf(selection.selectedText());
+    if (!text.endsWith(QStringLiteral("\r\n")))
+        text += QStringLiteral("\r\n");
+    exestore::gui::CopyPlainText(text);
 }
 
 // The branding texts, the banner embedding trigger, then the banner.

@@ -58,9 +58,6 @@ public:
     // "Mails sent by the form", made when a trial first starts.
     MailsWindow& mailsWindow();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void RadioButton1Click();
     void SpeedButton1Click();

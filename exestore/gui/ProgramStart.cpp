@@ -1,9 +1,12 @@
 #include "ProgramStart.h"
 
+#include "ProgramIcon.h"
+
 #include "exestore/store/StartupProtocol.h"
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -85,6 +88,34 @@ protected:
 };
 
 } // namespace
+
+bool StartProgram(int argc, char** argv, const ProgramIdentity& program)
+{
+    InstallProcessTestHooks();
+    if (!RunStartupProtocolShowingErrors(argc, argv, program.name))
+        return false;
+    SetUpApplication(program);
+    return true;
+}
+
+void SetUpApplication(const ProgramIdentity& program)
+{
+    // Fusion draws every control flat and plain, the same on every desktop.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    // The application name, not the display name: on X11 Qt appends an
+    // explicit display name to every window's caption.
+    QApplication::setApplicationName(program.name);
+    UseDesktopIdentity(program.desktopId);
+}
+
+int RunMainWindow(QWidget& mainWindow, const QString& linkAddress)
+{
+    if (platform::services().quitRequested())
+        return 0;
+    mainWindow.show();
+    MainWindowShown(mainWindow, linkAddress);
+    return QApplication::exec();
+}
 
 bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& programName)
 {

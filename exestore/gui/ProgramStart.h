@@ -9,6 +9,29 @@ class QWidget;
 
 namespace exestore::gui {
 
+// What sets one program apart at start.
+struct ProgramIdentity {
+    QString name;      // the application title until a branding gives one: "Pelmora"
+    QString desktopId; // its desktop entry and icon: "org.sitekit.pelmora"
+};
+
+// The start of either program, right after the application object exists
+// (so that the protocol's waits can dispatch events), in this order: the
+// process-test hooks, the start-up protocol, then SetUpApplication. False
+// when the protocol failed: its error box has been shown, and the program
+// ends with a non-zero status and nothing else runs.
+bool StartProgram(int argc, char** argv, const ProgramIdentity& program);
+
+// The look and the title of the program's windows; the widget tests set up
+// their application with it too.
+void SetUpApplication(const ProgramIdentity& program);
+
+// Shows the main window, created after StartProgram, and runs the event loop
+// until it closes; returns the exit status. When the start-up protocol (or
+// Pelmora's banner embedding) asked the program to end, returns 0 at once:
+// the windows exist, as they would, but no event is handled.
+int RunMainWindow(QWidget& mainWindow, const QString& linkAddress);
+
 // Runs the start-up protocol. When it fails (the per-user copy or the
 // swapped-in executable cannot be written), shows its message in an error box
 // titled with the program's name and returns false: the program then ends

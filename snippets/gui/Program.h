@@ -1,19 +1,19 @@
 #pragma once
-// Ombrisk's start sequence after the application object exists: the main
-// window (its creation applies the branding), the source code window hidden,
-// then the event loop until the main window closes.
+// Ombrisk's start sequence, the shared part of which is exestore/gui's
+// StartProgram: after it, the main window (its creation applies the
+// branding), the source code window hidden, then the event loop until the
+// main window closes.
+
+#include "exestore/gui/ProgramStart.h"
 
 namespace snippets {
 
-// Runs the start-up protocol; false when it failed and its error box has been
-// shown (the program then ends with a non-zero status). Call right after
-// QApplication exists.
-bool RunStartup(int argc, char** argv);
+extern const exestore::gui::ProgramIdentity Ombrisk;
 
-// Sets the application's look and title.
+// Sets the application's look and title, as the program does.
 void SetUpApplication();
 
-// Returns the program's exit status.
+// Creates the windows and runs them; returns the program's exit status.
 int RunProgram();
 
 } // namespace snippets

@@ -3,29 +3,14 @@
 #include "DesignFonts.h"
 #include "ui_SourceCodeWindow.h"
 
+#include "exestore/gui/PlainText.h"
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
 
-#include <QApplication>
-#include <QClipboard>
 #include <QTextBlock>
 #include <QTextDocument>
 
 namespace snippets {
-
-namespace {
-
-// The box keeps line breaks as paragraph separators (or line separators
-// where Shift+Enter was pressed); outside it they are CR LF. Every other
-// character stays as typed, non-breaking spaces included.
-QString withCrLf(QString raw)
-{
-    raw.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
-    raw.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
-    return raw;
-}
-
-} // namespace
 
 TForm4::TForm4(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm4>())
 {
@@ -55,7 +40,10 @@ void TForm4::Clear()
 
 std::string TForm4::TextBytes() const
 {
-    return withCrLf(ui->Memo1->document()->toRawText()).toStdString();
+    // The box keeps line breaks as paragraph separators (or line separators
+    // where Shift+Enter was pressed); every other character stays as typed,
+    // non-breaking spaces included.
+    return exestore::gui::WithCrLf(ui->Memo1->document()->toRawText()).toStdString();
 }
 
 void TForm4::WriteTextToFile(const std::string& path) const
@@ -83,7 +71,7 @@ void TForm4::xpButton2Click()
     const QTextCursor cursor = ui->Memo1->textCursor();
     if (!cursor.hasSelection())
         return;
-    QApplication::clipboard()->setText(withCrLf(cursor.selectedText()));
+    exestore::gui::CopyPlainText(exestore::gui::WithCrLf(cursor.selectedText()));
 }
 
 // Save to File

@@ -4,6 +4,7 @@
 #include "SourceCodeWindow.h"
 #include "ui_Unit2.h"
 
+#include "exestore/gui/LinkLabel.h"
 #include "exestore/gui/WindowBranding.h"
 #include "platform/Dialogs.h"
 #include "platform/Jpeg.h"
@@ -68,17 +69,17 @@ TForm2::TForm2(QWidget* parent)
 
     LoadHeaderPicture();
 
-    connect(ui->Label1, &ClickableLabel::clicked, this, &TForm2::Label1Click);
-    connect(ui->Label2, &ClickableLabel::clicked, this, &TForm2::Label2Click);
-    connect(ui->Label3, &ClickableLabel::clicked, this, &TForm2::Label3Click);
-    connect(ui->Label4, &ClickableLabel::clicked, this, &TForm2::Label4Click);
-    connect(ui->Label5, &ClickableLabel::clicked, this, &TForm2::Label5Click);
-    connect(ui->Label6, &ClickableLabel::clicked, this, &TForm2::Label6Click);
-    connect(ui->Label7, &ClickableLabel::clicked, this, &TForm2::Label7Click);
-    connect(ui->Label8, &ClickableLabel::clicked, this, &TForm2::Label8Click);
-    connect(ui->Label9, &ClickableLabel::clicked, this, &TForm2::Label9Click);
-    connect(ui->Label10, &ClickableLabel::clicked, this, &TForm2::Label10Click);
-    connect(ui->lblTextLink, &ClickableLabel::clicked, this, &TForm2::lblTextLinkClick);
+    connect(ui->Label1, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label1Click);
+    connect(ui->Label2, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label2Click);
+    connect(ui->Label3, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label3Click);
+    connect(ui->Label4, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label4Click);
+    connect(ui->Label5, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label5Click);
+    connect(ui->Label6, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label6Click);
+    connect(ui->Label7, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label7Click);
+    connect(ui->Label8, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label8Click);
+    connect(ui->Label9, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label9Click);
+    connect(ui->Label10, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label10Click);
+    connect(ui->lblTextLink, &exestore::gui::ClickableLabel::clicked, this, &TForm2::lblTextLinkClick);
 
     connect(ui->xpButton1, &QPushButton::clicked, this, &TForm2::xpButton1Click);
     connect(ui->xpButton2, &QPushButton::clicked, this, &TForm2::xpButton2Click);
@@ -101,8 +102,8 @@ TForm2::TForm2(QWidget* parent)
     connect(ui->xpButton19, &QPushButton::clicked, this, &TForm2::xpButton19Click);
     connect(ui->xpButton20, &QPushButton::clicked, this, &TForm2::xpButton20Click);
 
-    // The menu labels take no focus, as designed; these keys, as in tabbed
-    // windows, let a keyboard user reach every panel all the same.
+    // Besides Tab and the arrow keys on the menu entries, these keys, as in
+    // tabbed windows, step through the panels from anywhere in the window.
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this), &QShortcut::activated, this,
             [this] { StepMenu(1); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this), &QShortcut::activated, this,

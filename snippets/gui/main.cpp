@@ -8,8 +8,7 @@ int main(int argc, char** argv)
 {
     // First, so that the start-up protocol's waits can dispatch events.
     QApplication app(argc, argv);
-    if (!snippets::RunStartup(argc, argv))
+    if (!exestore::gui::StartProgram(argc, argv, snippets::Ombrisk))
         return 1;
-    snippets::SetUpApplication();
     return snippets::RunProgram();
 }

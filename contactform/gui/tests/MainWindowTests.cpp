@@ -3,6 +3,7 @@
 
 #include "PelmoraWindows.h"
 
+#include "exestore/gui/LinkLabel.h"
 #include "exestore/gui/ProgramIcon.h"
 #include "platform/LineList.h"
 
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
@@ -117,7 +119,7 @@ TEST_F(MainWindow, StartsOnTheCodePageWithTheDesignedCaptionsAndDefaults)
     EXPECT_EQ(banner->size(), QSize(393, 57));
     EXPECT_TRUE(banner->pixmap().isNull());
     EXPECT_TRUE(banner->hasScaledContents());
-    auto* link = in1<QLabel>("lblTextLink");
+    auto* link = in1<exestore::gui::LinkLabel>("lblTextLink"); // the same widget as Ombrisk's
     EXPECT_EQ(link->width(), 410);
     EXPECT_TRUE(link->alignment() & Qt::AlignHCenter);
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
@@ -409,16 +411,43 @@ TEST_F(MainWindow, DeliveryOptionsReachTheBuildAndBadOnesAreRefused)
     EXPECT_EQ(reset, startSettings({}));
 }
 
-TEST_F(MainWindow, CopyPutsTheMarkupOnTheClipboard)
+// Plain text only, with the line ends of the files: pasted into a page
+// editor it lands as code, not as formatted text.
+TEST_F(MainWindow, CopyPutsTheMarkupOnTheClipboardAsPlainTextWithCrLf)
 {
-    build(path("contact.php"));
-    QApplication::clipboard()->clear();
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->setText("before");
+    click1("SpeedButton5"); // an empty box copies nothing
+    EXPECT_EQ(clipboard->text(), "before");
+
+    const QString file = path("contact.php");
+    build(file);
     click1("SpeedButton5");
     auto* memo = in1<QPlainTextEdit>("Memo1");
-    EXPECT_FALSE(memo->toPlainText().isEmpty());
-    EXPECT_EQ(QApplication::clipboard()->text(), memo->toPlainText());
+    EXPECT_EQ(clipboard->mimeData()->formats(), QStringList{"text/plain"});
+    EXPECT_EQ(clipboard->text().toStdString(), platform::joinLines(BuildContactFormMarkup(startSettings(file))));
     EXPECT_TRUE(memo->hasFocus());
     EXPECT_EQ(memo->textCursor().selectedText().size(), memo->toPlainText().size());
+
+    // Typed lines are copied as typed; a last empty line adds no second break.
+    memo->setPlainText("one\ntwo\n");
+    click1("SpeedButton5");
+    EXPECT_EQ(clipboard->text(), "one\r\ntwo\r\n");
+}
+
+// The summary is longer than its box: at start and after Reset, as after
+// the list window closes, the box shows its first entries.
+TEST_F(MainWindow, TheRecipientSummaryShowsItsBeginning)
+{
+    auto* edit2 = in1<QLineEdit>("Edit2");
+    ASSERT_GT(edit2->fontMetrics().horizontalAdvance(edit2->text()), edit2->width());
+    EXPECT_EQ(edit2->cursorPosition(), 0);
+
+    useList({{"Someone with a long description", "someone@shop.example"}, {"Boss", "b@shop.example"}});
+    EXPECT_EQ(edit2->cursorPosition(), 0);
+    click1("SpeedButton3");
+    EXPECT_EQ(edit2->text(), ExampleRecipientSummary);
+    EXPECT_EQ(edit2->cursorPosition(), 0);
 }
 
 // Without a mouse: Tab walks from the prefix box to Build, Space presses it.

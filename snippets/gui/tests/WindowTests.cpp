@@ -3,12 +3,12 @@
 // the executable's folder taken over by fake services.
 
 #include "snippets/core/Snippets.h"
-#include "snippets/gui/ClickableLabel.h"
 #include "snippets/gui/Program.h"
 #include "snippets/gui/SourceCodeWindow.h"
 #include "snippets/gui/Unit2.h"
 #include "snippets/gui/WholeNumberSpinEdit.h"
 
+#include "exestore/gui/LinkLabel.h"
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
 #include "platform/testing/FakeServices.h"
@@ -23,6 +23,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -226,6 +227,36 @@ TEST_F(OmbriskWindows, ControlPageKeysStepThroughTheMenuInItsOrder)
     EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel1"});
     press(Qt::Key_PageUp);
     EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel10"});
+}
+
+// The menu without a mouse: Tab reaches the entries, the arrow keys move
+// among them in menu order, Return or Space shows the entry's panel.
+TEST_F(OmbriskWindows, TheMenuIsUsedFromTheKeyboard)
+{
+    QApplication::setActiveWindow(&form2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form2));
+    on2("xpButton1")->setFocus();
+    for (int i = 0; i < 40 && QApplication::focusWidget() != on2("Label1"); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), on2("Label1"));
+
+    bool space = false;
+    for (const auto& row : catalogue()) {
+        SCOPED_TRACE(row.menuLabel);
+        EXPECT_EQ(QApplication::focusWidget(), on2(row.menuLabel));
+        QTest::keyClick(QApplication::focusWidget(), (space = !space) ? Qt::Key_Space : Qt::Key_Return);
+        EXPECT_EQ(visiblePanels(), std::vector<QString>{row.panel});
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), on2("Label10")); // the last entry stays
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), on2("Label9"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), on2("Label8"));
+    EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel10"}); // moving the focus chooses nothing
+
+    // The link is the same widget as Pelmora's.
+    EXPECT_NE(form2.findChild<exestore::gui::LinkLabel*>("lblTextLink"), nullptr);
 }
 
 TEST_F(OmbriskWindows, PanelsCarryTheirTitlesNotesAndDescriptionsExactly)
@@ -545,13 +576,17 @@ TEST_F(OmbriskWindows, SaveToFileWritesTheTextAsTheBoxHoldsIt)
     EXPECT_EQ(options.filters[1].pattern, "*.txt");
     EXPECT_EQ(options.defaultSuffix, "html");
     EXPECT_EQ(readFile(folder + "/popup.html"), snippet);
+    // With the second entry chosen, ".txt".
+    dialogs.nextSaveFileName(folder + "/notes", 1);
+    click4("xpButton3");
+    EXPECT_EQ(readFile(folder + "/notes.txt"), snippet);
 
     // With an extension, over an existing longer file, without a question;
     // the dialog proposes the last name chosen.
     writeFile(folder + "/popup.txt", QByteArray(5000, 'x'));
     dialogs.nextSaveFileName(folder + "/popup.txt");
     click4("xpButton3");
-    EXPECT_EQ(dialogs.saveDialogs[1].proposedPath, folder + "/popup.html");
+    EXPECT_EQ(dialogs.saveDialogs[2].proposedPath, folder + "/notes.txt");
     EXPECT_EQ(readFile(folder + "/popup.txt"), snippet);
 
     // What the user typed is saved as typed: a last line without Enter has no break.
@@ -600,6 +635,7 @@ TEST_F(OmbriskWindows, CopyTakesTheSelectionOnly)
     EXPECT_TRUE(memo->hasFocus());
     click4("xpButton2");
     EXPECT_EQ(clipboard->text().toStdString(), joinLines(BuildBreakFrames()));
+    EXPECT_EQ(clipboard->mimeData()->formats(), QStringList{"text/plain"});
 
     // A selection of the first line and its break, made with the keyboard.
     memo->moveCursor(QTextCursor::Start);

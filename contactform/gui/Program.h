@@ -1,0 +1,19 @@
+#pragma once
+// Pelmora's start sequence, the shared part of which is exestore/gui's
+// StartProgram: after it, the main window (its creation applies the branding
+// and arms the banner embedding), the list window hidden, then the event
+// loop until the main window closes.
+
+#include "exestore/gui/ProgramStart.h"
+
+namespace contactform {
+
+extern const exestore::gui::ProgramIdentity Pelmora;
+
+// Sets the application's look and title, as the program does.
+void SetUpApplication();
+
+// Creates the windows and runs them; returns the program's exit status.
+int RunProgram();
+
+} // namespace contactform

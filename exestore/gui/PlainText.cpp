@@ -1,0 +1,25 @@
+#include "PlainText.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+namespace exestore::gui {
+
+QString WithCrLf(QString boxText)
+{
+    boxText.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    boxText.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    boxText.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    boxText.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return boxText;
+}
+
+void CopyPlainText(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setText(text);
+    QApplication::clipboard()->setMimeData(data);
+}
+
+} // namespace exestore::gui

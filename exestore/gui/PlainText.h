@@ -1,0 +1,17 @@
+#pragma once
+// Text taken out of the programs' text boxes, as both programs hand it on:
+// line breaks as CR LF, the way their files hold them, and plain text only
+// on the clipboard, so that a paste lands as code, never as formatted text.
+
+#include <QString>
+
+namespace exestore::gui {
+
+// A text box's text (its paragraph and line separators, or "\n") with every
+// line break as CR LF; every other character stays as it is.
+QString WithCrLf(QString boxText);
+
+// Puts the text on the clipboard as text/plain and nothing else.
+void CopyPlainText(const QString& text);
+
+} // namespace exestore::gui

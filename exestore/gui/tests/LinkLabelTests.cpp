@@ -1,0 +1,170 @@
+// The clickable labels of both main windows driven by mouse and keyboard:
+// what activates them, the focus mark, a caption too long for its place,
+// and the arrow keys in a column of entries.
+
+#include "exestore/gui/LinkLabel.h"
+#include "testing/QtTests.h"
+
+#include <QApplication>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolTip>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using exestore::gui::ClickableLabel;
+using exestore::gui::LinkLabel;
+
+namespace {
+
+// A window holding an edit box, then the link, as the windows place them.
+class Link : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.resize(300, 80);
+        edit = new QLineEdit(&window);
+        edit->setGeometry(10, 10, 200, 22);
+        link = new LinkLabel(&window);
+        link->setText(QStringLiteral("Visit my website"));
+        link->setGeometry(0, 50, 300, 16);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    QWidget window;
+    QLineEdit* edit = nullptr;
+    LinkLabel* link = nullptr;
+};
+
+TEST_F(Link, TheMouseAndTheKeysOfAButtonActivateIt)
+{
+    struct Case {
+        const char* what;
+        std::function<void(QWidget*)> act;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"left click", [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }, 1},
+        {"right click", [](QWidget* w) { QTest::mouseClick(w, Qt::RightButton); }, 0},
+        {"press, dragged off, released",
+         [](QWidget* w) {
+             QTest::mousePress(w, Qt::LeftButton, {}, QPoint(5, 5));
+             QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(5, 200));
+         },
+         0},
+        {"Return", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); }, 1},
+        {"Enter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier); }, 1},
+        {"Space", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Space); }, 1},
+        {"Space held down",
+         [](QWidget* w) {
+             QTest::sendKeyEvent(QTest::Press, w, Qt::Key_Space, ' ', {});
+             QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, {}, QStringLiteral(" "), true);
+             QApplication::sendEvent(w, &repeat);
+             QTest::sendKeyEvent(QTest::Release, w, Qt::Key_Space, ' ', {});
+         },
+         1},
+        {"Ctrl+Return", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return, Qt::ControlModifier); }, 0},
+        {"a letter", [](QWidget* w) { QTest::keyClick(w, Qt::Key_A); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        link->setFocus();
+        QSignalSpy clicked(link, &ClickableLabel::clicked);
+        c.act(link);
+        EXPECT_EQ(clicked.count(), c.clicks);
+    }
+}
+
+// Tab reaches it; the focus shows, and goes with the focus.
+TEST_F(Link, TabReachesItAndItsFocusIsMarked)
+{
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_TRUE(link->alignment() & Qt::AlignHCenter);
+
+    edit->setFocus();
+    const QImage unmarked = link->grab().toImage();
+    QTest::keyClick(edit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), link);
+    const QImage marked = link->grab().toImage();
+    EXPECT_NE(marked, unmarked);
+    QTest::keyClick(link, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    EXPECT_EQ(link->grab().toImage(), unmarked);
+}
+
+TEST_F(Link, ALongCaptionIsCutShortAndShownWholeInItsTooltip)
+{
+    auto tooltipAfterHover = [this] {
+        QToolTip::hideText(); // hides after a moment
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+        QHelpEvent hover(QEvent::ToolTip, link->rect().center(), link->mapToGlobal(link->rect().center()));
+        QApplication::sendEvent(link, &hover);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(link->shownText(), link->text());
+    EXPECT_EQ(tooltipAfterHover(), QString());
+
+    const QString caption = QStringLiteral("Visit the website of a distributor whose name is far too long for this");
+    link->setText(caption);
+    link->resize(120, link->height());
+    const QString shown = link->shownText();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(caption.startsWith(shown.chopped(1)));
+    EXPECT_LE(link->fontMetrics().horizontalAdvance(shown), link->contentsRect().width());
+    EXPECT_EQ(tooltipAfterHover(), caption);
+
+    // Room enough again: no longer cut, no tooltip.
+    link->resize(link->fontMetrics().horizontalAdvance(caption) + 10, link->height());
+    EXPECT_EQ(link->shownText(), caption);
+    EXPECT_EQ(tooltipAfterHover(), QString());
+    QToolTip::hideText();
+}
+
+// Up and Down step through a column of entries and stop at its ends.
+TEST(ClickableLabels, UpAndDownMoveTheFocusWithinTheirColumn)
+{
+    QWidget window;
+    auto* column = new QWidget(&window);
+    auto* layout = new QVBoxLayout(column);
+    std::vector<ClickableLabel*> entries;
+    for (const char* caption : {"One", "Two", "Three"}) {
+        entries.push_back(new ClickableLabel(column));
+        entries.back()->setText(QString::fromLatin1(caption));
+        layout->addWidget(entries.back());
+    }
+    auto* hidden = new ClickableLabel(column); // not shown: skipped by Tab, and by the arrows
+    hidden->hide();
+    auto* after = new QPushButton(QStringLiteral("After"), &window);
+    after->move(0, 200);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    entries[0]->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), entries[0]);
+    for (ClickableLabel* next : {entries[1], entries[2], entries[2]}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        EXPECT_EQ(QApplication::focusWidget(), next) << next->text().toStdString();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+    EXPECT_EQ(QApplication::focusWidget(), entries[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return testkit::runQtTests<QApplication>(argc, argv);
+}
