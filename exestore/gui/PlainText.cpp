@@ -15,11 +15,25 @@ QString WithCrLf(QString boxText)
     return boxText;
 }
 
-void CopyPlainText(const QString& text)
+namespace {
+
+QMimeData* plainTextData(const QString& text)
 {
     auto* data = new QMimeData;
     data->setText(text);
-    QApplication::clipboard()->setMimeData(data);
+    return data;
+}
+
+} // namespace
+
+void CopyPlainText(const QString& text)
+{
+    QApplication::clipboard()->setMimeData(plainTextData(text));
+}
+
+QMimeData* PlainTextBox::createMimeDataFromSelection() const
+{
+    return plainTextData(WithCrLf(textCursor().selectedText()));
 }
 
 } // namespace exestore::gui

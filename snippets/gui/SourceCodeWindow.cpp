@@ -68,10 +68,7 @@ void TForm4::xpButton1Click()
 // Copy: the selection as it would be written to a file.
 void TForm4::xpButton2Click()
 {
-    const QTextCursor cursor = ui->Memo1->textCursor();
-    if (!cursor.hasSelection())
-        return;
-    exestore::gui::CopyPlainText(exestore::gui::WithCrLf(cursor.selectedText()));
+    ui->Memo1->copy(); // nothing without a selection
 }
 
 // Save to File

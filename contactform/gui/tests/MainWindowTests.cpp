@@ -433,6 +433,14 @@ TEST_F(MainWindow, CopyPutsTheMarkupOnTheClipboardAsPlainTextWithCrLf)
     memo->setPlainText("one\ntwo\n");
     click1("SpeedButton5");
     EXPECT_EQ(clipboard->text(), "one\r\ntwo\r\n");
+
+    // Ctrl+C in the box copies the same way.
+    clipboard->clear();
+    memo->moveCursor(QTextCursor::Start);
+    QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->mimeData()->formats(), QStringList{"text/plain"});
+    EXPECT_EQ(clipboard->text(), "one\r\n");
 }
 
 // The summary is longer than its box: at start and after Reset, as after

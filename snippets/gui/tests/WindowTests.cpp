@@ -642,6 +642,12 @@ TEST_F(OmbriskWindows, CopyTakesTheSelectionOnly)
     QTest::keyClick(memo, Qt::Key_Down, Qt::ShiftModifier);
     click4("xpButton2");
     EXPECT_EQ(clipboard->text().toStdString(), BuildBreakFrames().front() + "\r\n");
+
+    // Ctrl+C in the box copies the same way.
+    clipboard->clear();
+    QTest::keyClick(memo, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->mimeData()->formats(), QStringList{"text/plain"});
+    EXPECT_EQ(clipboard->text().toStdString(), BuildBreakFrames().front() + "\r\n");
 }
 
 TEST_F(OmbriskWindows, SpinEditsReadWholeNumbersAndAnythingElseAsZero)
