@@ -3,9 +3,15 @@
 // their design, which this system does not have. A sans font of similar
 // metrics stands in for it, so the fixed-size labels keep their texts whole.
 
+#include <QFont>
+
 namespace snippets {
 
 // Safe to call more than once; call before the first window is set up.
 void registerDesignFontSubstitutes();
+
+// The font of the design, 11 pixels of "MS Sans Serif", which the controls
+// of the main window inherit from it.
+QFont designFont();
 
 } // namespace snippets

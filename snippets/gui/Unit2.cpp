@@ -58,6 +58,10 @@ TForm2::TForm2(QWidget* parent)
     , ui(std::make_unique<Ui::TForm2>())
 {
     registerDesignFontSubstitutes();
+    // The window's font, inherited by every control. Given as a style sheet
+    // for the whole window, it would make each control work out its style
+    // rules as it is made and again as it is shown, a tenth of the start.
+    setFont(designFont());
     ui->setupUi(this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
