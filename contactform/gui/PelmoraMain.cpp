@@ -13,7 +13,7 @@ int main(int argc, char** argv)
 {
     // First, so that the protocol's waits can dispatch events.
     QApplication app(argc, argv);
-    if (!exestore::gui::StartProgram(argc, argv, contactform::Pelmora))
-        return 1;
+    if (const auto ended = exestore::gui::StartProgram(argc, argv, contactform::Pelmora))
+        return *ended;
     return contactform::RunProgram();
 }

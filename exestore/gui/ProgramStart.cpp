@@ -89,13 +89,17 @@ protected:
 
 } // namespace
 
-bool StartProgram(int argc, char** argv, const ProgramIdentity& program)
+std::optional<int> StartProgram(int argc, char** argv, const ProgramIdentity& program)
 {
     InstallProcessTestHooks();
     if (!RunStartupProtocolShowingErrors(argc, argv, program.name))
-        return false;
+        return 1;
+    // A process that only passes the program on builds no window: nobody
+    // would see it, and the next process of the chain is starting meanwhile.
+    if (platform::services().quitRequested())
+        return 0;
     SetUpApplication(program);
-    return true;
+    return std::nullopt;
 }
 
 void SetUpApplication(const ProgramIdentity& program)

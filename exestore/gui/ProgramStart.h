@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QWidget;
 
 namespace exestore::gui {
@@ -17,19 +19,20 @@ struct ProgramIdentity {
 
 // The start of either program, right after the application object exists
 // (so that the protocol's waits can dispatch events), in this order: the
-// process-test hooks, the start-up protocol, then SetUpApplication. False
-// when the protocol failed: its error box has been shown, and the program
-// ends with a non-zero status and nothing else runs.
-bool StartProgram(int argc, char** argv, const ProgramIdentity& program);
+// process-test hooks, the start-up protocol, then SetUpApplication. Returns
+// the exit status when the program ends here, before any window is built:
+// 1 when the protocol failed (its error box has been shown), 0 when it asked
+// the program to end (the swap copy has put itself in place, or the per-user
+// copy was started). Nothing when the program goes on to its windows.
+std::optional<int> StartProgram(int argc, char** argv, const ProgramIdentity& program);
 
 // The look and the title of the program's windows; the widget tests set up
 // their application with it too.
 void SetUpApplication(const ProgramIdentity& program);
 
 // Shows the main window, created after StartProgram, and runs the event loop
-// until it closes; returns the exit status. When the start-up protocol (or
-// Pelmora's banner embedding) asked the program to end, returns 0 at once:
-// the windows exist, as they would, but no event is handled.
+// until it closes; returns the exit status. When the program was asked to
+// end while its windows were built, returns 0 at once: no event is handled.
 int RunMainWindow(QWidget& mainWindow, const QString& linkAddress);
 
 // Runs the start-up protocol. When it fails (the per-user copy or the
