@@ -268,8 +268,10 @@ void TForm1::RadioButton1Click()
 
 void TForm1::SpeedButton1Click()
 {
+    // The list window is made when first asked for; it takes the list as it
+    // is now, and registers itself with this window, which owns it.
     if (!listWindow_)
-        return;
+        new TForm2(*this);
     listWindow_->show();
     listWindow_->raise();
     listWindow_->activateWindow();

@@ -1,7 +1,6 @@
 #include "Program.h"
 
 #include "Main.h"
-#include "RecipientListWindow.h"
 
 namespace contactform {
 
@@ -14,8 +13,7 @@ void SetUpApplication()
 
 int RunProgram()
 {
-    TForm1 form1;      // FormCreate runs here
-    new TForm2(form1); // hidden; owned by form1
+    TForm1 form1; // FormCreate runs here; the list window is made when Edit is first pressed
     return exestore::gui::RunMainWindow(form1, form1.linkAddress());
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // Pelmora's start sequence, the shared part of which is exestore/gui's
 // StartProgram: after it, the main window (its creation applies the branding
-// and arms the banner embedding), the list window hidden, then the event
-// loop until the main window closes.
+// and arms the banner embedding), then the event loop until the main window
+// closes. The list window is made when it is first asked for.
 
 #include "exestore/gui/ProgramStart.h"
 

@@ -13,9 +13,11 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QTreeWidget>
 
 using namespace contactform;
 using namespace contactform::testing;
@@ -507,4 +509,21 @@ TEST(ProgramIcon, EachSizeDrawsItsPictureWhenAskedFor)
         EXPECT_GT(qAlpha(picture.pixel(side / 2, side / 2)), 0) << side;
     }
     EXPECT_TRUE(exestore::gui::ProgramIcon(QStringLiteral("org.sitekit.none")).isNull());
+}
+
+// Without a list window made beforehand, Edit makes one, once, showing the
+// list as it is.
+TEST(MainWindowAlone, EditMakesTheListWindowOnceWhenFirstPressed)
+{
+    TForm1 form1;
+    EXPECT_EQ(form1.findChild<TForm2*>(), nullptr);
+    form1.findChild<QRadioButton*>("RadioButton2")->click();
+    auto* edit = form1.findChild<QPushButton*>("SpeedButton1");
+    edit->click();
+    const QList<TForm2*> made = form1.findChildren<TForm2*>();
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made.front()->isVisible());
+    EXPECT_EQ(made.front()->findChild<QTreeWidget*>("ListView1")->topLevelItemCount(), 0);
+    edit->click();
+    EXPECT_EQ(form1.findChildren<TForm2*>().size(), 1);
 }
