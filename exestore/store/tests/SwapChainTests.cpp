@@ -209,14 +209,18 @@ TEST_F(ChainFixture, KillingTheWholeChainAtAnyMomentLeavesACompleteProgram)
     run(exe, {"--store", "banner.jpg"});
     const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
     ASSERT_EQ(readFile(exe), newImage);
-    constexpr int steps = 16;
+    // The kills reach half as far again as the chain measured: on a busy
+    // machine a later chain may take longer, and a kill after its end is
+    // harmless.
+    constexpr int steps = 24;
+    const auto last = whole * 3 / 2;
     std::set<std::pair<bool, bool>> outcomes; // (new program, swap copy left)
     for (int i = 0; i <= steps; ++i) {
         installProgram(exe);
         fs::remove(swapCopy);
-        run(exe, {"--store", "banner.jpg"}, {}, whole * i / steps);
+        run(exe, {"--store", "banner.jpg"}, {}, last * i / steps);
         outcomes.insert({readFile(exe) == newImage, fs::exists(swapCopy)});
-        expectCompleteRunnableProgram("killed after " + std::to_string((whole * i / steps).count()) + " us");
+        expectCompleteRunnableProgram("killed after " + std::to_string((last * i / steps).count()) + " us");
     }
     // The kills landed before the swap as well as after it.
     EXPECT_TRUE(outcomes.count({false, false})) << "never killed before the swap copy was written";
