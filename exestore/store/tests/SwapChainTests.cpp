@@ -205,31 +205,43 @@ TEST_F(ChainFixture, KillingTheChainAtAnyStepLeavesACompleteProgram)
 
 TEST_F(ChainFixture, KillingTheWholeChainAtAnyMomentLeavesACompleteProgram)
 {
+    using std::chrono::microseconds;
     const auto begin = std::chrono::steady_clock::now();
     run(exe, {"--store", "banner.jpg"});
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - begin);
+    const auto whole = std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - begin);
     ASSERT_EQ(readFile(exe), newImage);
-    // The kills reach half as far again as the chain measured: on a busy
-    // machine a later chain may take longer, and a kill after its end is
-    // harmless.
-    constexpr int steps = 24;
-    const auto last = whole * 3 / 2;
+
     std::set<std::pair<bool, bool>> outcomes; // (new program, swap copy left)
-    for (int i = 0; i <= steps; ++i) {
+    std::string seen;
+    const auto killAfter = [&](microseconds after) {
         installProgram(exe);
         fs::remove(swapCopy);
-        run(exe, {"--store", "banner.jpg"}, {}, last * i / steps);
-        outcomes.insert({readFile(exe) == newImage, fs::exists(swapCopy)});
-        expectCompleteRunnableProgram("killed after " + std::to_string((last * i / steps).count()) + " us");
-    }
-    // The kills landed before the swap as well as after it.
-    EXPECT_TRUE(outcomes.count({false, false})) << "never killed before the swap copy was written";
-    EXPECT_TRUE(outcomes.count({true, false}) || outcomes.count({true, true})) << "never killed after the swap";
-    std::string seen;
-    for (auto [isNew, left] : outcomes)
-        seen += std::string(isNew ? " new" : " old") + (left ? "+swap" : "");
+        run(exe, {"--store", "banner.jpg"}, {}, after);
+        const bool isNew = readFile(exe) == newImage, left = fs::exists(swapCopy);
+        outcomes.insert({isNew, left});
+        seen += " " + std::to_string(after.count()) + "us:" + (isNew ? "new" : "old") + (left ? "+swap" : "");
+        expectCompleteRunnableProgram("killed after " + std::to_string(after.count()) + " us");
+    };
+    const auto swapped = [&] { return outcomes.count({true, false}) || outcomes.count({true, true}); };
+
+    // Kills spread over one uninterrupted run and half as far again (a kill
+    // after the chain's end is harmless); the first lands before the program
+    // has run at all.
+    constexpr int steps = 24;
+    const auto last = whole * 3 / 2;
+    for (int i = 0; i <= steps; ++i)
+        killAfter(last * i / steps);
+    // On a busy machine the chain may take far longer than the run measured
+    // above, so that every kill came before the swap: later kills follow, up
+    // to long after any sound chain has ended.
+    auto later = last;
+    for (int tries = 0; !swapped() && tries < 10; ++tries)
+        killAfter(later = std::min<microseconds>(later * 2 + microseconds(1000), std::chrono::seconds(30)));
+
     RecordProperty("outcomes", seen);
-    std::cout << "outcomes:" << seen << "\n";
+    std::cout << "kills:" << seen << "\n";
+    EXPECT_TRUE(outcomes.count({false, false})) << "never killed before the swap copy was written";
+    EXPECT_TRUE(swapped()) << "never killed after the swap";
 }
 
 TEST_F(ChainFixture, DeltempWithoutASwapCopyStartsNormally)
