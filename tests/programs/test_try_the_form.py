@@ -85,8 +85,19 @@ class TryTheForm(unittest.TestCase):
         event["port"] = int(event["address"].split(":")[2].split("/")[0])
         return event
 
-    def test_a_mail_sent_from_the_browser_is_listed_and_closing_the_window_ends_the_server(self):
-        pelmora = self.start(SITEKIT_TRIAL_CLOSE_AFTER="1")
+    def send(self, page, subject):
+        page.evaluate("""(subject => {
+            const set = (name, value) => document.querySelector(`[name=${name}]`).value = value;
+            set('name', 'Anne Example'); set('email', 'anne@example.com');
+            set('subject', subject); set('message', 'Are you open on Sunday?');
+            document.querySelector('input[type=submit]').click();
+        })(%s)""" % json.dumps(subject), user_gesture=True)
+
+    def test_mails_sent_from_the_browser_are_listed_and_closing_the_window_ends_the_server(self):
+        # The mails window closes once it lists the second mail, which stops
+        # the server maybe mid-answer; the first answer page comes while the
+        # server is sure to run.
+        pelmora = self.start(SITEKIT_TRIAL_CLOSE_AFTER="2")
         trial = self.started()
         self.assertTrue(trial["address"].startswith("http://127.0.0.1:"))
         self.assertEqual(os.stat(trial["folder"]).st_mode & 0o777, 0o700)
@@ -99,19 +110,20 @@ class TryTheForm(unittest.TestCase):
 
         with Chromium() as browser:
             page = browser.open(trial["address"])
-            page.evaluate("""(() => {
-                const set = (name, value) => document.querySelector(`[name=${name}]`).value = value;
-                set('name', 'Anne Example'); set('email', 'anne@example.com');
-                set('subject', 'Opening hours'); set('message', 'Are you open on Sunday?');
-                document.querySelector('input[type=submit]').click();
-            })()""", user_gesture=True)
-            # The mail in the list shows that the post reached the script. The
-            # answer page may never come: the mails window closes as soon as
-            # it lists the mail, which stops the server, maybe mid-answer.
-            mail = wait_until(lambda: self.events("mail"), 20, "the mail in the list")[0]
+            self.send(page, "Opening hours")
+            answer = page.wait_for("""location.pathname === '/contact.php' && document.readyState === 'complete'
+                                      && document.body.innerText""", 20)
+            self.assertIn("Email was sucesfully sent to: you@example.com", answer or "", "the answer page")
+            self.assertIn("Subject: Opening hours", answer)
+            mail = wait_until(lambda: self.events("mail"), 20, "the mail in the list")
+            self.assertEqual([(m["to"], m["subject"]) for m in mail], [("you@example.com", "[webform] Opening hours")])
+            self.assertFalse(self.events("stopped"), "the server runs on until the second mail")
 
-        self.assertEqual((mail["to"], mail["subject"]), ("you@example.com", "[webform] Opening hours"))
+            self.assertTrue(page.navigate(trial["address"]))
+            self.send(page, "Parking")
+            wait_until(lambda: len(self.events("mail")) == 2, 20, "the second mail in the list")
 
+        self.assertEqual(self.events("mail")[1]["subject"], "[webform] Parking")
         wait_until(lambda: self.events("stopped"), 20, "the server to stop")
         self.assertTrue(gone(trial["server"]) and gone(trial["php"]))
         self.assertFalse(os.path.exists(trial["folder"]))
