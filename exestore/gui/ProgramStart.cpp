@@ -1,6 +1,8 @@
 #include "ProgramStart.h"
 
+#include "FirstFrame.h"
 #include "ProgramIcon.h"
+#include "ProgramStyle.h"
 
 #include "exestore/store/StartupProtocol.h"
 #include "platform/Dialogs.h"
@@ -104,8 +106,7 @@ std::optional<int> StartProgram(int argc, char** argv, const ProgramIdentity& pr
 
 void SetUpApplication(const ProgramIdentity& program)
 {
-    // Fusion draws every control flat and plain, the same on every desktop.
-    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setStyle(new ProgramStyle);
     // The application name, not the display name: on X11 Qt appends an
     // explicit display name to every window's caption.
     QApplication::setApplicationName(program.name);
@@ -172,7 +173,7 @@ void MainWindowShown(QWidget& window, const QString& linkAddress)
         appendReport(line);
     }
     if (qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_SHOW") == 1)
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
+        new AfterFirstFrame(window, [] { QCoreApplication::exit(0); });
     bool ok = false;
     const int afterMs = qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_MS", &ok);
     if (ok && afterMs >= 0)

@@ -3,8 +3,8 @@
 
 The yardstick is a Qt window of the program's size with one label and one
 button, built the same way. Each program and its yardstick are started RUNS
-times, alternating, with SITEKIT_EXIT_AFTER_SHOW=1 so that each ends right
-after its first window is shown; the medians of the wall-clock time and of
+times, alternating, with SITEKIT_EXIT_AFTER_SHOW=1 so that each ends once
+its window's first frame is drawn; the medians of the wall-clock time and of
 the peak resident set size (the kernel's maxrss of the ended process) are
 printed, with their ratios. It measures; it asserts nothing about speed. A
 program that fails to start or exits non-zero fails the run.

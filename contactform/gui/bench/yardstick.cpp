@@ -1,15 +1,16 @@
 // The yardstick for the programs' start-up: a Qt Widgets window of a given
 // size (yardstick WIDTHxHEIGHT) holding one label and one button, so that it
 // loads fonts and draws text as the programs do; built with the same compiler
-// settings and style. SITEKIT_EXIT_AFTER_SHOW=1 ends it right after the first
-// show, as in the programs.
+// settings and style. SITEKIT_EXIT_AFTER_SHOW=1 ends it once its first frame
+// is drawn, as it ends the programs.
+
+#include "exestore/gui/FirstFrame.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStyleFactory>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -32,6 +33,6 @@ int main(int argc, char** argv)
     layout->addWidget(new QPushButton(QStringLiteral("OK"), &window));
     window.show();
     if (qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_SHOW") == 1)
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        new exestore::gui::AfterFirstFrame(window, [] { QCoreApplication::exit(0); });
     return app.exec();
 }

@@ -1,0 +1,38 @@
+#pragma once
+// Runs a function once a window's first frame has been drawn: the moment the
+// start-up benchmark times, the same for the programs and their yardstick.
+// Header only, so that the yardstick needs nothing of the programs but this.
+
+#include <QEvent>
+#include <QObject>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <utility>
+
+namespace exestore::gui {
+
+class AfterFirstFrame : public QObject {
+public:
+    // Owned by the window; runs then() from the event loop after the frame
+    // in which the window itself was painted has been put on the screen.
+    AfterFirstFrame(QWidget& window, std::function<void()> then) : QObject(&window), then_(std::move(then))
+    {
+        window.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched == parent()) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { then_(); });
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+} // namespace exestore::gui

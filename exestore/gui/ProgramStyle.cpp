@@ -1,0 +1,54 @@
+#include "ProgramStyle.h"
+
+#include <QGroupBox>
+#include <QImageReader>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyleOption>
+#include <qdrawutil.h>
+
+namespace exestore::gui {
+
+namespace {
+
+// Fusion's own picture of a group box's frame, built into Qt Widgets.
+const QString groupBoxFramePicture = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
+
+QPixmap readPng(const QString& path)
+{
+    QImageReader reader(path, "png");
+    // Without this the reader asks every image plug-in first.
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
+} // namespace
+
+ProgramStyle::ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+}
+
+void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                                 const QWidget* widget) const
+{
+    if (element != PE_FrameGroupBox || !option) {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    if (groupBoxFrame_.isNull())
+        groupBoxFrame_ = readPng(groupBoxFramePicture);
+    if (groupBoxFrame_.isNull()) { // not the Qt this was built for: let Fusion draw it
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        return;
+    }
+    // Fusion's frame begins below the title line: one indicator or text line
+    // and 3 pixels, or just the 3 pixels for a plain box without a title.
+    constexpr int topGap = 3;
+    const auto* box = qobject_cast<const QGroupBox*>(widget);
+    const int top = box && !box->isCheckable() && box->title().isEmpty()
+        ? topGap
+        : qMax(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height()) + topGap;
+    qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), groupBoxFrame_);
+}
+
+} // namespace exestore::gui
