@@ -18,15 +18,16 @@ struct SectionSpan {
 };
 
 // The first banner section, found the way the programs find it: the first
-// start marker, and the first end marker of the whole image, which must
-// follow it. A marker without its partner means the file was cut short or
+// start marker, and the first end marker of the image after the program's
+// own ELF contents, which must follow it. A marker without its partner means the file was cut short or
 // overwritten, and nothing sound can be written from it.
 std::optional<SectionSpan> firstBanner(std::string_view image, const std::string& shown)
 {
     const Bytes startMarker = SectionStartMarker(kBannerSection);
     const Bytes endMarker = SectionEndMarker(kBannerSection);
-    const std::size_t start = image.find(startMarker);
-    const std::size_t end = image.find(endMarker);
+    const std::size_t programEnd = ElfContentsSize(image);
+    const std::size_t start = image.find(startMarker, programEnd);
+    const std::size_t end = image.find(endMarker, programEnd);
     if (start == std::string_view::npos && end == std::string_view::npos)
         return std::nullopt;
     if (start == std::string_view::npos)

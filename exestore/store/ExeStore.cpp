@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <elf.h>
 #include <string.h>
 #include <thread>
 #include <utility>
@@ -58,6 +59,15 @@ size_t findBytesForgetting(std::string_view image, std::string_view needle, size
     return std::string_view::npos;
 }
 
+// Reads a T stored at `at`, when the image holds it whole.
+template <class T> bool readAt(std::string_view image, uint64_t at, T& value)
+{
+    if (at > image.size() || image.size() - at < sizeof(T))
+        return false;
+    std::memcpy(&value, image.data() + at, sizeof(T));
+    return true;
+}
+
 struct SectionPlace {
     size_t start = std::string_view::npos; // first occurrence of the start marker
     size_t end = std::string_view::npos;   // first occurrence of the end marker
@@ -73,6 +83,8 @@ struct SectionPlace {
 // `owner`, when given, holds the image and may forget what was searched.
 SectionPlace findSection(std::string_view image, std::string_view name, const ImageBytes* owner = nullptr)
 {
+    // Sections are appended to a program: its own contents hold none.
+    const size_t programEnd = std::min(ElfContentsSize(image), image.size());
     const Bytes startMarker = SectionStartMarker(name);
     const Bytes endMarker = SectionEndMarker(name);
     const std::string_view core = std::string_view(endMarker).substr(1);
@@ -81,7 +93,7 @@ SectionPlace findSection(std::string_view image, std::string_view name, const Im
     SectionPlace place;
     place.startLength = startMarker.size();
     place.endLength = endMarker.size();
-    for (size_t p = findBytesForgetting(image, core, 1, owner); p != std::string_view::npos;
+    for (size_t p = findBytesForgetting(image, core, programEnd + 1, owner); p != std::string_view::npos;
          p = findBytesForgetting(image, core, p + 1, owner)) {
         const char before = image[p - 1];
         if (before == endMarker[0]) {
@@ -202,10 +214,46 @@ std::string_view SectionArea(std::string_view image)
     return trailer.present ? image.substr(0, trailer.textOffset) : image;
 }
 
+std::size_t ElfContentsSize(std::string_view image)
+{
+    // A 64-bit little-endian ELF file, as the programs are built here; for
+    // anything else the whole image counts as appended to.
+    Elf64_Ehdr header;
+    if (!readAt(image, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
+        || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB
+        || header.e_phentsize != sizeof(Elf64_Phdr) || header.e_shentsize != sizeof(Elf64_Shdr))
+        return 0;
+    // The headers, the segments and the sections all count; each must lie
+    // within the image, or none of it is trusted.
+    uint64_t end = sizeof header;
+    const auto reaches = [&](uint64_t offset, uint64_t size) {
+        if (offset > image.size() || size > image.size() - offset)
+            return false;
+        end = std::max(end, offset + size);
+        return true;
+    };
+    if (!reaches(header.e_phoff, uint64_t(header.e_phnum) * sizeof(Elf64_Phdr))
+        || !reaches(header.e_shoff, uint64_t(header.e_shnum) * sizeof(Elf64_Shdr)))
+        return 0;
+    for (uint64_t i = 0; i < header.e_phnum; ++i) {
+        Elf64_Phdr segment;
+        if (!readAt(image, header.e_phoff + i * sizeof segment, segment)
+            || !reaches(segment.p_offset, segment.p_filesz))
+            return 0;
+    }
+    for (uint64_t i = 0; i < header.e_shnum; ++i) {
+        Elf64_Shdr section;
+        if (!readAt(image, header.e_shoff + i * sizeof section, section)
+            || (section.sh_type != SHT_NOBITS && !reaches(section.sh_offset, section.sh_size)))
+            return 0;
+    }
+    return end;
+}
+
 std::size_t ProgramPartSize(std::string_view image)
 {
     const std::string_view area = SectionArea(image);
-    return std::min(area.size(), findBytes(area, SectionStartMarker(kBannerSection), 0));
+    return std::min(area.size(), findBytes(area, SectionStartMarker(kBannerSection), ElfContentsSize(area)));
 }
 
 Bytes ReadImageSection(std::string_view name)

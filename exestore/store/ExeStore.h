@@ -81,6 +81,11 @@ TrailerPlace LocateTrailer(std::string_view image);
 // The part of an image where sections lie: all of it but a trailer at its
 // end. Section markers inside the trailer text are text, not sections.
 std::string_view SectionArea(std::string_view image);
+// The size of an executable's own ELF contents (headers, segments, sections):
+// sections are looked for only after them, since the program's own code and
+// data hold none, and a start then reads nothing of the program itself. 0 for
+// an image that is no well-formed 64-bit little-endian ELF file.
+std::size_t ElfContentsSize(std::string_view image);
 // Where the program itself ends and what was appended to it (sections, then
 // the trailer) begins: the first banner section, else the trailer, else the
 // end of the image.

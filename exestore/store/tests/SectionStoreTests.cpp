@@ -2,6 +2,7 @@
 
 #include "exestore/store/ExeStore.h"
 #include "platform/testing/FakeServices.h"
+#include "testing/Files.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -125,6 +126,40 @@ TEST(RemoveImageSection, RemovesOnlyASectionThatCanBeToldApart)
         RemoveImageSection(c.name, image);
         EXPECT_EQ(image, c.expected) << c.what;
     }
+}
+
+// Sections are appended to a program: markers in its own ELF contents (here
+// planted into the test program's image) are no section, and a search reads
+// nothing of the program itself.
+TEST(SectionSearch, BeginsBehindTheProgramsOwnElfContents)
+{
+    const std::string program = testkit::readFile("/proc/self/exe");
+    ASSERT_EQ(ElfContentsSize(program), program.size()) << "an unbranded build is ELF contents only";
+    const std::string jpg2 = "JPG2";
+    std::string planted = program;
+    planted.replace(program.size() / 2, section(jpg2, "planted").size(), section(jpg2, "planted"));
+    const std::string image = planted + section(jpg2, "appended") + trailerHolding("\"T\"");
+
+    OwnImage() = image;
+    EXPECT_EQ(ReadImageSection(jpg2), "appended");
+    OwnImage().clear();
+    std::string removed = image;
+    RemoveImageSection(jpg2, removed);
+    EXPECT_EQ(removed, planted + trailerHolding("\"T\""));
+    EXPECT_EQ(ProgramPartSize(image), program.size());
+
+    // What does not read as a whole ELF file counts as appended to, all of it.
+    const struct {
+        const char* what;
+        std::string image;
+    } notElf[] = {
+        {"cut short", program.substr(0, program.size() - 1)},
+        {"only the header", program.substr(0, 64)},
+        {"no ELF file", kImage + section(jpg2, "pic")},
+        {"32-bit", std::string(program).replace(4, 1, 1, '\x01')},
+    };
+    for (const auto& c : notElf)
+        EXPECT_EQ(ElfContentsSize(c.image), 0u) << c.what;
 }
 
 // The one-pass scan must give what two plain searches from the first byte
