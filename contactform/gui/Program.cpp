@@ -2,9 +2,25 @@
 
 #include "Main.h"
 
+#include <QApplication>
+#include <QFont>
+
 namespace contactform {
 
-const exestore::gui::ProgramIdentity Pelmora{QStringLiteral("Pelmora"), QStringLiteral("org.sitekit.pelmora")};
+namespace {
+
+// 8 points of the desktop's sans font, as in the windows' designs.
+QFont designFont()
+{
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    return font;
+}
+
+} // namespace
+
+const exestore::gui::ProgramIdentity Pelmora{QStringLiteral("Pelmora"), QStringLiteral("org.sitekit.pelmora"),
+                                             designFont};
 
 void SetUpApplication()
 {

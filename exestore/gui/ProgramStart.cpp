@@ -110,6 +110,11 @@ void SetUpApplication(const ProgramIdentity& program)
     // The application name, not the display name: on X11 Qt appends an
     // explicit display name to every window's caption.
     QApplication::setApplicationName(program.name);
+    // Before the first control exists: a line edit lays its text out in the
+    // application's font while it is being made, before it takes the font of
+    // its window, so another default would load a font no window shows.
+    if (program.designFont)
+        QApplication::setFont(program.designFont());
     UseDesktopIdentity(program.desktopId);
 }
 

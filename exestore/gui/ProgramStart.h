@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class QFont;
 class QWidget;
 
 namespace exestore::gui {
@@ -15,6 +16,9 @@ namespace exestore::gui {
 struct ProgramIdentity {
     QString name;      // the application title until a branding gives one: "Pelmora"
     QString desktopId; // its desktop entry and icon: "org.sitekit.pelmora"
+    // The font its windows were designed in, made the font of all its windows;
+    // none keeps Qt's default.
+    QFont (*designFont)() = nullptr;
 };
 
 // The start of either program, right after the application object exists
