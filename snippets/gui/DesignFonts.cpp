@@ -2,6 +2,8 @@
 
 #include <QFont>
 #include <QStringList>
+#include <QVariant>
+#include <QWidget>
 
 namespace snippets {
 
@@ -19,6 +21,21 @@ QFont designFont()
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
     return font;
+}
+
+void applyDesignPixelSizes(QWidget& root)
+{
+    // Set as the controls' own fonts, not as style sheets: a control with a
+    // style sheet is made, shown and painted through the much slower
+    // style-sheet style.
+    for (QWidget* control : root.findChildren<QWidget*>()) {
+        const QVariant pixels = control->property("pixelSize");
+        if (!pixels.isValid())
+            continue;
+        QFont font = control->font();
+        font.setPixelSize(pixels.toInt());
+        control->setFont(font);
+    }
 }
 
 } // namespace snippets

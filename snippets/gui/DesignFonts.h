@@ -5,6 +5,8 @@
 
 #include <QFont>
 
+class QWidget;
+
 namespace snippets {
 
 // Safe to call more than once; call before the first window is set up.
@@ -13,5 +15,11 @@ void registerDesignFontSubstitutes();
 // The font of the design, 11 pixels of "MS Sans Serif", which the controls
 // of the main window inherit from it.
 QFont designFont();
+
+// The .ui files give font sizes in points only; a control whose text has a
+// size of its own in the design carries it, in pixels, as the dynamic
+// property "pixelSize". Sets those sizes on the fonts of root's children;
+// call after the controls are made, root's font already set.
+void applyDesignPixelSizes(QWidget& root);
 
 } // namespace snippets

@@ -63,6 +63,7 @@ TForm2::TForm2(QWidget* parent)
     // rules as it is made and again as it is shown, a tenth of the start.
     setFont(designFont());
     ui->setupUi(this);
+    applyDesignPixelSizes(*this);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 

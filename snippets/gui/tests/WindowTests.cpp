@@ -157,7 +157,12 @@ TEST_F(OmbriskWindows, StartsWithBreakFramesShownAndTheSourceWindowHiddenAndEmpt
     EXPECT_TRUE(memoText().isEmpty());
 
     EXPECT_EQ(form2.windowTitle(), "Ombrisk");
-    EXPECT_EQ(on2<QLabel>("Label56")->text(), "Ombrisk");
+    auto* heading = on2<QLabel>("Label56");
+    EXPECT_EQ(heading->text(), "Ombrisk");
+    EXPECT_EQ(heading->font().family(), "Arial Black");
+    EXPECT_TRUE(heading->font().bold());
+    EXPECT_EQ(heading->font().pixelSize(), 21);
+    EXPECT_EQ(heading->palette().color(QPalette::WindowText), QColor(192, 192, 192));
     EXPECT_EQ(on2<QLabel>("lblTextLink")->text(), "Visit my website");
     EXPECT_TRUE(on2<QLabel>("imgSBIMG")->pixmap().isNull());
     EXPECT_EQ(QApplication::applicationDisplayName(), "Ombrisk");
@@ -185,6 +190,7 @@ TEST_F(OmbriskWindows, EachMenuEntryShowsItsOwnPanelWhoseButtonsGiveItsSnippet)
         auto* label = on2<QLabel>(row.menuLabel);
         EXPECT_EQ(label->text(), row.menuCaption);
         EXPECT_EQ(label->pos(), QPoint(16, row.menuTop));
+        EXPECT_EQ(label->font().pixelSize(), 13);
         EXPECT_EQ(label->parentWidget()->objectName(), "Menuepanel1");
 
         clickMenu(row.menuLabel);
