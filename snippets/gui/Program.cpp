@@ -1,6 +1,5 @@
 #include "Program.h"
 
-#include "SourceCodeWindow.h"
 #include "Unit2.h"
 
 namespace snippets {
@@ -14,9 +13,9 @@ void SetUpApplication()
 
 int RunProgram()
 {
-    TForm2 form2; // FormCreate runs here
-    TForm4 form4;
-    form2.setSourceCodeWindow(&form4);
+    // FormCreate runs here; the source code window is made when the first
+    // snippet goes there.
+    TForm2 form2;
     return exestore::gui::RunMainWindow(form2, form2.linkAddress());
 }
 

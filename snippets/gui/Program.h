@@ -1,8 +1,8 @@
 #pragma once
 // Ombrisk's start sequence, the shared part of which is exestore/gui's
 // StartProgram: after it, the main window (its creation applies the
-// branding), the source code window hidden, then the event loop until the
-// main window closes.
+// branding; it makes the source code window when the first snippet goes
+// there), then the event loop until the main window closes.
 
 #include "exestore/gui/ProgramStart.h"
 

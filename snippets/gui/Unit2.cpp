@@ -133,6 +133,15 @@ void TForm2::LoadHeaderPicture()
     });
 }
 
+TForm4& TForm2::SourceCodeWindow()
+{
+    if (!form4_) {
+        ownForm4_ = std::make_unique<TForm4>();
+        form4_ = ownForm4_.get();
+    }
+    return *form4_;
+}
+
 QFrame* TForm2::PanelOf(SnippetKind kind) const
 {
     const std::array<QFrame*, SnippetKindCount> panels = {
@@ -220,20 +229,22 @@ LineList TForm2::BuildSnippet(SnippetKind kind) const
 void TForm2::GenerateCode(SnippetKind kind)
 {
     platform::dialogs::guarded(this, [&] {
-        form4_->SetLines(BuildSnippet(kind));
-        form4_->ShowNonModal();
+        TForm4& form4 = SourceCodeWindow();
+        form4.SetLines(BuildSnippet(kind));
+        form4.ShowNonModal();
     });
 }
 
 void TForm2::Preview(SnippetKind kind)
 {
     platform::dialogs::guarded(this, [&] {
-        form4_->SetLines(BuildSnippet(kind));
+        TForm4& form4 = SourceCodeWindow();
+        form4.SetLines(BuildSnippet(kind));
         const std::string path = PreviewPath();
         // A file that cannot be written ends here: the box keeps the snippet
         // and no browser is started on an old or missing page.
-        form4_->WriteTextToFile(path);
-        form4_->Clear();
+        form4.WriteTextToFile(path);
+        form4.Clear();
         platform::services().openInBrowser(path);
     });
 }

@@ -31,7 +31,9 @@ public:
     explicit TForm2(QWidget* parent = nullptr);
     ~TForm2() override;
 
-    // The window that takes the generated lines; created after this one.
+    // The window that takes the generated lines. Without one given, this
+    // window makes its own when the first snippet goes there, so a start
+    // that generates nothing never makes it.
     void setSourceCodeWindow(TForm4* form4) { form4_ = form4; }
 
     // The branding's link address, which the link label opens; empty without branding.
@@ -41,6 +43,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The given source code window, or this window's own, made now if need be.
+    TForm4& SourceCodeWindow();
     // The panel of each kind, in menu order.
     QFrame* PanelOf(SnippetKind kind) const;
     // The kind's lines from its panel's controls as they stand now.
@@ -95,6 +99,7 @@ private:
 
     std::unique_ptr<Ui::TForm2> ui;
     TForm4* form4_ = nullptr;
+    std::unique_ptr<TForm4> ownForm4_;
     // The branding's link address, for lblTextLinkClick; empty without branding.
     QString linkAddress_;
 };

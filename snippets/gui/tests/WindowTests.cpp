@@ -35,6 +35,7 @@
 #include <climits>
 #include <functional>
 #include <string>
+#include <vector>
 
 using platform::joinLines;
 using platform::LineList;
@@ -713,27 +714,40 @@ TEST_F(OmbriskWindows, SpinEditsReadWholeNumbersAndAnythingElseAsZero)
     EXPECT_EQ(memoBytes(), joinLines(BuildLogoBranding({.Width = 4, .Height = INT32_MIN})));
 }
 
-// The whole program as main() runs it: closing the main window while the
-// source code window is open ends the event loop.
+template <class Window> std::vector<Window*> topLevelWindows()
+{
+    std::vector<Window*> found;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(w))
+            found.push_back(window);
+    }
+    return found;
+}
+
+// The whole program as main() runs it: the source code window is made for
+// the first snippet and kept for the next; closing the main window while it
+// is open ends the event loop.
 TEST(OmbriskProgram, ClosingTheMainWindowEndsTheProgramWithTheSourceWindowOpen)
 {
     platform::testing::FakeServices fake;
     bool checked = false;
     QTimer::singleShot(0, [&] {
-        TForm2* form2 = nullptr;
-        TForm4* form4 = nullptr;
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* f = qobject_cast<TForm2*>(w))
-                form2 = f;
-            if (auto* f = qobject_cast<TForm4*>(w))
-                form4 = f;
-        }
-        ASSERT_TRUE(form2 && form4);
+        const auto forms2 = topLevelWindows<TForm2>();
+        ASSERT_EQ(forms2.size(), 1u);
+        TForm2* form2 = forms2.front();
         EXPECT_TRUE(form2->isVisible());
-        EXPECT_FALSE(form4->isVisible());
         EXPECT_TRUE(form2->findChild<QWidget*>("Panel1")->isVisible());
+        EXPECT_TRUE(topLevelWindows<TForm4>().empty());
+
         QTest::mouseClick(form2->findChild<QPushButton*>("xpButton2"), Qt::LeftButton);
-        EXPECT_TRUE(form4->isVisible());
+        const auto forms4 = topLevelWindows<TForm4>();
+        ASSERT_EQ(forms4.size(), 1u);
+        EXPECT_TRUE(forms4.front()->isVisible());
+        EXPECT_EQ(forms4.front()->TextBytes(), joinLines(BuildBreakFrames()));
+        forms4.front()->hide();
+        QTest::mouseClick(form2->findChild<QPushButton*>("xpButton2"), Qt::LeftButton);
+        EXPECT_EQ(topLevelWindows<TForm4>(), forms4);
+        EXPECT_TRUE(forms4.front()->isVisible());
         checked = true;
         form2->close();
     });
