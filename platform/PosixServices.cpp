@@ -686,7 +686,9 @@ void MappedFile::forget(std::string_view part) const
         return;
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     const std::uintptr_t first = (begin + page - 1) / page * page;
-    const std::uintptr_t last = end / page * page;
+    // The mapping reaches to the end of its last page, so a part that ends
+    // with the file takes that page along.
+    const std::uintptr_t last = end == mapped + size_ ? (end + page - 1) / page * page : end / page * page;
     // A private mapping that was never written: dropped pages come back from
     // the file unchanged.
     if (first < last)

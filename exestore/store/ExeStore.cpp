@@ -261,12 +261,14 @@ Bytes ReadImageSection(std::string_view name)
     loadOwnImageIfEmpty();
     const std::string_view image = SectionArea(OwnImage());
     const SectionPlace place = findSection(image, name, &OwnImage());
-    if (place.start == std::string_view::npos || place.end == std::string_view::npos)
-        return {};
-    const size_t from = place.start + place.startLength;
-    if (place.end < from)
-        return {};
-    return Bytes(image.substr(from, place.end - from));
+    Bytes data;
+    if (place.start != std::string_view::npos && place.end != std::string_view::npos
+        && place.end >= place.start + place.startLength)
+        data = image.substr(place.start + place.startLength, place.end - place.start - place.startLength);
+    // The data are copied out: a program that has read what it needs at start
+    // keeps none of its file in memory.
+    OwnImage().forget(OwnImage().view());
+    return data;
 }
 
 void RemoveImageSection(std::string_view name, Bytes& image)

@@ -93,7 +93,8 @@ std::size_t ProgramPartSize(std::string_view image);
 
 // Data of the first section of that name in OwnImage (loaded when empty);
 // empty when there is none, when its end marker is missing, or when the end
-// marker first occurs before the data begin.
+// marker first occurs before the data begin. A mapped OwnImage lets go of the
+// pages read (see ImageBytes::forget).
 Bytes ReadImageSection(std::string_view name);
 // Removes the first section of that name from the image (its section area);
 // unchanged when the section cannot be told apart (as ReadImageSection).
