@@ -25,7 +25,7 @@ import statistics
 import subprocess
 import sys
 
-NAME_WIDTH = 30
+NAME_WIDTH = 32
 
 
 def print_context(**facts):

@@ -3,11 +3,14 @@
 // start-up benchmark times, the same for the programs and their yardstick.
 // Header only, so that the yardstick needs nothing of the programs but this.
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <utility>
 
@@ -34,5 +37,19 @@ public:
 private:
     std::function<void()> then_;
 };
+
+// Ends the event loop once the window's first frame is drawn, and prints on
+// standard output when that was: "first frame N", N nanoseconds of the
+// monotonic clock, which the benchmark that started the process reads too.
+inline void EndAfterFirstFrame(QWidget& window)
+{
+    new AfterFirstFrame(window, [] {
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        std::printf("first frame %lld\n", static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+}
 
 } // namespace exestore::gui

@@ -178,7 +178,7 @@ void MainWindowShown(QWidget& window, const QString& linkAddress)
         appendReport(line);
     }
     if (qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_SHOW") == 1)
-        new AfterFirstFrame(window, [] { QCoreApplication::exit(0); });
+        EndAfterFirstFrame(window);
     bool ok = false;
     const int afterMs = qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_MS", &ok);
     if (ok && afterMs >= 0)

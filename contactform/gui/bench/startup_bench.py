@@ -4,15 +4,19 @@
 The yardstick is a Qt window of the program's size with one label and one
 button, built the same way. Each program and its yardstick are started RUNS
 times, alternating, with SITEKIT_EXIT_AFTER_SHOW=1 so that each ends once
-its window's first frame is drawn; the medians of the wall-clock time and of
-the peak resident set size (the kernel's maxrss of the ended process) are
-printed, with their ratios. It measures; it asserts nothing about speed. A
-program that fails to start or exits non-zero fails the run.
+its window's first frame is drawn. Printed are the medians, with their
+ratios, of the start (from just before the process is started to the
+monotonic time at which it drew its first frame, which it prints), of the
+whole process (to its end, after it has torn its window down) and of the
+peak resident set size (the kernel's maxrss of the ended process). It
+measures; it asserts nothing about speed. A program that fails to start,
+exits non-zero or does not report its first frame fails the run.
 
 usage: startup_bench.py [--runs N] --yardstick YARDSTICK NAME=PROGRAM=WIDTHxHEIGHT...
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -23,18 +27,24 @@ from medians import Medians, print_context  # noqa: E402
 
 
 def start_once(command, env, cwd):
-    """Seconds from start to end of the process, and its peak RSS in KiB."""
-    started = time.perf_counter()
+    """Seconds from the start of the process to its first drawn frame and to
+    its end, and its peak RSS in KiB."""
+    started = time.monotonic_ns()  # the clock the process prints its frame time in
     process = subprocess.Popen(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     _, status, usage = os.wait4(process.pid, 0)
-    elapsed = time.perf_counter() - started
+    ended = time.monotonic_ns()
     process.returncode = os.waitstatus_to_exitcode(status)
+    output = process.stdout.read().decode(errors="replace")
     errors = process.stderr.read().decode(errors="replace")
+    process.stdout.close()
     process.stderr.close()
     if process.returncode != 0:
         sys.exit(f"{' '.join(command)} exited with {process.returncode}: {errors}")
-    return elapsed, usage.ru_maxrss
+    frame = re.search(r"^first frame (\d+)$", output, re.M)
+    if not frame:
+        sys.exit(f"{' '.join(command)} did not report its first frame: {output}{errors}")
+    return (int(frame.group(1)) - started) / 1e9, (ended - started) / 1e9, usage.ru_maxrss
 
 
 def main():
@@ -58,15 +68,16 @@ def main():
             start_once(command, env, cwd)
         for _ in range(args.runs):
             for name, command in commands.items():
-                elapsed, peak = start_once(command, env, cwd)
-                figures.add(f"{name} start", elapsed * 1000, "ms")
+                frame, whole, peak = start_once(command, env, cwd)
+                figures.add(f"{name} start", frame * 1000, "ms")
+                figures.add(f"{name} whole process", whole * 1000, "ms")
                 figures.add(f"{name} peak RSS", peak / 1024, "MiB")
 
     print_context(platform=env["QT_QPA_PLATFORM"], runs=args.runs)
     figures.print()
     for entry in args.programs:
         name, _, size = entry.split("=")
-        for measure in ("start", "peak RSS"):
+        for measure in ("start", "whole process", "peak RSS"):
             figures.print_ratio(f"{name} {measure}", f"yardstick {size} {measure}")
 
 if __name__ == "__main__":

@@ -33,6 +33,6 @@ int main(int argc, char** argv)
     layout->addWidget(new QPushButton(QStringLiteral("OK"), &window));
     window.show();
     if (qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_SHOW") == 1)
-        new exestore::gui::AfterFirstFrame(window, [] { QCoreApplication::exit(0); });
+        exestore::gui::EndAfterFirstFrame(window);
     return app.exec();
 }
