@@ -44,6 +44,9 @@ class Medians:
         self._samples.setdefault(name, []).append(value)
         self._units.setdefault(name, unit)
 
+    def last(self, name):
+        return self._samples[name][-1]
+
     def median(self, name):
         return statistics.median(self._samples[name])
 

@@ -6,7 +6,8 @@ swap copy) has shown its window with the new banner. The plain start: pelmora
 without arguments, until its window is shown. Both are timed from the start
 of the first process to the moment its report line appears (SITEKIT_REPORT),
 alternating, each run on a fresh copy of the built program; the median of
-each and their ratio are printed. It measures; it asserts nothing about
+each and their ratio are printed, and the chain's ratio once more without
+the banner timer's 200 ms interval. It measures; it asserts nothing about
 speed. A run that does not reach its window fails the benchmark.
 
 Needs PELMORA, OMBRISK, EXEBRAND and BANNER_JPEG in the environment.
@@ -23,6 +24,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
 from medians import Medians, print_context  # noqa: E402
 from programs import Place, become_subreaper, kill_all, reap_all  # noqa: E402
+
+
+# The interval of the banner timer: the window stores the picture that long
+# after it was made, by design; the rest of the chain is the programs' work.
+BANNER_TIMER_MS = 200
+LESS_TIMER = "banner chain less its timer"
 
 
 def timed(place, args, is_shown):
@@ -68,12 +75,14 @@ def main():
         for _ in range(args.runs):
             for name, (arguments, is_shown) in kinds.items():
                 figures.add(name, timed(place, arguments, is_shown) * 1000, "ms")
+            figures.add(LESS_TIMER, figures.last("banner chain") - BANNER_TIMER_MS, "ms")
     finally:
         place.remove()
 
     print_context(platform=os.environ.get("QT_QPA_PLATFORM", "offscreen"), runs=args.runs)
     figures.print()
     figures.print_ratio("banner chain", "plain start")
+    figures.print_ratio(LESS_TIMER, "plain start")
 
 if __name__ == "__main__":
     main()
