@@ -5,7 +5,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace exestore::gui {
 
@@ -38,7 +41,7 @@ void ClickableLabel::paintEvent(QPaintEvent* event)
 {
     const QString shown = shownText();
     if (!hasFocus() && shown == text()) {
-        QLabel::paintEvent(event);
+        paintCaption(event);
         return;
     }
     QPainter painter(this);
@@ -47,6 +50,41 @@ void ClickableLabel::paintEvent(QPaintEvent* event)
     painter.setFont(marked);
     style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
                           isEnabled(), shown, foregroundRole());
+}
+
+// QLabel keeps a label that takes the focus in a text document and paints
+// it through that document's layout, which costs several times the drawing.
+// This lays the one line out and places it as that document does, pixel for
+// pixel: a whole-pixel offset from the top, text clipped to the line's box.
+void ClickableLabel::paintCaption(QPaintEvent* event)
+{
+    const QString caption = text();
+    if (caption.contains(u'\n') || caption.contains(QChar::LineSeparator)
+        || caption.contains(QChar::ParagraphSeparator)) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    drawFrame(&painter);
+    const QRect room = contentsRect();
+    QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask);
+    option.setWrapMode(QTextOption::ManualWrap);
+    QTextLayout layout(caption, font(), this);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(room.width());
+    layout.endLayout();
+    qreal below = 0; // the line's distance from the top of the room
+    if (alignment() & Qt::AlignVCenter)
+        below = std::max((room.height() - line.height()) / 2, 0.0);
+    else if (alignment() & Qt::AlignBottom)
+        below = std::max(room.height() - line.height(), 0.0);
+    const QRect box = QRectF(room.left(), room.top() + below, room.width(), room.height()).toAlignedRect();
+    painter.translate(box.topLeft());
+    painter.setClipRect(QRect(QPoint(0, 0), box.size()));
+    painter.setPen(palette().color(isEnabled() ? foregroundRole() : QPalette::Text));
+    layout.draw(&painter, QPointF(0, 0));
 }
 
 void ClickableLabel::keyPressEvent(QKeyEvent* event)

@@ -34,6 +34,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void paintCaption(QPaintEvent* event);
     void focusNeighbour(bool next);
 
     bool pressed_ = false;

@@ -6,6 +6,7 @@
 #include "testing/QtTests.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -160,6 +161,55 @@ TEST(ClickableLabels, UpAndDownMoveTheFocusWithinTheirColumn)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
+// Without the focus mark and uncut, a caption looks exactly as QLabel draws
+// the caption of a label that takes the focus: in the fonts, heights and
+// alignments the windows use, odd spare heights, accents and descenders.
+TEST(ClickableLabels, AnUnmarkedCaptionLooksAsQLabelDrawsIt)
+{
+    struct Case {
+        QFont font;
+        QSize size;
+        Qt::Alignment alignment;
+    };
+    QFont liberation11(QStringLiteral("Liberation Sans"));
+    liberation11.setPixelSize(11);
+    QFont liberation13 = liberation11;
+    liberation13.setPixelSize(13);
+    const Case cases[] = {
+        {QFont(QStringLiteral("Sans Serif"), 8), {410, 20}, Qt::AlignCenter},
+        {QFont(QStringLiteral("Sans Serif"), 8), {300, 17}, Qt::AlignCenter},
+        {liberation11, {537, 13}, Qt::AlignCenter},
+        {liberation13, {140, 16}, Qt::AlignLeft | Qt::AlignVCenter},
+        {liberation13, {140, 17}, Qt::AlignLeft | Qt::AlignVCenter},
+        {liberation13, {140, 12}, Qt::AlignLeft | Qt::AlignVCenter},
+        {QFont(QStringLiteral("DejaVu Sans"), 9), {200, 19}, Qt::AlignRight | Qt::AlignBottom},
+        {QFont(QStringLiteral("DejaVu Sans"), 9), {200, 19}, Qt::AlignLeft | Qt::AlignTop},
+    };
+    const QString caption = QStringLiteral("\u00c9t\u00e9 gjy \u00c5 & co");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 px, %3 x %4, alignment %5")
+                         .arg(QFontInfo(c.font).family())
+                         .arg(QFontInfo(c.font).pixelSize())
+                         .arg(c.size.width())
+                         .arg(c.size.height())
+                         .arg(int(c.alignment))
+                         .toStdString());
+        auto drawn = [&](QLabel& label) {
+            label.setFocusPolicy(Qt::StrongFocus);
+            label.setTextFormat(Qt::PlainText);
+            label.setAlignment(c.alignment);
+            label.setText(caption);
+            label.setGeometry(QRect(QPoint(0, 0), c.size));
+            return label.grab().toImage();
+        };
+        QWidget window;
+        window.setFont(c.font);
+        QLabel reference(&window);
+        ClickableLabel entry(&window);
+        EXPECT_EQ(drawn(entry), drawn(reference));
+    }
 }
 
 } // namespace
