@@ -1,10 +1,24 @@
 #include "Program.h"
 
+#include "DesignFonts.h"
 #include "Unit2.h"
+
+#include <QFont>
 
 namespace snippets {
 
-const exestore::gui::ProgramIdentity Ombrisk{QStringLiteral("Ombrisk"), QStringLiteral("org.sitekit.ombrisk")};
+namespace {
+
+QFont programFont()
+{
+    registerDesignFontSubstitutes();
+    return designFont();
+}
+
+} // namespace
+
+const exestore::gui::ProgramIdentity Ombrisk{QStringLiteral("Ombrisk"), QStringLiteral("org.sitekit.ombrisk"),
+                                             programFont};
 
 void SetUpApplication()
 {
