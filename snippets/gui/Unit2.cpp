@@ -2,6 +2,16 @@
 
 #include "DesignFonts.h"
 #include "SourceCodeWindow.h"
+#include "ui_SnippetPanel1.h"
+#include "ui_SnippetPanel10.h"
+#include "ui_SnippetPanel2.h"
+#include "ui_SnippetPanel3.h"
+#include "ui_SnippetPanel4.h"
+#include "ui_SnippetPanel5.h"
+#include "ui_SnippetPanel6.h"
+#include "ui_SnippetPanel7.h"
+#include "ui_SnippetPanel8.h"
+#include "ui_SnippetPanel9.h"
 #include "ui_Unit2.h"
 
 #include "exestore/gui/LinkLabel.h"
@@ -17,11 +27,13 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
 
 #include <array>
+#include <vector>
 
 namespace snippets {
 
@@ -64,13 +76,10 @@ TForm2::TForm2(QWidget* parent)
     setFont(designFont());
     ui->setupUi(this);
     applyDesignPixelSizes(*this);
+    // The panel shown at start; the others are made when first needed.
+    MakePanel(SnippetKind::BreakFrames);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-
-    // An address longer than its box shows from its start, as typed, not
-    // scrolled to its end.
-    for (auto* edit : findChildren<QLineEdit*>())
-        edit->setCursorPosition(0);
 
     LoadHeaderPicture();
 
@@ -85,27 +94,6 @@ TForm2::TForm2(QWidget* parent)
     connect(ui->Label9, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label9Click);
     connect(ui->Label10, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label10Click);
     connect(ui->lblTextLink, &exestore::gui::ClickableLabel::clicked, this, &TForm2::lblTextLinkClick);
-
-    connect(ui->xpButton1, &QPushButton::clicked, this, &TForm2::xpButton1Click);
-    connect(ui->xpButton2, &QPushButton::clicked, this, &TForm2::xpButton2Click);
-    connect(ui->xpButton3, &QPushButton::clicked, this, &TForm2::xpButton3Click);
-    connect(ui->xpButton4, &QPushButton::clicked, this, &TForm2::xpButton4Click);
-    connect(ui->xpButton5, &QPushButton::clicked, this, &TForm2::xpButton5Click);
-    connect(ui->xpButton6, &QPushButton::clicked, this, &TForm2::xpButton6Click);
-    connect(ui->xpButton7, &QPushButton::clicked, this, &TForm2::xpButton7Click);
-    connect(ui->xpButton8, &QPushButton::clicked, this, &TForm2::xpButton8Click);
-    connect(ui->xpButton9, &QPushButton::clicked, this, &TForm2::xpButton9Click);
-    connect(ui->xpButton10, &QPushButton::clicked, this, &TForm2::xpButton10Click);
-    connect(ui->xpButton11, &QPushButton::clicked, this, &TForm2::xpButton11Click);
-    connect(ui->xpButton12, &QPushButton::clicked, this, &TForm2::xpButton12Click);
-    connect(ui->xpButton13, &QPushButton::clicked, this, &TForm2::xpButton13Click);
-    connect(ui->xpButton14, &QPushButton::clicked, this, &TForm2::xpButton14Click);
-    connect(ui->xpButton15, &QPushButton::clicked, this, &TForm2::xpButton15Click);
-    connect(ui->xpButton16, &QPushButton::clicked, this, &TForm2::xpButton16Click);
-    connect(ui->xpButton17, &QPushButton::clicked, this, &TForm2::xpButton17Click);
-    connect(ui->xpButton18, &QPushButton::clicked, this, &TForm2::xpButton18Click);
-    connect(ui->xpButton19, &QPushButton::clicked, this, &TForm2::xpButton19Click);
-    connect(ui->xpButton20, &QPushButton::clicked, this, &TForm2::xpButton20Click);
 
     // Besides Tab and the arrow keys on the menu entries, these keys, as in
     // tabbed windows, step through the panels from anywhere in the window.
@@ -151,6 +139,96 @@ QFrame* TForm2::PanelOf(SnippetKind kind) const
     return panels.at(static_cast<size_t>(kind));
 }
 
+template <class PanelUi> PanelUi& TForm2::Made(std::unique_ptr<PanelUi>& panel, SnippetKind kind)
+{
+    if (!panel) {
+        panel = std::make_unique<PanelUi>();
+        panel->setupUi(PanelOf(kind));
+        FinishPanel(kind);
+    }
+    return *panel;
+}
+
+void TForm2::MakePanel(SnippetKind kind)
+{
+    switch (kind) {
+    case SnippetKind::BreakFrames:
+        Made(panel1, kind);
+        break;
+    case SnippetKind::BookmarkUs:
+        Made(panel2, kind);
+        break;
+    case SnippetKind::EmailThisPage:
+        Made(panel3, kind);
+        break;
+    case SnippetKind::SetHomepage:
+        Made(panel4, kind);
+        break;
+    case SnippetKind::LogoBranding:
+        Made(panel5, kind);
+        break;
+    case SnippetKind::FramelessPopup:
+        Made(panel6, kind);
+        break;
+    case SnippetKind::BrowserEntry:
+        Made(panel7, kind);
+        break;
+    case SnippetKind::LanguageRedirect:
+        Made(panel8, kind);
+        break;
+    case SnippetKind::Metasearch:
+        Made(panel9, kind);
+        break;
+    case SnippetKind::PopupPage:
+        Made(panel10, kind);
+        break;
+    }
+}
+
+void TForm2::FinishPanel(SnippetKind kind)
+{
+    QFrame& frame = *PanelOf(kind);
+    applyDesignPixelSizes(frame);
+    // An address longer than its box shows from its start, as typed, not
+    // scrolled to its end.
+    for (auto* edit : frame.findChildren<QLineEdit*>())
+        edit->setCursorPosition(0);
+
+    // Each panel's Preview and Generate Code buttons, in menu order.
+    using Handler = void (TForm2::*)();
+    static constexpr std::array<std::pair<Handler, Handler>, SnippetKindCount> handlers = {{
+        {&TForm2::xpButton1Click, &TForm2::xpButton2Click},
+        {&TForm2::xpButton3Click, &TForm2::xpButton4Click},
+        {&TForm2::xpButton5Click, &TForm2::xpButton6Click},
+        {&TForm2::xpButton7Click, &TForm2::xpButton8Click},
+        {&TForm2::xpButton9Click, &TForm2::xpButton10Click},
+        {&TForm2::xpButton11Click, &TForm2::xpButton12Click},
+        {&TForm2::xpButton13Click, &TForm2::xpButton14Click},
+        {&TForm2::xpButton15Click, &TForm2::xpButton16Click},
+        {&TForm2::xpButton17Click, &TForm2::xpButton18Click},
+        {&TForm2::xpButton19Click, &TForm2::xpButton20Click},
+    }};
+    const int index = static_cast<int>(kind);
+    const auto& [preview, generate] = handlers.at(static_cast<size_t>(index));
+    auto* previewButton = frame.findChild<QPushButton*>(QStringLiteral("xpButton%1").arg(2 * index + 1));
+    auto* generateButton = frame.findChild<QPushButton*>(QStringLiteral("xpButton%1").arg(2 * index + 2));
+    connect(previewButton, &QPushButton::clicked, this, preview);
+    connect(generateButton, &QPushButton::clicked, this, generate);
+
+    // The panel's controls were added at the end of the window's focus chain,
+    // in their own Tab order; they belong after the last menu entry, before
+    // the link.
+    std::vector<QWidget*> stops;
+    for (QWidget* next = nextInFocusChain(); next != this; next = next->nextInFocusChain())
+        if (next->parentWidget() == &frame && (next->focusPolicy() & Qt::TabFocus))
+            stops.push_back(next);
+    QWidget* previous = ui->Label10;
+    for (QWidget* stop : stops) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
+    }
+}
+
 void TForm2::HideAllPanels()
 {
     for (int kind = 0; kind < SnippetKindCount; ++kind)
@@ -159,6 +237,7 @@ void TForm2::HideAllPanels()
 
 void TForm2::ShowPanel(SnippetKind kind)
 {
+    MakePanel(kind);
     HideAllPanels();
     PanelOf(kind)->setVisible(true);
 }
@@ -188,40 +267,41 @@ void TForm2::Label9Click() { ShowPanel(SnippetKind::Metasearch); }
 void TForm2::Label10Click() { ShowPanel(SnippetKind::PopupPage); }
 // clang-format on
 
-LineList TForm2::BuildSnippet(SnippetKind kind) const
+LineList TForm2::BuildSnippet(SnippetKind kind)
 {
     switch (kind) {
     case SnippetKind::BreakFrames:
         return BuildBreakFrames();
     case SnippetKind::BookmarkUs:
-        return BuildBookmarkUs({.Url = bytesOf(ui->Edit1->text()), .SiteName = bytesOf(ui->Edit2->text())});
+        return BuildBookmarkUs(
+            {.Url = bytesOf(Made(panel2, kind).Edit1->text()), .SiteName = bytesOf(Made(panel2, kind).Edit2->text())});
     case SnippetKind::EmailThisPage:
         return BuildEmailThisPage();
     case SnippetKind::SetHomepage:
-        return BuildSetHomepage({.Url = bytesOf(ui->Edit3->text())});
+        return BuildSetHomepage({.Url = bytesOf(Made(panel4, kind).Edit3->text())});
     case SnippetKind::LogoBranding:
-        return BuildLogoBranding({.StatusText = bytesOf(ui->Edit4->text()),
-                                  .LinkUrl = bytesOf(ui->Edit5->text()),
-                                  .Width = ui->SpinEdit1->value(),
-                                  .Height = ui->SpinEdit2->value(),
-                                  .ImageUrl = bytesOf(ui->Edit6->text())});
+        return BuildLogoBranding({.StatusText = bytesOf(Made(panel5, kind).Edit4->text()),
+                                  .LinkUrl = bytesOf(Made(panel5, kind).Edit5->text()),
+                                  .Width = Made(panel5, kind).SpinEdit1->value(),
+                                  .Height = Made(panel5, kind).SpinEdit2->value(),
+                                  .ImageUrl = bytesOf(Made(panel5, kind).Edit6->text())});
     case SnippetKind::FramelessPopup:
-        return BuildFramelessPopup({.Url = bytesOf(ui->Edit7->text()),
-                                    .Width = bytesOf(ui->Edit8->text()),
-                                    .Height = bytesOf(ui->Edit9->text()),
-                                    .AutoClose = bytesOf(ui->ComboBox1->currentText())});
+        return BuildFramelessPopup({.Url = bytesOf(Made(panel6, kind).Edit7->text()),
+                                    .Width = bytesOf(Made(panel6, kind).Edit8->text()),
+                                    .Height = bytesOf(Made(panel6, kind).Edit9->text()),
+                                    .AutoClose = bytesOf(Made(panel6, kind).ComboBox1->currentText())});
     case SnippetKind::BrowserEntry:
-        return BuildBrowserEntry(
-            {.ExplorerUrl = bytesOf(ui->Edit10->text()), .NetscapeUrl = bytesOf(ui->Edit11->text())});
+        return BuildBrowserEntry({.ExplorerUrl = bytesOf(Made(panel7, kind).Edit10->text()),
+                                  .NetscapeUrl = bytesOf(Made(panel7, kind).Edit11->text())});
     case SnippetKind::LanguageRedirect:
         return BuildLanguageRedirect();
     case SnippetKind::Metasearch:
         return BuildMetasearch();
     case SnippetKind::PopupPage:
-        return BuildPopupPage({.PageUrl = bytesOf(ui->Edit12->text()),
-                               .DelaySeconds = bytesOf(ui->Edit13->text()),
-                               .Width = bytesOf(ui->Edit14->text()),
-                               .Height = bytesOf(ui->Edit15->text())});
+        return BuildPopupPage({.PageUrl = bytesOf(Made(panel10, kind).Edit12->text()),
+                               .DelaySeconds = bytesOf(Made(panel10, kind).Edit13->text()),
+                               .Width = bytesOf(Made(panel10, kind).Edit14->text()),
+                               .Height = bytesOf(Made(panel10, kind).Edit15->text())});
     }
     return {};
 }

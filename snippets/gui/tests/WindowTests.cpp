@@ -26,6 +26,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -101,6 +102,9 @@ protected:
     std::string memoBytes() { return form4.TextBytes(); }
     QString previewPath() const { return exeFolder + "/preview.html"; }
 
+    // A panel's controls are made when it is first shown.
+    void showEveryPanel();
+
     std::vector<QString> visiblePanels()
     {
         std::vector<QString> shown;
@@ -149,6 +153,13 @@ const std::vector<CatalogueRow>& catalogue()
         {"Label10", ">> Popup Page", 190, "Panel10", "xpButton19", "xpButton20", [] { return BuildPopupPage({}); }},
     };
     return rows;
+}
+
+void OmbriskWindows::showEveryPanel()
+{
+    for (const auto& row : catalogue())
+        clickMenu(row.menuLabel);
+    clickMenu("Label1");
 }
 
 TEST_F(OmbriskWindows, StartsWithBreakFramesShownAndTheSourceWindowHiddenAndEmpty)
@@ -236,6 +247,46 @@ TEST_F(OmbriskWindows, ControlPageKeysStepThroughTheMenuInItsOrder)
     EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel10"});
 }
 
+// However the panels are first shown, and so made, Tab goes through the menu
+// entries, then the shown panel's controls, then the link, and round again.
+TEST_F(OmbriskWindows, TabGoesThroughTheMenuThenTheShownPanelThenTheLink)
+{
+    const std::vector<std::pair<const char*, std::vector<const char*>>> panelStops = {
+        {"Label10", {"xpButton19", "xpButton20", "Edit12", "Edit13", "Edit14", "Edit15"}},
+        {"Label6", {"xpButton9", "xpButton10", "Edit4", "Edit5", "SpinEdit1", "SpinEdit2", "Edit6"}},
+        {"Label2", {"xpButton3", "xpButton4", "Edit1", "Edit2"}},
+        {"Label8", {"xpButton15", "xpButton16"}},
+        {"Label1", {"xpButton1", "xpButton2"}},
+        {"Label5", {"xpButton11", "xpButton12", "Edit7", "Edit8", "Edit9", "ComboBox1"}},
+        {"Label4", {"xpButton7", "xpButton8", "Edit3"}},
+        {"Label9", {"xpButton17", "xpButton18"}},
+        {"Label3", {"xpButton5", "xpButton6"}},
+        {"Label7", {"xpButton13", "xpButton14", "Edit10", "Edit11"}},
+        {"Label6", {"xpButton9", "xpButton10", "Edit4", "Edit5", "SpinEdit1", "SpinEdit2", "Edit6"}},
+    };
+    QApplication::setActiveWindow(&form2);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form2));
+    for (const auto& [menu, stops] : panelStops) {
+        SCOPED_TRACE(menu);
+        clickMenu(menu);
+        QStringList expected;
+        for (const auto& row : catalogue())
+            expected.append(row.menuLabel);
+        for (const char* stop : stops)
+            expected.append(stop);
+        expected.append("lblTextLink");
+        expected.append("Label1");
+
+        on2("Label1")->setFocus();
+        QStringList reached = {QApplication::focusWidget()->objectName()};
+        while (reached.size() < expected.size()) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.push_back(QApplication::focusWidget()->objectName());
+        }
+        EXPECT_EQ(reached.join(' ').toStdString(), expected.join(' ').toStdString());
+    }
+}
+
 // The menu without a mouse: Tab reaches the entries, the arrow keys move
 // among them in menu order, Return or Space shows the entry's panel.
 TEST_F(OmbriskWindows, TheMenuIsUsedFromTheKeyboard)
@@ -318,6 +369,7 @@ TEST_F(OmbriskWindows, PanelsCarryTheirTitlesNotesAndDescriptionsExactly)
         {"Panel10", "Label49", "Popup Page", "Label50", "All Browsers", 288, "Label51", 33,
          "Once your page loads, after X (define below) seconds pass a pop-up window will open."},
     };
+    showEveryPanel();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.panel);
         auto* panel = on2(row.panel);
@@ -347,6 +399,7 @@ TEST_F(OmbriskWindows, PanelsCarryTheirTitlesNotesAndDescriptionsExactly)
 // short of the control they name, and button captions fit their buttons.
 TEST_F(OmbriskWindows, NoTextIsCutOff)
 {
+    showEveryPanel();
     form4.show();
     for (QWidget* window : {static_cast<QWidget*>(&form2), static_cast<QWidget*>(&form4)}) {
         for (auto* label : window->findChildren<QLabel*>()) {
