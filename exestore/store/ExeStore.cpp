@@ -221,7 +221,8 @@ std::size_t ElfContentsSize(std::string_view image)
     Elf64_Ehdr header;
     if (!readAt(image, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0
         || header.e_ident[EI_CLASS] != ELFCLASS64 || header.e_ident[EI_DATA] != ELFDATA2LSB
-        || header.e_phentsize != sizeof(Elf64_Phdr) || header.e_shentsize != sizeof(Elf64_Shdr))
+        || (header.e_phnum != 0 && header.e_phentsize != sizeof(Elf64_Phdr))
+        || (header.e_shnum != 0 && header.e_shentsize != sizeof(Elf64_Shdr)))
         return 0;
     // The headers, the segments and the sections all count; each must lie
     // within the image, or none of it is trusted.

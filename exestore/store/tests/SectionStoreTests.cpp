@@ -160,6 +160,15 @@ TEST(SectionSearch, BeginsBehindTheProgramsOwnElfContents)
     };
     for (const auto& c : notElf)
         EXPECT_EQ(ElfContentsSize(c.image), 0u) << c.what;
+
+    // A program stripped of its section table (offset, entry size and count
+    // all zero) still ends where its segments end.
+    std::string noSectionTable = program;
+    noSectionTable.replace(0x28, 8, 8, '\0'); // e_shoff
+    noSectionTable.replace(0x3A, 4, 4, '\0'); // e_shentsize, e_shnum
+    const size_t segmentsEnd = ElfContentsSize(noSectionTable);
+    EXPECT_GT(segmentsEnd, 64u);
+    EXPECT_LE(segmentsEnd, program.size());
 }
 
 // The one-pass scan must give what two plain searches from the first byte
