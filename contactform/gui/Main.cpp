@@ -10,6 +10,7 @@
 #include "contactform/trial/FormTrial.h"
 #include "exestore/gui/LinkLabel.h"
 #include "exestore/gui/PlainText.h"
+#include "exestore/gui/ProgramStyle.h"
 #include "exestore/gui/WindowBranding.h"
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
@@ -66,8 +67,7 @@ TForm1::TForm1(QWidget* parent)
 {
     ui->setupUi(this);
     // The delivery page's tab is narrower, so that three tabs fit the window.
-    ui->PageControl1->tabBar()->setStyleSheet(
-        QStringLiteral("QTabBar::tab { width: 150px; } QTabBar::tab:last { width: 96px; }"));
+    exestore::gui::SetTabWidths(*ui->PageControl1->tabBar(), 150, 96);
     setControlsFrom(ContactFormSettings{});
     addTryAndKeepBox();
     setRecipientSummary(toQString(ExampleRecipientSummary));

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTabBar>
 #include <qdrawutil.h>
 
 namespace exestore::gui {
@@ -22,7 +23,16 @@ QPixmap readPng(const QString& path)
     return QPixmap::fromImage(reader.read());
 }
 
+constexpr char tabWidthProperty[] = "sitekitTabWidth";
+constexpr char lastTabWidthProperty[] = "sitekitLastTabWidth";
+
 } // namespace
+
+void SetTabWidths(QTabBar& bar, int width, int lastWidth)
+{
+    bar.setProperty(tabWidthProperty, width);
+    bar.setProperty(lastTabWidthProperty, lastWidth);
+}
 
 ProgramStyle::ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
@@ -49,6 +59,21 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         ? topGap
         : qMax(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height()) + topGap;
     qDrawBorderPixmap(painter, option->rect.adjusted(0, top, 0, 0), QMargins(6, 6, 6, 6), groupBoxFrame_);
+}
+
+QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+                                     const QWidget* widget) const
+{
+    QSize size = QProxyStyle::sizeFromContents(type, option, contentsSize, widget);
+    if (type != CT_TabBarTab || !widget)
+        return size;
+    const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+    // The style sheet's :last is the tab at the end of a bar of several.
+    const bool last = tab && tab->position == QStyleOptionTab::End;
+    const QVariant width = widget->property(last ? lastTabWidthProperty : tabWidthProperty);
+    if (width.isValid())
+        size.setWidth(width.toInt());
+    return size;
 }
 
 } // namespace exestore::gui

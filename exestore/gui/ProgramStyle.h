@@ -1,15 +1,26 @@
 #pragma once
 // The look of both programs: Qt's Fusion style, flat and plain and the same on
-// every desktop, with one difference in how, not what, it draws. Fusion loads
-// the picture of a group box's frame through Qt's image reader, which first
-// loads every image-format plug-in installed to ask whether it wants the
-// file; on a program's first paint that was a tenth of its start-up. This
-// style reads the same picture as a PNG and nothing else, and draws the frame
-// exactly as Fusion does.
+// every desktop, with two differences in how, not what, it draws.
+// - Fusion loads the picture of a group box's frame through Qt's image
+//   reader, which first loads every image-format plug-in installed to ask
+//   whether it wants the file; on a program's first paint that was a tenth of
+//   its start-up. This style reads the same picture as a PNG and nothing
+//   else, and draws the frame exactly as Fusion does.
+// - Designed tab widths (SetTabWidths) are sizes this style gives, where a
+//   style sheet would have the tab bar made, laid out and drawn through Qt's
+//   much slower style-sheet style.
 
 #include <QProxyStyle>
 
+class QTabBar;
+
 namespace exestore::gui {
+
+// Every tab of the bar is width pixels wide, the last one lastWidth, as the
+// style sheet "QTabBar::tab { width: W px; } QTabBar::tab:last { width: L px; }"
+// would make them; the heights stay the style's. Takes effect where the bar
+// is drawn with ProgramStyle; call it before the bar is first laid out.
+void SetTabWidths(QTabBar& bar, int width, int lastWidth);
 
 class ProgramStyle : public QProxyStyle {
 public:
@@ -17,6 +28,8 @@ public:
 
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget = nullptr) const override;
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,
+                           const QWidget* widget = nullptr) const override;
 
 private:
     mutable QPixmap groupBoxFrame_; // read at the first group box drawn

@@ -1,5 +1,6 @@
 // The programs' style draws group boxes pixel for pixel as Fusion does, and
-// without loading Qt's image-format plug-ins.
+// without loading Qt's image-format plug-ins; its designed tab widths look
+// exactly as the style sheet that set them before.
 
 #include "exestore/gui/ProgramStyle.h"
 #include "testing/QtTests.h"
@@ -10,6 +11,9 @@
 #include <QGroupBox>
 #include <QImage>
 #include <QStyleFactory>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -63,6 +67,59 @@ TEST(ProgramStyle, DrawsGroupBoxesAsFusionWithoutTheImagePlugins)
         SCOPED_TRACE(boxes[i].what);
         EXPECT_FALSE(oursDrawn[i].isNull());
         EXPECT_EQ(oursDrawn[i], drawn(boxes[i], fusion.get()));
+    }
+}
+
+// A tab control of three pages, as Pelmora's, with the tab widths set by
+// the style sheet it had or by SetTabWidths; drawn with each page current,
+// with and without the focus on its tabs.
+QList<QImage> tabsDrawn(QStyle* style, bool styleSheet, QList<int>* widths = nullptr)
+{
+    QWidget window;
+    window.setStyle(style);
+    window.resize(420, 120);
+    auto* pages = new QTabWidget(&window);
+    pages->setStyle(style);
+    pages->tabBar()->setStyle(style);
+    pages->setGeometry(5, 5, 410, 110);
+    for (const char* title : {"Form setup", "Form code", "Delivery"})
+        pages->addTab(new QWidget, QString::fromLatin1(title));
+    if (styleSheet)
+        pages->tabBar()->setStyleSheet(
+            QStringLiteral("QTabBar::tab { width: 150px; } QTabBar::tab:last { width: 96px; }"));
+    else
+        exestore::gui::SetTabWidths(*pages->tabBar(), 150, 96);
+    window.show();
+    window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (int tab = 0; widths && tab < pages->count(); ++tab)
+        widths->append(pages->tabBar()->tabRect(tab).width());
+    QList<QImage> drawn;
+    for (const bool focused : {false, true}) {
+        if (focused) { // by the keyboard: only then is the focus drawn
+            QTest::keyClick(&window, Qt::Key_Tab);
+            EXPECT_TRUE(pages->tabBar()->hasFocus());
+        }
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentIndex(page);
+            drawn.append(window.grab().toImage());
+        }
+    }
+    return drawn;
+}
+
+TEST(ProgramStyle, GivesDesignedTabWidthsThatLookAsTheirStyleSheetDid)
+{
+    exestore::gui::ProgramStyle ours;
+    QList<int> widths;
+    const QList<QImage> drawn = tabsDrawn(&ours, false, &widths);
+    EXPECT_EQ(widths, QList<int>({150, 150, 96}));
+    const QList<QImage> sheet = tabsDrawn(&ours, true);
+    ASSERT_EQ(drawn.size(), 6);
+    EXPECT_NE(drawn[0], drawn[3]) << "the focus on the tabs shows";
+    for (qsizetype i = 0; i < drawn.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(drawn[i], sheet[i]);
     }
 }
 
