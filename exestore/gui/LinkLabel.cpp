@@ -39,33 +39,36 @@ bool ClickableLabel::event(QEvent* event)
 // As QLabel draws plain text, but with the focus mark and cut to fit.
 void ClickableLabel::paintEvent(QPaintEvent* event)
 {
-    const QString shown = shownText();
-    if (!hasFocus() && shown == text()) {
-        paintCaption(event);
+    if (!hasFocus() && paintWhole(event))
         return;
-    }
     QPainter painter(this);
     QFont marked = font();
     marked.setUnderline(marked.underline() || hasFocus());
     painter.setFont(marked);
     style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
-                          isEnabled(), shown, foregroundRole());
+                          isEnabled(), shownText(), foregroundRole());
 }
 
 // QLabel keeps a label that takes the focus in a text document and paints
 // it through that document's layout, which costs several times the drawing.
 // This lays the one line out and places it as that document does, pixel for
 // pixel: a whole-pixel offset from the top, text clipped to the line's box.
-void ClickableLabel::paintCaption(QPaintEvent* event)
+// The laid-out line also tells whether the caption fits, as shownText()
+// decides it, without shaping the caption a second time: laid out without
+// wrapping, the line's advance is the sum of its characters' advances,
+// trailing spaces included and the last glyph's overhang left out, and a
+// caption of one character is never cut. Draws nothing and returns false
+// when the caption has to be cut short.
+bool ClickableLabel::paintWhole(QPaintEvent* event)
 {
     const QString caption = text();
     if (caption.contains(u'\n') || caption.contains(QChar::LineSeparator)
         || caption.contains(QChar::ParagraphSeparator)) {
+        if (shownText() != caption)
+            return false;
         QLabel::paintEvent(event);
-        return;
+        return true;
     }
-    QPainter painter(this);
-    drawFrame(&painter);
     const QRect room = contentsRect();
     QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::ManualWrap);
@@ -75,6 +78,13 @@ void ClickableLabel::paintCaption(QPaintEvent* event)
     QTextLine line = layout.createLine();
     line.setLineWidth(room.width());
     layout.endLayout();
+    // U+009C separates alternative captions, which only shownText() picks from.
+    const bool fits = caption.contains(QChar(0x9c)) ? shownText() == caption
+                                                    : caption.size() <= 1 || line.horizontalAdvance() <= room.width();
+    if (!fits)
+        return false;
+    QPainter painter(this);
+    drawFrame(&painter);
     qreal below = 0; // the line's distance from the top of the room
     if (alignment() & Qt::AlignVCenter)
         below = std::max((room.height() - line.height()) / 2, 0.0);
@@ -85,6 +95,7 @@ void ClickableLabel::paintCaption(QPaintEvent* event)
     painter.setClipRect(QRect(QPoint(0, 0), box.size()));
     painter.setPen(palette().color(isEnabled() ? foregroundRole() : QPalette::Text));
     layout.draw(&painter, QPointF(0, 0));
+    return true;
 }
 
 void ClickableLabel::keyPressEvent(QKeyEvent* event)

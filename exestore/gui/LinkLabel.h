@@ -34,7 +34,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void paintCaption(QPaintEvent* event);
+    bool paintWhole(QPaintEvent* event);
     void focusNeighbour(bool next);
 
     bool pressed_ = false;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 using exestore::gui::ClickableLabel;
@@ -209,6 +210,53 @@ TEST(ClickableLabels, AnUnmarkedCaptionLooksAsQLabelDrawsIt)
         QLabel reference(&window);
         ClickableLabel entry(&window);
         EXPECT_EQ(drawn(entry), drawn(reference));
+    }
+}
+
+// A caption is cut short exactly when QFontMetrics::elidedText cuts it: at
+// the boundary, a caption as wide as its room is drawn whole and in one pixel
+// less it is cut. Its trailing spaces count, the overhang of its last glyph
+// does not, and a single character is never cut.
+TEST(ClickableLabels, ACaptionIsCutJustWhenItIsWiderThanItsRoom)
+{
+    struct Case {
+        const char* family;
+        int pixels;
+        bool italic;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"Liberation Sans", 12, false, "Link"}, // exactly 22 pixels wide
+        {"Liberation Sans", 13, false, "Visit my website"},
+        {"Liberation Sans", 13, false, "Two spaces  "},
+        {"Liberation Sans", 13, true, "Self"}, // the f reaches a pixel beyond its advance
+        {"DejaVu Sans", 9, false, "W"},
+    };
+    for (const auto& c : cases) {
+        QFont font(QString::fromLatin1(c.family));
+        font.setPixelSize(c.pixels);
+        font.setItalic(c.italic);
+        const QString caption = QString::fromLatin1(c.caption);
+        const qreal advance = QFontMetricsF(font).horizontalAdvance(caption);
+        for (int room : {int(std::floor(advance)) - 1, int(std::floor(advance)), int(std::ceil(advance)),
+                         int(std::ceil(advance)) + 1}) {
+            SCOPED_TRACE(
+                QStringLiteral("'%1', %2 pixels wide, in %3").arg(caption).arg(advance).arg(room).toStdString());
+            auto drawn = [&](QLabel& label) {
+                label.setFocusPolicy(Qt::StrongFocus);
+                label.setTextFormat(Qt::PlainText);
+                label.setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+                label.setText(caption);
+                label.setGeometry(0, 0, room, 17);
+                return label.grab().toImage();
+            };
+            QWidget window;
+            window.setFont(font);
+            QLabel whole(&window); // draws the caption whole, clipped at the edge
+            ClickableLabel entry(&window);
+            const bool uncut = entry.fontMetrics().elidedText(caption, Qt::ElideRight, room) == caption;
+            EXPECT_EQ(drawn(entry) == drawn(whole), uncut);
+        }
     }
 }
 
