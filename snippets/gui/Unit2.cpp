@@ -17,7 +17,6 @@
 #include "exestore/gui/LinkLabel.h"
 #include "exestore/gui/WindowBranding.h"
 #include "platform/Dialogs.h"
-#include "platform/Jpeg.h"
 #include "platform/Services.h"
 
 #include <QCloseEvent>
@@ -28,11 +27,14 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QResource>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace snippets {
@@ -110,13 +112,27 @@ TForm2::~TForm2() = default;
 void TForm2::LoadHeaderPicture()
 {
     // The strip is wider than Image1: shown unscaled from its top-left corner,
-    // its right-hand columns are cut off.
+    // its right-hand columns are cut off. The build stores it decoded (see
+    // HeaderPicturePixels.cpp) and uncompressed: the picture is the
+    // resource's own memory.
     platform::dialogs::guarded(this, [&] {
-        QFile file(QStringLiteral(":/ombrisk/HeaderPicture.jpg"));
-        if (!file.open(QIODevice::ReadOnly))
+        const QResource resource(QStringLiteral(":/ombrisk/HeaderPicture.rgb32"));
+        const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
+            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()))
+            : resource.uncompressedData();
+        std::uint32_t size[2] = {}; // width, height
+        if (bytes.size() >= qsizetype(sizeof size))
+            std::memcpy(size, bytes.constData(), sizeof size);
+        const qsizetype header = sizeof size, row = qsizetype(size[0]) * 4;
+        // A strip is a few hundred pixels: larger sizes are not the picture.
+        if (size[0] == 0 || size[1] == 0 || size[0] > 0x7fff || size[1] > 0x7fff
+            || bytes.size() != header + row * size[1])
             throw platform::Error("The header picture is missing from the program.");
-        const QByteArray bytes = file.readAll();
-        const QImage picture = platform::decodeJpeg(platform::Bytes(bytes.constData(), bytes.size()));
+        QImage picture(reinterpret_cast<const uchar*>(bytes.constData()) + header, int(size[0]), int(size[1]), row,
+                       QImage::Format_RGB32);
+        // Held compressed, the bytes would go with this function.
+        if (resource.compressionAlgorithm() != QResource::NoCompression)
+            picture = picture.copy();
         ui->Image1->setPixmap(QPixmap::fromImage(picture));
     });
 }

@@ -10,6 +10,7 @@
 
 #include "exestore/gui/LinkLabel.h"
 #include "platform/Dialogs.h"
+#include "platform/Jpeg.h"
 #include "platform/LineList.h"
 #include "platform/testing/FakeServices.h"
 #include "testing/Environment.h"
@@ -182,6 +183,10 @@ TEST_F(OmbriskWindows, StartsWithBreakFramesShownAndTheSourceWindowHiddenAndEmpt
     // The header strip is wider than its place: shown unscaled, cut off at the right.
     const QPixmap header = on2<QLabel>("Image1")->pixmap();
     EXPECT_EQ(header.size(), QSize(545, 33));
+    // The build decodes the strip's JPEG for the window: its very pixels.
+    const QImage decoded = platform::decodeJpeg(
+        readFile(QStringLiteral(SITEKIT_SOURCE_DIR "/snippets/gui/HeaderPicture.jpg")));
+    EXPECT_TRUE(header.toImage() == decoded.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(on2("Image1")->geometry(), QRect(0, 0, 537, 33));
     EXPECT_FALSE(on2<QLabel>("Image1")->hasScaledContents());
 
