@@ -36,14 +36,16 @@ bool ClickableLabel::event(QEvent* event)
     return QLabel::event(event);
 }
 
-// As QLabel draws plain text, but with the focus mark and cut to fit.
+// As QLabel draws plain text, but with the focus mark and cut to fit. The
+// mark is an underline: the caption itself stays where it is.
 void ClickableLabel::paintEvent(QPaintEvent* event)
 {
-    if (!hasFocus() && paintWhole(event))
+    const bool focusMark = hasFocus() && !font().underline();
+    QFont marked = font();
+    marked.setUnderline(marked.underline() || focusMark);
+    if (paintWhole(event, marked, focusMark))
         return;
     QPainter painter(this);
-    QFont marked = font();
-    marked.setUnderline(marked.underline() || hasFocus());
     painter.setFont(marked);
     style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment()), palette(),
                           isEnabled(), shownText(), foregroundRole());
@@ -58,13 +60,15 @@ void ClickableLabel::paintEvent(QPaintEvent* event)
 // wrapping, the line's advance is the sum of its characters' advances,
 // trailing spaces included and the last glyph's overhang left out, and a
 // caption of one character is never cut. Draws nothing and returns false
-// when the caption has to be cut short.
-bool ClickableLabel::paintWhole(QPaintEvent* event)
+// when the caption has to be cut short, or has several lines and the focus
+// mark, or is taller than the room, where the underline of the focus mark
+// would be cut off.
+bool ClickableLabel::paintWhole(QPaintEvent* event, const QFont& font, bool focusMark)
 {
     const QString caption = text();
     if (caption.contains(u'\n') || caption.contains(QChar::LineSeparator)
         || caption.contains(QChar::ParagraphSeparator)) {
-        if (shownText() != caption)
+        if (focusMark || shownText() != caption)
             return false;
         QLabel::paintEvent(event);
         return true;
@@ -72,7 +76,7 @@ bool ClickableLabel::paintWhole(QPaintEvent* event)
     const QRect room = contentsRect();
     QTextOption option(QStyle::visualAlignment(layoutDirection(), alignment()) & Qt::AlignHorizontal_Mask);
     option.setWrapMode(QTextOption::ManualWrap);
-    QTextLayout layout(caption, font(), this);
+    QTextLayout layout(caption, font, this);
     layout.setTextOption(option);
     layout.beginLayout();
     QTextLine line = layout.createLine();
@@ -81,7 +85,7 @@ bool ClickableLabel::paintWhole(QPaintEvent* event)
     // U+009C separates alternative captions, which only shownText() picks from.
     const bool fits = caption.contains(QChar(0x9c)) ? shownText() == caption
                                                     : caption.size() <= 1 || line.horizontalAdvance() <= room.width();
-    if (!fits)
+    if (!fits || (focusMark && line.height() > room.height()))
         return false;
     QPainter painter(this);
     drawFrame(&painter);

@@ -34,7 +34,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    bool paintWhole(QPaintEvent* event);
+    bool paintWhole(QPaintEvent* event, const QFont& font, bool focusMark);
     void focusNeighbour(bool next);
 
     bool pressed_ = false;

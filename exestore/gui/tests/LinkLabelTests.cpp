@@ -19,6 +19,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 using exestore::gui::ClickableLabel;
 using exestore::gui::LinkLabel;
@@ -164,21 +166,21 @@ TEST(ClickableLabels, UpAndDownMoveTheFocusWithinTheirColumn)
     EXPECT_EQ(QApplication::focusWidget(), after);
 }
 
-// Without the focus mark and uncut, a caption looks exactly as QLabel draws
-// the caption of a label that takes the focus: in the fonts, heights and
-// alignments the windows use, odd spare heights, accents and descenders.
-TEST(ClickableLabels, AnUnmarkedCaptionLooksAsQLabelDrawsIt)
+struct CaptionCase {
+    QFont font;
+    QSize size;
+    Qt::Alignment alignment;
+};
+
+// The fonts, heights and alignments the windows use, odd spare heights among
+// them, for a caption with accents and descenders.
+std::vector<CaptionCase> captionCases()
 {
-    struct Case {
-        QFont font;
-        QSize size;
-        Qt::Alignment alignment;
-    };
     QFont liberation11(QStringLiteral("Liberation Sans"));
     liberation11.setPixelSize(11);
     QFont liberation13 = liberation11;
     liberation13.setPixelSize(13);
-    const Case cases[] = {
+    return {
         {QFont(QStringLiteral("Sans Serif"), 8), {410, 20}, Qt::AlignCenter},
         {QFont(QStringLiteral("Sans Serif"), 8), {300, 17}, Qt::AlignCenter},
         {liberation11, {537, 13}, Qt::AlignCenter},
@@ -188,28 +190,74 @@ TEST(ClickableLabels, AnUnmarkedCaptionLooksAsQLabelDrawsIt)
         {QFont(QStringLiteral("DejaVu Sans"), 9), {200, 19}, Qt::AlignRight | Qt::AlignBottom},
         {QFont(QStringLiteral("DejaVu Sans"), 9), {200, 19}, Qt::AlignLeft | Qt::AlignTop},
     };
-    const QString caption = QStringLiteral("\u00c9t\u00e9 gjy \u00c5 & co");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(QStringLiteral("%1 %2 px, %3 x %4, alignment %5")
-                         .arg(QFontInfo(c.font).family())
-                         .arg(QFontInfo(c.font).pixelSize())
-                         .arg(c.size.width())
-                         .arg(c.size.height())
-                         .arg(int(c.alignment))
-                         .toStdString());
-        auto drawn = [&](QLabel& label) {
-            label.setFocusPolicy(Qt::StrongFocus);
-            label.setTextFormat(Qt::PlainText);
-            label.setAlignment(c.alignment);
-            label.setText(caption);
-            label.setGeometry(QRect(QPoint(0, 0), c.size));
-            return label.grab().toImage();
-        };
+}
+
+const QString accentedCaption = QStringLiteral("\u00c9t\u00e9 gjy \u00c5 & co");
+
+std::string describe(const CaptionCase& c)
+{
+    return QStringLiteral("%1 %2 px, %3 x %4, alignment %5")
+        .arg(QFontInfo(c.font).family())
+        .arg(QFontInfo(c.font).pixelSize())
+        .arg(c.size.width())
+        .arg(c.size.height())
+        .arg(int(c.alignment))
+        .toStdString();
+}
+
+QImage captionDrawn(QLabel& label, const CaptionCase& c)
+{
+    label.setFocusPolicy(Qt::StrongFocus);
+    label.setTextFormat(Qt::PlainText);
+    label.setAlignment(c.alignment);
+    label.setText(accentedCaption);
+    label.setGeometry(QRect(QPoint(0, 0), c.size));
+    return label.grab().toImage();
+}
+
+// Without the focus mark and uncut, a caption looks exactly as QLabel draws
+// the caption of a label that takes the focus.
+TEST(ClickableLabels, AnUnmarkedCaptionLooksAsQLabelDrawsIt)
+{
+    for (const auto& c : captionCases()) {
+        SCOPED_TRACE(describe(c));
         QWidget window;
         window.setFont(c.font);
         QLabel reference(&window);
         ClickableLabel entry(&window);
-        EXPECT_EQ(drawn(entry), drawn(reference));
+        EXPECT_EQ(captionDrawn(entry, c), captionDrawn(reference, c));
+    }
+}
+
+// The focus mark is an underline and nothing else: the marked caption is
+// the unmarked one in an underlined font, not a pixel higher or lower. In a
+// room lower than its line, where that underline would be cut off, the mark
+// is drawn as QStyle places an item's text.
+TEST(ClickableLabels, TheFocusMarkUnderlinesTheCaptionWhereItStands)
+{
+    for (const auto& c : captionCases()) {
+        SCOPED_TRACE(describe(c));
+        QWidget window;
+        window.setFont(c.font);
+        window.resize(c.size + QSize(0, 2 * c.size.height()));
+        auto* focused = new ClickableLabel(&window);
+        auto* underlined = new ClickableLabel(&window);
+        QFont underlinedFont = c.font;
+        underlinedFont.setUnderline(true);
+        underlined->setFont(underlinedFont);
+        captionDrawn(*underlined, c);
+        captionDrawn(*focused, c);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        focused->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(focused->hasFocus());
+        const QImage marked = focused->grab().toImage();
+        if (QFontMetrics(c.font).height() <= c.size.height()) {
+            EXPECT_EQ(marked, underlined->grab().toImage());
+        }
+        focused->clearFocus();
+        EXPECT_NE(marked, focused->grab().toImage());
     }
 }
 
