@@ -1,12 +1,14 @@
-// The programs' style draws group boxes pixel for pixel as Fusion does, and
-// without loading Qt's image-format plug-ins; its designed tab widths look
-// exactly as the style sheet that set them before.
+// The programs' style draws group boxes and tab controls pixel for pixel as
+// Fusion does, without loading Qt's image-format plug-ins and without
+// starting Qt's drawing threads; its designed tab widths look exactly as the
+// style sheet that set them before.
 
 #include "exestore/gui/ProgramStyle.h"
 #include "testing/QtTests.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -33,6 +35,7 @@ const Box boxes[] = {
     {"without a title", QString(), false, QSize(120, 60)},
     {"checkable", QStringLiteral("Send a copy"), true, QSize(200, 70)},
     {"small", QStringLiteral("A"), false, QSize(14, 14)},
+    {"tall", QStringLiteral("Form html code"), false, QSize(390, 300)},
 };
 
 QImage drawn(const Box& given, QStyle* style)
@@ -48,26 +51,51 @@ QImage drawn(const Box& given, QStyle* style)
     return window.grab().toImage();
 }
 
+// A tab control as tall as Pelmora's, its pages plain.
+QImage tabControlDrawn(QStyle* style)
+{
+    QWidget window;
+    window.setStyle(style);
+    window.resize(420, 500);
+    auto* pages = new QTabWidget(&window);
+    pages->setStyle(style);
+    pages->tabBar()->setStyle(style);
+    pages->setGeometry(5, 5, 410, 480);
+    pages->addTab(new QWidget, QStringLiteral("Form setup"));
+    pages->addTab(new QWidget, QStringLiteral("Form code"));
+    return window.grab().toImage();
+}
+
+qsizetype threadCount()
+{
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
 bool imagePluginLoaded()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
 }
 
-TEST(ProgramStyle, DrawsGroupBoxesAsFusionWithoutTheImagePlugins)
+TEST(ProgramStyle, DrawsFramesAsFusionWithoutTheImagePluginsOrDrawingThreads)
 {
     exestore::gui::ProgramStyle ours;
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_EQ(threadCount(), 1);
     QList<QImage> oursDrawn;
     for (const Box& box : boxes)
         oursDrawn.append(drawn(box, &ours));
-    // Fusion's own drawing loads them, so ask before it draws.
+    const QImage oursTabs = tabControlDrawn(&ours);
+    // Fusion's own drawing loads the plug-ins and starts the threads, so ask
+    // before it draws.
     EXPECT_FALSE(imagePluginLoaded());
+    EXPECT_EQ(threadCount(), 1);
     for (qsizetype i = 0; i < oursDrawn.size(); ++i) {
         SCOPED_TRACE(boxes[i].what);
         EXPECT_FALSE(oursDrawn[i].isNull());
         EXPECT_EQ(oursDrawn[i], drawn(boxes[i], fusion.get()));
     }
+    EXPECT_EQ(oursTabs, tabControlDrawn(fusion.get()));
 }
 
 // A tab control of three pages, as Pelmora's, with the tab widths set by
