@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
+#include <QStringList>
 #include <QStyleFactory>
 #include <QTabBar>
 #include <QTabWidget>
@@ -51,18 +52,25 @@ QImage drawn(const Box& given, QStyle* style)
     return window.grab().toImage();
 }
 
-// A tab control as tall as Pelmora's, its pages plain.
-QImage tabControlDrawn(QStyle* style)
+// A tab control in the window, drawn with the style, with plain pages.
+QTabWidget* addTabControl(QWidget& window, QStyle* style, const QRect& geometry, const QStringList& titles)
 {
-    QWidget window;
     window.setStyle(style);
-    window.resize(420, 500);
+    window.resize(geometry.right() + 6, geometry.bottom() + 6); // a 5-pixel margin
     auto* pages = new QTabWidget(&window);
     pages->setStyle(style);
     pages->tabBar()->setStyle(style);
-    pages->setGeometry(5, 5, 410, 480);
-    pages->addTab(new QWidget, QStringLiteral("Form setup"));
-    pages->addTab(new QWidget, QStringLiteral("Form code"));
+    pages->setGeometry(geometry);
+    for (const QString& title : titles)
+        pages->addTab(new QWidget, title);
+    return pages;
+}
+
+// A tab control as tall as Pelmora's.
+QImage tabControlDrawn(QStyle* style)
+{
+    QWidget window;
+    addTabControl(window, style, QRect(5, 5, 410, 480), {QStringLiteral("Form setup"), QStringLiteral("Form code")});
     return window.grab().toImage();
 }
 
@@ -104,14 +112,9 @@ TEST(ProgramStyle, DrawsFramesAsFusionWithoutTheImagePluginsOrDrawingThreads)
 QList<QImage> tabsDrawn(QStyle* style, bool styleSheet, QList<int>* widths = nullptr)
 {
     QWidget window;
-    window.setStyle(style);
-    window.resize(420, 120);
-    auto* pages = new QTabWidget(&window);
-    pages->setStyle(style);
-    pages->tabBar()->setStyle(style);
-    pages->setGeometry(5, 5, 410, 110);
-    for (const char* title : {"Form setup", "Form code", "Delivery"})
-        pages->addTab(new QWidget, QString::fromLatin1(title));
+    QTabWidget* pages = addTabControl(
+        window, style, QRect(5, 5, 410, 110),
+        {QStringLiteral("Form setup"), QStringLiteral("Form code"), QStringLiteral("Delivery")});
     if (styleSheet)
         pages->tabBar()->setStyleSheet(
             QStringLiteral("QTabBar::tab { width: 150px; } QTabBar::tab:last { width: 96px; }"));
