@@ -57,17 +57,4 @@ std::string FileAddressAttribute(std::string_view fileName)
     return HtmlEscaped(address);
 }
 
-std::string Tabs(std::string_view templateRow)
-{
-    static constexpr std::string_view tabMark = "⇥";
-    std::string out;
-    size_t from = 0;
-    for (size_t at; (at = templateRow.find(tabMark, from)) != std::string_view::npos; from = at + tabMark.size()) {
-        out += templateRow.substr(from, at - from);
-        out += '\t';
-    }
-    out += templateRow.substr(from);
-    return out;
-}
-
 } // namespace contactform::detail

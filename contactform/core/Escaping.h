@@ -22,8 +22,4 @@ std::string HtmlEscaped(std::string_view text);
 // an attribute.
 std::string FileAddressAttribute(std::string_view fileName);
 
-// Template rows write one tab as "⇥", as the tables do; this turns each into
-// the tab character. Only ever applied to template text, never to a setting.
-std::string Tabs(std::string_view templateRow);
-
 } // namespace contactform::detail

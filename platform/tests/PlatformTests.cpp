@@ -1,5 +1,6 @@
 #include "platform/LineList.h"
 #include "platform/Services.h"
+#include "platform/TextTemplate.h"
 #include "platform/testing/FakeServices.h"
 #include "testing/Environment.h"
 #include "testing/Files.h"
@@ -22,6 +23,24 @@ using testkit::readFile;
 using testkit::TempDir;
 
 } // namespace
+
+TEST(TextTemplate, MarksTakeTheirValuesAsGivenAndTabMarksOnlyInTheTemplate)
+{
+    constexpr std::string_view text = R"~(
+⇥a ⟦One⟧ b ⟦Two⟧⟦One⟧
+
+ ⟦Two⟧⇥
+)~";
+    EXPECT_EQ(expandTemplate(text, {{"One", "1"}, {"Two", "⟦One⟧⇥"}}), (LineList{"\ta 1 b ⟦One⟧⇥1", "", " ⟦One⟧⇥\t"}));
+
+    LineList lines{"first"};
+    appendTemplate(lines, "\n\n");
+    appendTemplate(lines, "\nlast\n");
+    EXPECT_EQ(lines, (LineList{"first", "", "last"}));
+
+    for (std::string_view broken : {"\n⟦Unknown⟧\n", "\nopen ⟦One\n", "no line of its own\n", "\n"})
+        EXPECT_THROW(expandTemplate(broken, {{"One", "1"}}), std::logic_error) << broken;
+}
 
 TEST(SplitParameters, SplitsTheWindowsWay)
 {

@@ -5,11 +5,13 @@
 
 #include "Snippets.h"
 
-#include <initializer_list>
-#include <stdexcept>
+#include "platform/TextTemplate.h"
+
 #include <string_view>
 
 namespace snippets {
+
+using platform::expandTemplate;
 
 namespace {
 
@@ -393,115 +395,72 @@ constexpr std::string_view MetasearchTemplate = R"~(
 <script src="⟦MetasearchService⟧/includes/search.js" type="text/javascript" language="JavaScript"></script>
 )~";
 
-struct Value {
-    std::string_view name;
-    std::string_view text;
-};
-
-constexpr std::string_view MarkOpen = "⟦";
-constexpr std::string_view MarkClose = "⟧";
-
-// One output line per template line. Values are copied, never scanned, so a
-// value that happens to hold a mark stays as typed.
-LineList Expand(std::string_view text, std::initializer_list<Value> values)
-{
-    // The raw literals open and close on lines of their own.
-    text.remove_prefix(1);
-    text.remove_suffix(1);
-
-    LineList lines;
-    for (;;) {
-        const size_t end = text.find('\n');
-        std::string_view row = text.substr(0, end);
-        std::string line;
-        for (size_t open; (open = row.find(MarkOpen)) != std::string_view::npos;) {
-            const size_t close = row.find(MarkClose, open);
-            if (close == std::string_view::npos)
-                throw std::logic_error("unclosed mark in snippet template");
-            const std::string_view name = row.substr(open + MarkOpen.size(), close - open - MarkOpen.size());
-            const Value* value = nullptr;
-            for (const Value& candidate : values)
-                if (candidate.name == name)
-                    value = &candidate;
-            if (!value)
-                throw std::logic_error("snippet template names an unknown value: " + std::string(name));
-            line.append(row.substr(0, open));
-            line.append(value->text);
-            row.remove_prefix(close + MarkClose.size());
-        }
-        line.append(row);
-        lines.push_back(std::move(line));
-        if (end == std::string_view::npos)
-            return lines;
-        text.remove_prefix(end + 1);
-    }
-}
-
 } // namespace
 
 LineList BuildBreakFrames()
 {
-    return Expand(BreakFramesTemplate, {});
+    return expandTemplate(BreakFramesTemplate);
 }
 
 LineList BuildBrowserEntry(const BrowserEntrySettings& settings)
 {
-    return Expand(BrowserEntryTemplate, {{"ExplorerUrl", settings.ExplorerUrl}, {"NetscapeUrl", settings.NetscapeUrl}});
+    return expandTemplate(BrowserEntryTemplate,
+                          {{"ExplorerUrl", settings.ExplorerUrl}, {"NetscapeUrl", settings.NetscapeUrl}});
 }
 
 LineList BuildLanguageRedirect()
 {
-    return Expand(LanguageRedirectTemplate, {{"OtherSite", LanguageOtherSiteExample}});
+    return expandTemplate(LanguageRedirectTemplate, {{"OtherSite", LanguageOtherSiteExample}});
 }
 
 LineList BuildPopupPage(const PopupPageSettings& settings)
 {
-    return Expand(PopupPageTemplate,
-                  {{"PageUrl", settings.PageUrl},
-                   {"Height", settings.Height},
-                   {"Width", settings.Width},
-                   {"DelaySeconds", settings.DelaySeconds}});
+    return expandTemplate(PopupPageTemplate,
+                          {{"PageUrl", settings.PageUrl},
+                           {"Height", settings.Height},
+                           {"Width", settings.Width},
+                           {"DelaySeconds", settings.DelaySeconds}});
 }
 
 LineList BuildFramelessPopup(const FramelessPopupSettings& settings)
 {
-    return Expand(FramelessPopupTemplate,
-                  {{"Width", settings.Width},
-                   {"Height", settings.Height},
-                   {"Url", settings.Url},
-                   {"AutoClose", settings.AutoClose}});
+    return expandTemplate(FramelessPopupTemplate,
+                          {{"Width", settings.Width},
+                           {"Height", settings.Height},
+                           {"Url", settings.Url},
+                           {"AutoClose", settings.AutoClose}});
 }
 
 LineList BuildBookmarkUs(const BookmarkSettings& settings)
 {
-    return Expand(BookmarkUsTemplate, {{"Url", settings.Url}, {"SiteName", settings.SiteName}});
+    return expandTemplate(BookmarkUsTemplate, {{"Url", settings.Url}, {"SiteName", settings.SiteName}});
 }
 
 LineList BuildEmailThisPage()
 {
-    return Expand(EmailThisPageTemplate, {{"MailService", MailServiceAddress}});
+    return expandTemplate(EmailThisPageTemplate, {{"MailService", MailServiceAddress}});
 }
 
 LineList BuildSetHomepage(const HomepageSettings& settings)
 {
-    return Expand(SetHomepageTemplate, {{"Url", settings.Url}});
+    return expandTemplate(SetHomepageTemplate, {{"Url", settings.Url}});
 }
 
 LineList BuildLogoBranding(const LogoBrandingSettings& settings)
 {
     const std::string width = std::to_string(settings.Width);
     const std::string height = std::to_string(settings.Height);
-    return Expand(LogoBrandingTemplate,
-                  {{"Width", width},
-                   {"Height", height},
-                   {"LinkUrl", settings.LinkUrl},
-                   {"StatusText", settings.StatusText},
-                   {"ImageUrl", settings.ImageUrl}});
+    return expandTemplate(LogoBrandingTemplate,
+                          {{"Width", width},
+                           {"Height", height},
+                           {"LinkUrl", settings.LinkUrl},
+                           {"StatusText", settings.StatusText},
+                           {"ImageUrl", settings.ImageUrl}});
 }
 
 LineList BuildMetasearch()
 {
-    return Expand(MetasearchTemplate, {{"MetasearchService", MetasearchServiceAddress}});
+    return expandTemplate(MetasearchTemplate, {{"MetasearchService", MetasearchServiceAddress}});
 }
 
 int32_t ReadWholeNumber(const std::string& text)
