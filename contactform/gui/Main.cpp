@@ -17,8 +17,6 @@
 #include "platform/Services.h"
 
 #include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
 #include <QScreen>
 #include <QStringList>
 #include <QTabBar>
@@ -45,10 +43,13 @@ void appendLines(QPlainTextEdit& box, const LineList& lines)
     cursor.insertText(texts.join(QLatin1Char('\n')));
 }
 
-// The delivery options the generated script could not carry out, named as
-// the delivery page names them.
-std::optional<QString> DeliveryRefusal(const ContactFormSettings& settings)
+// Why the settings cannot be built, or nothing: what Build refuses, then the
+// delivery options the generated script could not carry out, named as the
+// delivery page names them. Build and "Try the form" refuse alike.
+std::optional<QString> BuildRefusal(const ContactFormSettings& settings)
 {
+    if (const auto refusal = CheckBuildSettings(settings))
+        return toQString(*refusal);
     if (const auto problem = CheckSenderAddress(settings.SenderAddress))
         return QStringLiteral("Sender address: ") + toQString(*problem);
     if (const auto problem = CheckThankYouUrl(settings.ThankYouUrl))
@@ -69,7 +70,6 @@ TForm1::TForm1(QWidget* parent)
     // The delivery page's tab is narrower, so that three tabs fit the window.
     exestore::gui::SetTabWidths(*ui->PageControl1->tabBar(), 150, 96);
     setControlsFrom(ContactFormSettings{});
-    addTryAndKeepBox();
     setRecipientSummary(toQString(ExampleRecipientSummary));
 
     tmSBIMG = new QTimer(this);
@@ -85,6 +85,11 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->SpeedButton5, &QPushButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
     connect(ui->lblTextLink, &exestore::gui::LinkLabel::clicked, this, &TForm1::lblTextLinkClick);
+    connect(ui->TryTheForm, &QPushButton::clicked, this, &TForm1::TryTheFormClick);
+    connect(ui->OpenSettings, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
+    connect(ui->SaveSettings, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
+    connect(trial_.get(), &trial::FormTrial::started, this, &TForm1::trialStarted);
+    connect(trial_.get(), &trial::FormTrial::failed, this, &TForm1::trialFailed);
 
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -94,39 +99,6 @@ TForm1::TForm1(QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
-
-// Below the delivery options, placed as the designed controls are.
-void TForm1::addTryAndKeepBox()
-{
-    auto* box = new QGroupBox(QStringLiteral("Try and keep"), ui->TabSheet3);
-    box->setObjectName(QStringLiteral("TryAndKeepBox"));
-    box->setGeometry(3, 240, 394, 112);
-    auto* text = new QLabel(QStringLiteral("Try the form on this computer, with PHP, in your browser: its mails are "
-                                           "listed, not delivered. Keep the settings, recipients included, in a file "
-                                           "that pelmora-cli --settings reads too."),
-                            box);
-    text->setObjectName(QStringLiteral("TryAndKeepText"));
-    text->setWordWrap(true);
-    text->setGeometry(6, 20, 382, 48);
-    auto addButton = [box](const char* name, const QString& caption, int x) {
-        auto* button = new QPushButton(caption, box);
-        button->setObjectName(QString::fromLatin1(name));
-        button->setGeometry(x, 76, 122, 28);
-        return button;
-    };
-    QPushButton* tryButton = addButton("TryTheForm", QStringLiteral("Try the form"), 6);
-    QFont bold = tryButton->font();
-    bold.setBold(true);
-    tryButton->setFont(bold);
-    QPushButton* openButton = addButton("OpenSettings", QStringLiteral("Open settings\u2026"), 134);
-    QPushButton* saveButton = addButton("SaveSettings", QStringLiteral("Save settings\u2026"), 266);
-    connect(openButton, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
-    connect(saveButton, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
-
-    connect(tryButton, &QPushButton::clicked, this, &TForm1::TryTheFormClick);
-    connect(trial_.get(), &trial::FormTrial::started, this, &TForm1::trialStarted);
-    connect(trial_.get(), &trial::FormTrial::failed, this, &TForm1::trialFailed);
-}
 
 // Opening replaces every setting and the recipient list, as if the user had
 // typed them; a file that is refused changes nothing.
@@ -179,11 +151,7 @@ void TForm1::TryTheFormClick()
             return;
         }
         const ContactFormSettings settings = settingsFromControls();
-        if (const auto refusal = CheckBuildSettings(settings)) {
-            platform::dialogs::showError(this, toQString(*refusal));
-            return;
-        }
-        if (const auto refusal = DeliveryRefusal(settings)) {
+        if (const auto refusal = BuildRefusal(settings)) {
             platform::dialogs::showError(this, *refusal);
             return;
         }
@@ -284,11 +252,7 @@ void TForm1::SpeedButton2Click()
 {
     platform::dialogs::guarded(this, [this] {
         ui->Memo1->clear();
-        if (const auto refusal = CheckBuildSettings(settingsFromControls())) {
-            platform::dialogs::showError(this, toQString(*refusal));
-            return;
-        }
-        if (const auto refusal = DeliveryRefusal(settingsFromControls())) {
+        if (const auto refusal = BuildRefusal(settingsFromControls())) {
             platform::dialogs::showError(this, *refusal);
             return;
         }

@@ -69,7 +69,6 @@ private:
     void lblTextLinkClick();
     void tmSBIMGTimer();
 
-    void addTryAndKeepBox();
     void OpenSettingsClick();
     void SaveSettingsClick();
     void trialStarted(const QString& pageAddress);
