@@ -1,6 +1,7 @@
 #include "OmbriskCli.h"
 
 #include "snippets/core/Snippets.h"
+#include "snippets/core/TodaysBrowsers.h"
 
 #include "platform/LineList.h"
 #include "platform/Services.h"
@@ -30,6 +31,7 @@ struct Kind {
     std::string summary;
     std::vector<Field> fields;
     std::function<LineList()> build;
+    std::function<LineList()> buildToday; // empty where the original still works
 };
 
 // The records start with the panels' initial contents; options overwrite fields.
@@ -53,19 +55,23 @@ std::vector<Kind> MakeKinds(Records& r)
         {"break-frames",
          "Break Frames: a page shown in someone's frame leaves it",
          {},
-         [] { return BuildBreakFrames(); }},
+         [] { return BuildBreakFrames(); },
+         [] { return BuildBreakFramesToday(); }},
         {"bookmark-us",
          "Bookmark Us!: a link that adds the site to the favorites",
          {{"url", &r.bookmark.Url, "address to bookmark"}, {"site-name", &r.bookmark.SiteName, "name of the site"}},
-         [&r] { return BuildBookmarkUs(r.bookmark); }},
+         [&r] { return BuildBookmarkUs(r.bookmark); },
+         [&r] { return BuildBookmarkUsToday(r.bookmark); }},
         {"email-this-page",
          "Email This Page: a form that mails a link to this page to a friend",
          {},
-         [] { return BuildEmailThisPage(); }},
+         [] { return BuildEmailThisPage(); },
+         {}},
         {"set-homepage",
          "Set Homepage Link: a link to make the site the visitor's homepage",
          {{"url", &r.homepage.Url, "address to set as homepage"}},
-         [&r] { return BuildSetHomepage(r.homepage); }},
+         [&r] { return BuildSetHomepage(r.homepage); },
+         [&r] { return BuildSetHomepageToday(r.homepage); }},
         {"logo-branding",
          "Logo Branding: a linked logo floating in the lower right corner",
          {{"status-text", &r.logo.StatusText, "status bar text on mouse-over"},
@@ -77,6 +83,11 @@ std::vector<Kind> MakeKinds(Records& r)
              r.logo.Width = ReadWholeNumber(r.logoWidth);
              r.logo.Height = ReadWholeNumber(r.logoHeight);
              return BuildLogoBranding(r.logo);
+         },
+         [&r] {
+             r.logo.Width = ReadWholeNumber(r.logoWidth);
+             r.logo.Height = ReadWholeNumber(r.logoHeight);
+             return BuildLogoBrandingToday(r.logo);
          }},
         {"frameless-popup",
          "Frameless Popup: a link that opens a pop-up window",
@@ -84,24 +95,28 @@ std::vector<Kind> MakeKinds(Records& r)
           {"width", &r.frameless.Width, "window width, as typed"},
           {"height", &r.frameless.Height, "window height, as typed"},
           {"auto-close", &r.frameless.AutoClose, "true or false: close the pop-up on leaving the page"}},
-         [&r] { return BuildFramelessPopup(r.frameless); }},
+         [&r] { return BuildFramelessPopup(r.frameless); },
+         [&r] { return BuildFramelessPopupToday(r.frameless); }},
         {"browser-entry",
          "Browser-Specific Entry: sends each browser to its own page",
          {{"explorer-url", &r.entry.ExplorerUrl, "page for Internet Explorer"},
           {"netscape-url", &r.entry.NetscapeUrl, "page for every other browser"}},
-         [&r] { return BuildBrowserEntry(r.entry); }},
+         [&r] { return BuildBrowserEntry(r.entry); },
+         [&r] { return BuildBrowserEntryToday(r.entry); }},
         {"language",
          "Language: sends the visitor to the page of the browser's language",
          {},
-         [] { return BuildLanguageRedirect(); }},
-        {"metasearch", "Skelby Search: a metasearch box", {}, [] { return BuildMetasearch(); }},
+         [] { return BuildLanguageRedirect(); },
+         {}},
+        {"metasearch", "Skelby Search: a metasearch box", {}, [] { return BuildMetasearch(); }, {}},
         {"popup-page",
          "Popup Page: opens a pop-up window some seconds after the page loads",
          {{"page-url", &r.popup.PageUrl, "address to open"},
           {"delay-seconds", &r.popup.DelaySeconds, "seconds to wait, as typed (\"000\" is appended)"},
           {"width", &r.popup.Width, "window width, as typed"},
           {"height", &r.popup.Height, "window height, as typed"}},
-         [&r] { return BuildPopupPage(r.popup); }},
+         [&r] { return BuildPopupPage(r.popup); },
+         [&r] { return BuildPopupPageToday(r.popup); }},
     };
 }
 
@@ -121,19 +136,60 @@ std::string OptionNames(const Kind& kind)
     return names;
 }
 
-// The list --help ends with: every kind, its options and what a missing one takes.
+// The list --help ends with: every kind, its options and what a missing one
+// takes, and how the kind fares in today's browsers.
 std::string KindsHelp(const std::vector<Kind>& kinds)
 {
     std::ostringstream text;
     text << "Kinds and their options (an option not given keeps the panel's initial content;\n"
             "values are written into the snippet exactly as given):\n";
-    for (const Kind& kind : kinds) {
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        const Kind& kind = kinds[i];
+        const TodaysBrowsers& facts = FactsOf(static_cast<SnippetKind>(i));
         text << "\n  " << kind.name << "\n      " << kind.summary << "\n";
         for (const Field& field : kind.fields)
             text << "      --" << std::left << std::setw(20) << (field.option + "=VALUE") << " " << field.help
                  << " (default \"" << *field.text << "\")\n";
+        text << "      Today's browsers: " << facts.original << "\n";
+        if (kind.buildToday)
+            text << "      With --today: " << facts.today << "\n";
+        else
+            text << "      With --today: the original, which still does its job.\n";
     }
     return text.str();
+}
+
+std::string JsonString(std::string_view text)
+{
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\')
+            quoted += '\\';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+// The same facts for scripts and the browser tests: one JSON object per kind.
+void WriteBrowserFacts(std::ostream& out)
+{
+    out << "[\n";
+    for (int i = 0; i < SnippetKindCount; ++i) {
+        const TodaysBrowsers& facts = FactsOf(static_cast<SnippetKind>(i));
+        out << "  {\"kind\": " << JsonString(facts.name)
+            << ", \"original\": {\"chromium\": " << JsonString(VerdictName(facts.chromium))
+            << ", \"firefox\": " << JsonString(VerdictName(facts.firefox))
+            << "}, \"today\": " << (HasTodayVersion(facts.kind) ? "true" : "false")
+            << ", \"original_line\": " << JsonString(facts.original) << ", \"today_line\": " << JsonString(facts.today)
+            << "}" << (i + 1 < SnippetKindCount ? "," : "") << "\n";
+    }
+    out << "]\n";
+}
+
+// Options that take no value.
+bool IsFlag(const std::string& word)
+{
+    return word == "--help" || word == "--today" || word == "--browser-facts";
 }
 
 // "--field=VALUE" becomes "--field" "VALUE": CLI11 drops an empty value after
@@ -147,7 +203,7 @@ std::vector<std::string> SplitOptionValues(const std::vector<std::string>& args)
         if (nextIsValue) {
             words.push_back(arg);
             nextIsValue = false;
-        } else if (arg.starts_with("--") && arg != "--help") {
+        } else if (arg.starts_with("--") && !IsFlag(arg)) {
             const size_t equals = arg.find('=');
             words.push_back(arg.substr(0, equals));
             if (equals != std::string::npos)
@@ -168,7 +224,7 @@ const std::string* KindWord(const std::vector<std::string>& words)
 {
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string& word = words[i];
-        if (word == "--help" || word == "-h")
+        if (IsFlag(word) || word == "-h")
             continue;
         if (word.starts_with("-"))
             ++i;
@@ -195,6 +251,12 @@ int RunOmbriskCli(const std::vector<std::string>& args, std::ostream& out, std::
     app.add_option("-o,--output", outputPath,
                    "write the snippet to FILE (CR LF after every line) instead of standard output")
         ->type_name("FILE");
+    bool today = false;
+    app.add_flag("--today", today,
+                 "write the version for today's browsers of a snippet whose original no longer does its job");
+    bool browserFacts = false;
+    app.add_flag("--browser-facts", browserFacts,
+                 "print how each kind fares in today's browsers, as JSON, and write no snippet");
 
     std::vector<CLI::App*> commands;
     for (const Kind& kind : kinds) {
@@ -219,6 +281,12 @@ int RunOmbriskCli(const std::vector<std::string>& args, std::ostream& out, std::
         return ExitUsage;
     }
 
+    if (browserFacts) {
+        WriteBrowserFacts(out);
+        out.flush();
+        return out ? 0 : ExitWriteFailed;
+    }
+
     const auto chosen = std::find_if(commands.begin(), commands.end(), [](CLI::App* c) { return c->parsed(); });
     const std::vector<std::string> extras = app.remaining();
     if (chosen == commands.end()) {
@@ -241,7 +309,7 @@ int RunOmbriskCli(const std::vector<std::string>& args, std::ostream& out, std::
         return ExitUsage;
     }
 
-    const LineList lines = kind.build();
+    const LineList lines = today && kind.buildToday ? kind.buildToday() : kind.build();
     if (outputPath.empty()) {
         out << platform::joinLines(lines);
         out.flush();

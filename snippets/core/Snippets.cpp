@@ -1,4 +1,4 @@
-// The ten snippet generators. Each template is the snippet exactly as the
+// The ten snippet generators and the versions for today's browsers. Each template is the snippet exactly as the
 // user gets it, one source line per output line; ⟦Name⟧ marks where a value
 // goes. Values are inserted as typed: the snippets are sample code that the
 // user reads and edits, so nothing is trimmed or escaped.
@@ -395,6 +395,289 @@ constexpr std::string_view MetasearchTemplate = R"~(
 <script src="⟦MetasearchService⟧/includes/search.js" type="text/javascript" language="JavaScript"></script>
 )~";
 
+// The versions for today's browsers: each does the nearest job today's
+// browsers allow, in plain standard HTML, CSS and script, commented for the
+// user who pastes it.
+
+// Break Frames for today's browsers (45 lines).
+constexpr std::string_view BreakFramesTodayTemplate = R"~(
+<!-- TWO STEPS TO INSTALL BREAK FRAMES (FOR TODAY'S BROWSERS):
+
+   1.  Have your web server send one more header line with your pages
+   2.  Paste the coding into the BODY of your HTML document  -->
+
+<!-- STEP ONE: Have your web server send this header line with your pages:
+
+       Content-Security-Policy: frame-ancestors 'self'
+
+     Today's browsers no longer let a page inside another site's frame move
+     the whole window, unless the visitor clicks. What keeps your pages out
+     of other sites' frames is this header: with it, the browser refuses to
+     show the page in a frame of any other site. ('self' still lets your own
+     site frame it; the script of step two takes it out of such a frame.)
+
+     Apache, in .htaccess or the site's configuration:
+       Header always set Content-Security-Policy "frame-ancestors 'self'"
+     nginx, in the server block:
+       add_header Content-Security-Policy "frame-ancestors 'self'" always;  -->
+
+<!-- STEP TWO: Copy this code into the BODY of your HTML document  -->
+
+<BODY>
+
+<p id="break-frames" hidden><a href="" target="_top">Open this page in a window of its own</a></p>
+<script>
+// Only a page of the same site may look at the top window's address; for any
+// other the browser throws, and that is how the two cases are told apart.
+if (window.top !== window.self) {
+  var framedByOwnSite;
+  try {
+    framedByOwnSite = window.top.location.href !== undefined;
+  } catch (otherSite) {
+    framedByOwnSite = false;
+  }
+  if (framedByOwnSite) {
+    window.top.location.replace(window.location.href);
+  } else {
+    // Without the header of step one: a link the visitor can click to leave.
+    var breakFrames = document.getElementById("break-frames");
+    breakFrames.firstChild.href = window.location.href;
+    breakFrames.hidden = false;
+  }
+}
+</script>
+)~";
+
+// Browser-Specific Entry for today's browsers (21 lines).
+constexpr std::string_view BrowserEntryTodayTemplate = R"~(
+<!-- ONE STEP TO INSTALL BROWSER-SPECIFIC ENTRY (FOR TODAY'S BROWSERS):
+
+   1.  Paste the coding into the BODY of your HTML document  -->
+
+<!-- Every browser of today, Internet Explorer 11 included, calls itself
+     "Netscape", so the old test of navigator.appName sent every visitor to
+     the second page. Internet Explorer 8 to 11 is the only browser that has
+     document.documentMode. To serve browsers that lack something your site
+     needs, test for that feature the same way.  -->
+
+<!-- STEP ONE: Copy this code into the BODY of your HTML document  -->
+
+<BODY>
+
+<script>
+// replace() leaves this page out of the history, so Back does not bring the
+// visitor here only to be sent on again.
+if (document.documentMode) window.location.replace("⟦ExplorerUrl⟧");
+else window.location.replace("⟦NetscapeUrl⟧");
+</script>
+<noscript><a href="⟦NetscapeUrl⟧">Enter the site</a></noscript>
+)~";
+
+// Popup Page for today's browsers (53 lines).
+constexpr std::string_view PopupPageTodayTemplate = R"~(
+<!-- TWO STEPS TO INSTALL POPUP PAGE (FOR TODAY'S BROWSERS):
+
+  1.  Copy the coding into the HEAD of your HTML document
+  2.  Put the last coding at the end of the BODY of your HTML document  -->
+
+<!-- Browsers block a window that a page opens by itself, on a timer or on
+     load: they open one only from the visitor's click. So after the delay
+     this shows the page in a dialog inside yours, with a button that opens
+     it in a window of its own (allowed, since the visitor clicks it) and one
+     that closes the dialog. The page must allow being shown in a frame of
+     your site, as pages do unless their server forbids it.  -->
+
+<!-- STEP ONE: Paste this code into the HEAD of your HTML document  -->
+
+<HEAD>
+
+<style>
+#popup-page { padding: 0; }
+#popup-page iframe { display: block; border: 0; }
+#popup-page form { margin: 0; padding: 4px; text-align: right; }
+</style>
+<script>
+var popupPageUrl = "⟦PageUrl⟧";
+var popupPageDelay = ⟦DelaySeconds⟧; // seconds, decimals allowed (2.5)
+var popupPageWidth = ⟦Width⟧;
+var popupPageHeight = ⟦Height⟧;
+
+function showPopupPage() {
+  var dialog = document.getElementById("popup-page");
+  var frame = dialog.querySelector("iframe");
+  frame.width = popupPageWidth;
+  frame.height = popupPageHeight;
+  frame.src = popupPageUrl;
+  dialog.showModal();
+}
+
+function openPopupPageWindow() {
+  var features = "popup,width=" + popupPageWidth + ",height=" + popupPageHeight;
+  if (window.open(popupPageUrl, "Popup", features))
+    document.getElementById("popup-page").close();
+}
+
+window.addEventListener("load", function () {
+  setTimeout(showPopupPage, popupPageDelay * 1000);
+});
+</script>
+
+<!-- STEP TWO: Put this code at the end of the BODY of your HTML document  -->
+
+<dialog id="popup-page">
+<iframe title="Popup page"></iframe>
+<form method="dialog"><button type="button" onclick="openPopupPageWindow()">Open in a new window</button> <button>Close</button></form>
+</dialog>
+)~";
+
+// Frameless Popup for today's browsers (45 lines).
+constexpr std::string_view FramelessPopupTodayTemplate = R"~(
+<!-- TWO STEPS TO INSTALL FRAMELESS POPUP (FOR TODAY'S BROWSERS):
+
+  1.  Copy the coding into the HEAD of your HTML document
+  2.  Put the last coding into the BODY of your HTML document  -->
+
+<!-- No browser of today opens a window without its frame and address bar.
+     This opens an ordinary pop-up window of the size set, from the
+     visitor's click (browsers block pop-ups opened any other way), and can
+     close it when the visitor leaves the page. Should a browser block it
+     all the same, the link opens the address in a new tab instead.  -->
+
+<!-- STEP ONE: Paste this code into the HEAD of your HTML document  -->
+
+<HEAD>
+
+<script>
+var windowW = ⟦Width⟧; // wide
+var windowH = ⟦Height⟧; // high
+var windowX = 260; // from left
+var windowY = 100; // from top
+var urlPop = "⟦Url⟧";
+// set this to true if the popup should close
+// upon leaving the launching page; else, false
+var autoclose = ⟦AutoClose⟧;
+var popFrameless = null;
+
+function openFrameless(event) {
+  var features = "popup,width=" + windowW + ",height=" + windowH + ",left=" + windowX + ",top=" + windowY;
+  popFrameless = window.open(urlPop, "popFrameless", features);
+  if (popFrameless) {
+    event.preventDefault();
+    popFrameless.focus();
+  }
+}
+
+// "pagehide" comes whenever the visitor leaves the page; "unload", which
+// the old snippet used, is being removed from browsers.
+window.addEventListener("pagehide", function () {
+  if (autoclose && popFrameless) popFrameless.close();
+});
+</script>
+
+<!-- STEP TWO: Copy this code into the BODY of your HTML document  -->
+
+<a href="⟦Url⟧" target="_blank" onclick="openFrameless(event)">Click Here</a>
+)~";
+
+// Bookmark Us for today's browsers (30 lines).
+constexpr std::string_view BookmarkUsTodayTemplate = R"~(
+<!-- ONE STEP TO INSTALL BOOKMARK US (FOR TODAY'S BROWSERS):
+
+  1.  Copy the coding into the BODY of your HTML document  -->
+
+<!-- No browser of today lets a page add itself to the bookmarks; the
+     visitor presses the keys. This names the right ones for the visitor's
+     system: Cmd+D on a Mac, Ctrl+D on Windows and Linux, and on a phone or
+     tablet the browser's menu. The keys bookmark the page the visitor is
+     on; the link, to the address you set, can also be dragged onto the
+     bookmarks bar.  -->
+
+<!-- STEP ONE: Paste this code into the BODY of your HTML document  -->
+
+<p id="bookmark-us">Don't forget to bookmark <a href="⟦Url⟧">⟦SiteName⟧</a>!</p>
+<script>
+(function () {
+  var data = navigator.userAgentData; // only Chromium-based browsers, only on https
+  var platform = data ? data.platform : navigator.platform;
+  var iPad = /Mac/.test(platform) && navigator.maxTouchPoints > 1; // iPads call themselves Macs
+  var mobile = data ? data.mobile : /Android|iPhone|iPad|iPod/.test(navigator.userAgent) || iPad;
+  var how;
+  if (mobile)
+    how = " Use your browser's menu: Add bookmark, or Share and then Add Bookmark.";
+  else if (/Mac/.test(platform))
+    how = " Press Cmd+D (\u2318D).";
+  else
+    how = " Press Ctrl+D.";
+  document.getElementById("bookmark-us").appendChild(document.createTextNode(how));
+})();
+</script>
+)~";
+
+// Set Homepage for today's browsers (32 lines).
+constexpr std::string_view SetHomepageTodayTemplate = R"~(
+<!-- ONE STEP TO INSTALL SET HOMEPAGE LINK (FOR TODAY'S BROWSERS):
+
+  1.  Copy the coding into the BODY of your HTML document  -->
+
+<!-- No browser of today lets a page make itself the visitor's home page,
+     and no script can: the one-click link worked in Internet Explorer only,
+     and the Home button a link could be dragged onto is hidden in most
+     browsers now. The nearest honest thing is to give visitors the address
+     and tell them where their own browser keeps the setting.
+     Be sure to change "⟦Url⟧" to the page you want as their home page.  -->
+
+<!-- STEP ONE: Paste this code into the BODY of your HTML document  -->
+
+<BODY>
+
+<p id="set-homepage"><b>Make this site your home page:</b> copy the address
+<a href="⟦Url⟧">⟦Url⟧</a> and add it in your browser's settings,
+<span id="set-homepage-where">where the start-up or home page is set.</span></p>
+<script>
+(function () {
+  var where = document.getElementById("set-homepage-where");
+  var agent = navigator.userAgent;
+  if (/Firefox\//.test(agent))
+    where.textContent = "in Firefox under Settings, Home, Homepage and new windows, Custom URLs.";
+  else if (/Edg\//.test(agent))
+    where.textContent = "in Edge under Settings, Start, home, and new tabs, When Edge starts, Open these pages.";
+  else if (/Chrome\//.test(agent))
+    where.textContent = "in Chrome under Settings, On start-up, Open a specific page or set of pages.";
+  else if (/Safari\//.test(agent))
+    where.textContent = "in Safari under Settings, General, Homepage.";
+})();
+</script>
+)~";
+
+// Logo Branding for today's browsers (25 lines).
+constexpr std::string_view LogoBrandingTodayTemplate = R"~(
+<!-- TWO STEPS TO INSTALL LOGO BRANDING (FOR TODAY'S BROWSERS):
+
+   1.  Insert the first code into the HEAD of your HTML document
+   2.  Put the last code into the BODY of your HTML document  -->
+
+<!-- CSS keeps the logo in the lower right corner of the window, 30 pixels
+     from the right edge and 20 from the bottom, whatever the window's size
+     and while the visitor scrolls; no script is needed. Browsers no longer
+     show a text in the status bar on request, so the text is the logo's
+     tooltip and, for visitors who cannot see the picture, its description.  -->
+
+<!-- STEP ONE: Put this code into the HEAD of your HTML document  -->
+
+<HEAD>
+
+<style>
+#branding { position: fixed; right: 30px; bottom: 20px; z-index: 2; background: #ffffff; padding: 2px; line-height: 0; }
+#branding img { border: 0; }
+</style>
+
+<!-- STEP TWO: Put this code into the BODY of your HTML document  -->
+
+<div id="branding">
+<a href="⟦LinkUrl⟧" title="⟦StatusText⟧"><img src="⟦ImageUrl⟧" width="⟦Width⟧" height="⟦Height⟧" alt="⟦StatusText⟧"></a>
+</div>
+)~";
+
 } // namespace
 
 LineList BuildBreakFrames()
@@ -456,6 +739,57 @@ LineList BuildLogoBranding(const LogoBrandingSettings& settings)
                            {"LinkUrl", settings.LinkUrl},
                            {"StatusText", settings.StatusText},
                            {"ImageUrl", settings.ImageUrl}});
+}
+
+LineList BuildBreakFramesToday()
+{
+    return expandTemplate(BreakFramesTodayTemplate, {});
+}
+
+LineList BuildBookmarkUsToday(const BookmarkSettings& settings)
+{
+    return expandTemplate(BookmarkUsTodayTemplate, {{"Url", settings.Url}, {"SiteName", settings.SiteName}});
+}
+
+LineList BuildSetHomepageToday(const HomepageSettings& settings)
+{
+    return expandTemplate(SetHomepageTodayTemplate, {{"Url", settings.Url}});
+}
+
+LineList BuildLogoBrandingToday(const LogoBrandingSettings& settings)
+{
+    const std::string width = std::to_string(settings.Width);
+    const std::string height = std::to_string(settings.Height);
+    return expandTemplate(LogoBrandingTodayTemplate,
+                          {{"Width", width},
+                           {"Height", height},
+                           {"LinkUrl", settings.LinkUrl},
+                           {"StatusText", settings.StatusText},
+                           {"ImageUrl", settings.ImageUrl}});
+}
+
+LineList BuildFramelessPopupToday(const FramelessPopupSettings& settings)
+{
+    return expandTemplate(FramelessPopupTodayTemplate,
+                          {{"Width", settings.Width},
+                           {"Height", settings.Height},
+                           {"Url", settings.Url},
+                           {"AutoClose", settings.AutoClose}});
+}
+
+LineList BuildBrowserEntryToday(const BrowserEntrySettings& settings)
+{
+    return expandTemplate(BrowserEntryTodayTemplate,
+                          {{"ExplorerUrl", settings.ExplorerUrl}, {"NetscapeUrl", settings.NetscapeUrl}});
+}
+
+LineList BuildPopupPageToday(const PopupPageSettings& settings)
+{
+    return expandTemplate(PopupPageTodayTemplate,
+                          {{"PageUrl", settings.PageUrl},
+                           {"DelaySeconds", settings.DelaySeconds},
+                           {"Width", settings.Width},
+                           {"Height", settings.Height}});
 }
 
 LineList BuildMetasearch()

@@ -1,6 +1,7 @@
 #pragma once
 // The ten page snippets: their settings records (initialised to what the
-// window's panels show at start) and their generators.
+// window's panels show at start), their generators and the generators of
+// their versions for today's browsers.
 
 #include "platform/LineList.h"
 
@@ -85,6 +86,16 @@ LineList BuildBrowserEntry(const BrowserEntrySettings& settings);
 LineList BuildLanguageRedirect();
 LineList BuildMetasearch();
 LineList BuildPopupPage(const PopupPageSettings& settings);
+
+// The versions for today's browsers of the snippets whose original no longer
+// does its job (HasTodayVersion in TodaysBrowsers.h), from the same settings.
+LineList BuildBreakFramesToday();
+LineList BuildBookmarkUsToday(const BookmarkSettings& settings);
+LineList BuildSetHomepageToday(const HomepageSettings& settings);
+LineList BuildLogoBrandingToday(const LogoBrandingSettings& settings);
+LineList BuildFramelessPopupToday(const FramelessPopupSettings& settings);
+LineList BuildBrowserEntryToday(const BrowserEntrySettings& settings);
+LineList BuildPopupPageToday(const PopupPageSettings& settings);
 
 // How the spin edits read their text: a whole number in the signed 32-bit
 // range, anything else 0. One sign ("-5", "+5") directly before the digits and

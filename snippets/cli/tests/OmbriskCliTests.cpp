@@ -3,6 +3,7 @@
 
 #include "snippets/cli/OmbriskCli.h"
 #include "snippets/core/Snippets.h"
+#include "snippets/core/TodaysBrowsers.h"
 
 #include "platform/LineList.h"
 #include "platform/Services.h"
@@ -134,6 +135,71 @@ INSTANTIATE_TEST_SUITE_P(
                                 return BuildPopupPage(s);
                             }}),
     [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
+
+// --today before or after the kind, with options; kinds whose original still
+// works get it unchanged.
+INSTANTIATE_TEST_SUITE_P(
+    Today, CliKinds,
+    testing::Values(
+        CliCase{"BreakFrames", {"break-frames", "--today"}, [] { return BuildBreakFramesToday(); }},
+        CliCase{"BookmarkUs",
+                {"--today", "bookmark-us", "--site-name=", "--url", "-u"},
+                [] {
+                    return BuildBookmarkUsToday({"-u", ""});
+                }},
+        CliCase{"EmailThisPage", {"email-this-page", "--today"}, [] { return BuildEmailThisPage(); }},
+        CliCase{"SetHomepage", {"set-homepage", "--today", "--url=H"}, [] { return BuildSetHomepageToday({"H"}); }},
+        CliCase{"LogoBranding",
+                {"logo-branding", "--width=1.5", "--today"},
+                [] {
+                    LogoBrandingSettings s;
+                    s.Width = 0;
+                    return BuildLogoBrandingToday(s);
+                }},
+        CliCase{"FramelessPopup",
+                {"frameless-popup", "--today", "--auto-close=false"},
+                [] {
+                    FramelessPopupSettings s;
+                    s.AutoClose = "false";
+                    return BuildFramelessPopupToday(s);
+                }},
+        CliCase{"BrowserEntry", {"browser-entry", "--today"}, [] { return BuildBrowserEntryToday({}); }},
+        CliCase{"Language", {"language", "--today"}, [] { return BuildLanguageRedirect(); }},
+        CliCase{"Metasearch", {"--today", "metasearch"}, [] { return BuildMetasearch(); }},
+        CliCase{"PopupPage",
+                {"popup-page", "--delay-seconds=2.5", "--today"},
+                [] {
+                    PopupPageSettings s;
+                    s.DelaySeconds = "2.5";
+                    return BuildPopupPageToday(s);
+                }}),
+    [](const testing::TestParamInfo<CliCase>& info) { return info.param.name; });
+
+TEST(OmbriskCli, HelpAndBrowserFactsTellHowEachKindFaresToday)
+{
+    const Result help = RunCli({"--help"});
+    const Result facts = RunCli({"--browser-facts"});
+    EXPECT_EQ(facts.status, 0);
+    EXPECT_EQ(facts.err, "");
+    size_t after = 0;
+    for (int i = 0; i < SnippetKindCount; ++i) {
+        const TodaysBrowsers& kind = FactsOf(static_cast<SnippetKind>(i));
+        SCOPED_TRACE(kind.name);
+        EXPECT_NE(help.out.find("Today's browsers: " + std::string(kind.original)), std::string::npos);
+        if (HasTodayVersion(kind.kind)) {
+            EXPECT_NE(help.out.find("With --today: " + std::string(kind.today)), std::string::npos);
+        }
+        // One line per kind, in menu order; the browser tests read this.
+        const size_t line = facts.out.find("{\"kind\": \"" + std::string(kind.name)
+                                               + "\", \"original\": {\"chromium\": \""
+                                               + std::string(VerdictName(kind.chromium)) + "\", \"firefox\": \""
+                                               + std::string(VerdictName(kind.firefox))
+                                               + "\"}, \"today\": " + (HasTodayVersion(kind.kind) ? "true" : "false"),
+                                           after);
+        ASSERT_NE(line, std::string::npos) << facts.out;
+        after = line + 1;
+    }
+}
 
 TEST(OmbriskCli, RefusesWhatTheKindDoesNotTake)
 {
