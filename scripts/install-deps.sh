@@ -14,7 +14,7 @@ packages=(
   chromium chromium-driver
   xdg-utils fonts-dejavu-core
   fonts-liberation2
-  python3
+  python3 python3-aiosmtpd openssl
   desktop-file-utils appstream help2man dpkg-dev
 )
 

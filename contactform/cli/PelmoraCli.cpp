@@ -11,6 +11,7 @@
 #include <climits>
 #include <ostream>
 #include <string_view>
+#include <tuple>
 
 namespace contactform::cli {
 
@@ -97,6 +98,24 @@ Delivery options (all off unless given):
   thankYouUrl / --thank-you-url after a sent mail, go to this http(s) page
   hideRecipient / --hide-recipient  the success page does not show the
                                 recipient's address
+  keepCopies / --keep-copies    a folder on the web server, best outside
+                                the web root, that keeps every message that
+                                passes the checks as a .eml file, so that none
+                                is lost when delivery fails
+
+Mail server (SMTP) instead of PHP's mail(), which many hosts restrict:
+  smtpHost / --smtp-host        the mail server of your site's domain;
+                                needs senderAddress
+  smtpPort / --smtp-port        0 (default): 587, 465 or 25 by the security
+  smtpSecurity / --smtp-security  "starttls" (default), "tls" or "none"; the
+                                server's certificate and name are always
+                                checked; "none" sends the password readable
+  smtpUser / --smtp-user        log in (AUTH PLAIN or LOGIN) as this user
+  smtpPassword / --smtp-password  kept in the script (and in a settings file)
+  smtpPasswordFile / --smtp-password-file  or read at each post from this
+                                file on the web server, outside the web root
+  smtpCaFile / --smtp-ca-file   a CA file on the web server for a mail server
+                                with a certificate of its own CA
 
 The mail-handler script is written to --script; the form markup, which posts
 to the script's file name, to --markup or else to standard output. Lines end
@@ -180,6 +199,31 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                                ->type_name("URL");
     auto* hideOption =
         app.add_flag("--hide-recipient")->description("Do not show the recipient's address on the success page");
+    std::string smtpHost, smtpPort, smtpSecurity, smtpUser, smtpPassword, smtpPasswordFile, smtpCaFile, keepCopies;
+    auto* smtpHostOption = app.add_option("--smtp-host", smtpHost,
+                                          "Send through this mail server instead of PHP's mail()")
+                               ->type_name("HOST");
+    auto* smtpPortOption = app.add_option("--smtp-port", smtpPort,
+                                          "The mail server's port (0: 587 for starttls, 465 for tls, 25 for none)")
+                               ->type_name("N");
+    auto* smtpSecurityOption = app.add_option("--smtp-security", smtpSecurity,
+                                              "starttls (the default), tls, or none (plain, readable)")
+                                   ->type_name("MODE");
+    auto* smtpUserOption =
+        app.add_option("--smtp-user", smtpUser, "Log in to the mail server as this user")->type_name("USER");
+    auto* smtpPasswordOption = app.add_option("--smtp-password", smtpPassword,
+                                              "The mail server's password, kept in the script")
+                                   ->type_name("PASSWORD");
+    auto* smtpPasswordFileOption = app.add_option("--smtp-password-file", smtpPasswordFile,
+                                                  "Or read the password at each post from this file on the web server")
+                                       ->type_name("PATH")
+                                       ->excludes(smtpPasswordOption);
+    auto* smtpCaFileOption = app.add_option("--smtp-ca-file", smtpCaFile,
+                                            "Trust the mail server's certificate by this CA file on the web server")
+                                 ->type_name("PATH");
+    auto* keepCopiesOption = app.add_option("--keep-copies", keepCopies,
+                                            "Keep a copy of every sent message in this folder on the web server")
+                                 ->type_name("FOLDER");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -238,6 +282,44 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
         }
         if (hideOption->count())
             settings.HideRecipient = true;
+
+        for (const auto& [option, value, target] :
+             {std::tuple<CLI::Option*, const std::string*, std::string*>{smtpUserOption, &smtpUser, &settings.SmtpUser},
+              {smtpPasswordOption, &smtpPassword, &settings.SmtpPassword},
+              {smtpPasswordFileOption, &smtpPasswordFile, &settings.SmtpPasswordFile},
+              {smtpCaFileOption, &smtpCaFile, &settings.SmtpCaFile},
+              {keepCopiesOption, &keepCopies, &settings.KeepCopies}}) {
+            if (!option->count())
+                continue;
+            if ((problem = CheckSmtpText(*value)))
+                return refuse(option->get_name().c_str(),
+                              option == smtpPasswordOption ? problem->substr(0, problem->find(':')) : *problem);
+            *target = *value;
+        }
+        // The one given on the command line wins over the file's.
+        if (smtpPasswordOption->count())
+            settings.SmtpPasswordFile.clear();
+        if (smtpPasswordFileOption->count())
+            settings.SmtpPassword.clear();
+        if (smtpHostOption->count()) {
+            if ((problem = CheckSmtpHost(smtpHost)))
+                return refuse("--smtp-host", *problem);
+            settings.SmtpHost = smtpHost;
+        }
+        if (smtpPortOption->count()) {
+            const auto port = WholeNumber(smtpPort);
+            if (!port)
+                return refuse("--smtp-port", "must be a whole number, not \"" + smtpPort + "\"");
+            if ((problem = CheckSmtpPort(*port)))
+                return refuse("--smtp-port", *problem + ", not " + smtpPort);
+            settings.SmtpPort = static_cast<int>(*port);
+        }
+        if (smtpSecurityOption->count()) {
+            const auto mode = SmtpSecurityFromName(smtpSecurity);
+            if (!mode)
+                return refuse("--smtp-security", "must be starttls, tls or none, not \"" + smtpSecurity + "\"");
+            settings.Security = *mode;
+        }
         settings.ScriptPath = scriptPath;
 
         if (auto refusal = CheckBuildSettings(settings)) {

@@ -14,6 +14,8 @@ std::optional<std::string> CheckBuildSettings(const ContactFormSettings& setting
         return EmptyRecipientListRefusal;
     if (!settings.ValidateName && !settings.ValidateEmail && !settings.ValidateSubject && !settings.ValidateMessage)
         return NoValidationRefusal;
+    if (!settings.SmtpHost.empty() && settings.SenderAddress.empty())
+        return SmtpWithoutSenderRefusal;
     return std::nullopt;
 }
 
@@ -149,6 +151,92 @@ std::optional<std::string> CheckMaxPerHour(long long limit)
     return std::nullopt;
 }
 
+std::optional<std::string> CheckSmtpValues(const ContactFormSettings& settings)
+{
+    if (auto problem = CheckSmtpHost(settings.SmtpHost))
+        return "\"smtpHost\" " + *problem;
+    if (auto problem = CheckSmtpPort(settings.SmtpPort))
+        return "\"smtpPort\" " + *problem + ", not " + std::to_string(settings.SmtpPort);
+    for (const auto& [key, value] : {std::pair<const char*, const std::string*>{"smtpUser", &settings.SmtpUser},
+                                     {"smtpPassword", &settings.SmtpPassword},
+                                     {"smtpPasswordFile", &settings.SmtpPasswordFile},
+                                     {"smtpCaFile", &settings.SmtpCaFile},
+                                     {"keepCopies", &settings.KeepCopies}}) {
+        if (auto problem = CheckSmtpText(*value))
+            // A password is never shown, not even in part.
+            return std::string("\"") + key + "\" "
+                + (value == &settings.SmtpPassword ? problem->substr(0, problem->find(':')) : *problem);
+    }
+    if (!settings.SmtpPassword.empty() && !settings.SmtpPasswordFile.empty())
+        return SmtpPasswordTwiceRefusal;
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckSmtpHost(const std::string& host)
+{
+    // A name or an address, nothing the script's connection address could
+    // read as more than a host.
+    static const std::regex name(R"([a-zA-Z0-9]([a-zA-Z0-9.-]*[a-zA-Z0-9])?|\[[0-9a-fA-F:.]+\])");
+    if (host.empty() || (host.size() <= 253 && std::regex_match(host, name)))
+        return std::nullopt;
+    return "must be a host name such as mail.example.com; not " + Shown(host);
+}
+
+std::optional<std::string> CheckSmtpPort(long long port)
+{
+    if (port < 0 || port > 65535)
+        return "must be from 1 to 65535, or 0 for the usual port of the security";
+    return std::nullopt;
+}
+
+std::optional<SmtpSecurity> SmtpSecurityFromName(const std::string& name)
+{
+    if (name == "starttls")
+        return SmtpSecurity::StartTls;
+    if (name == "tls")
+        return SmtpSecurity::Tls;
+    if (name == "none")
+        return SmtpSecurity::None;
+    return std::nullopt;
+}
+
+const char* SmtpSecurityName(SmtpSecurity security)
+{
+    switch (security) {
+    case SmtpSecurity::Tls:
+        return "tls";
+    case SmtpSecurity::None:
+        return "none";
+    case SmtpSecurity::StartTls:
+        break;
+    }
+    return "starttls";
+}
+
+std::optional<std::string> CheckSmtpText(const std::string& text)
+{
+    if (!IsUtf8(text))
+        return "is not UTF-8 text";
+    if (HasControl(text))
+        return "holds a control character (a line break, a tab or the like): " + Shown(text);
+    return std::nullopt;
+}
+
+int EffectiveSmtpPort(const ContactFormSettings& settings)
+{
+    if (settings.SmtpPort > 0)
+        return settings.SmtpPort;
+    switch (settings.Security) {
+    case SmtpSecurity::Tls:
+        return 465;
+    case SmtpSecurity::None:
+        return 25;
+    case SmtpSecurity::StartTls:
+        break;
+    }
+    return 587;
+}
+
 std::optional<std::string> CheckSettingsValues(const ContactFormSettings& settings)
 {
     if (auto problem = CheckRecipientNames(settings.Recipients))
@@ -159,7 +247,7 @@ std::optional<std::string> CheckSettingsValues(const ContactFormSettings& settin
         return "\"thankYouUrl\" " + *problem;
     if (auto problem = CheckMaxPerHour(settings.MaxPerHour))
         return "\"maxPerHour\" " + *problem + ", not " + std::to_string(settings.MaxPerHour);
-    return std::nullopt;
+    return CheckSmtpValues(settings);
 }
 
 } // namespace contactform

@@ -14,6 +14,10 @@ using platform::LineList;
 
 enum class RecipientMode { Single, List };
 
+// How the script talks to the mail server: STARTTLS on a plain connection,
+// TLS from the first byte, or no encryption at all.
+enum class SmtpSecurity { StartTls, Tls, None };
+
 struct RecipientEntry {
     std::string Name;    // shown to the visitor in the recipient choice
     std::string Address; // where the mail goes
@@ -44,6 +48,19 @@ struct ContactFormSettings {
     std::string ThankYouUrl;    // non-empty: a sent mail is answered by a redirect there
     bool HideRecipient = false; // the success page does not show the recipient's address
 
+    // Mail through the site's own mail server instead of PHP's mail(); an
+    // empty host keeps mail().
+    std::string SmtpHost;
+    int SmtpPort = 0; // 0: the security's usual port
+    SmtpSecurity Security = SmtpSecurity::StartTls;
+    std::string SmtpUser;         // empty: no AUTH
+    std::string SmtpPassword;     // kept in the script
+    std::string SmtpPasswordFile; // or read from this file on the server at each post
+    std::string SmtpCaFile;       // empty: the server's own trusted certificates
+    // A folder on the server that keeps a copy of every post that passes the
+    // checks, whatever becomes of its delivery; empty: no copies.
+    std::string KeepCopies;
+
     bool operator==(const ContactFormSettings&) const = default;
 };
 
@@ -57,12 +74,25 @@ LineList BuildContactFormMarkup(const ContactFormSettings& settings);
 // The PHP script that checks the posted fields and sends the mail.
 LineList BuildMailHandlerScript(const ContactFormSettings& settings);
 
+// A PHP command-line script that sends one test mail to the recipient (the
+// first of a list) through the configured mail server, with the same code as
+// the mail-handler script. It prints every step as it happens, one a line:
+// "- " a note, "C " what was sent (never the password), "S " what the
+// server answered; then "OK", or "FAILED <step>: <reply>" and exit status 1.
+inline constexpr char TestMailSubject[] = "Test mail from your contact form";
+inline constexpr char TestMailBody[] =
+    "This mail was sent through your mail server by the contact form's own code, to test its settings.\n";
+LineList BuildSmtpTestScript(const ContactFormSettings& settings);
+
 // The refusals of a build, in the order the build asks them: the text of the
 // error box, or nothing when the settings may be built.
 inline constexpr char EmptyRecipientListRefusal[] =
     "You have chossen to use a list of emails, but havn't put any emails in the list";
 inline constexpr char NoValidationRefusal[] =
     "You must have at least one 'validation' ticked, preferbly there email address";
+inline constexpr char SmtpWithoutSenderRefusal[] =
+    "Mail through a mail server (\"smtpHost\") needs a sender address (\"senderAddress\"): the server is told "
+    "who sends each mail, and that must be an address of your site.";
 std::optional<std::string> CheckBuildSettings(const ContactFormSettings& settings);
 
 // Texts and numbers that the generated form or script could not carry out
@@ -84,6 +114,23 @@ std::optional<std::string> CheckRecipientNames(const std::vector<RecipientEntry>
 std::optional<std::string> CheckSenderAddress(const std::string& address);
 std::optional<std::string> CheckThankYouUrl(const std::string& url);
 std::optional<std::string> CheckMaxPerHour(long long limit);
+
+// The mail server's settings, one at a time as above.
+std::optional<std::string> CheckSmtpHost(const std::string& host);
+std::optional<std::string> CheckSmtpPort(long long port);
+// "starttls", "tls" or "none".
+std::optional<SmtpSecurity> SmtpSecurityFromName(const std::string& name);
+const char* SmtpSecurityName(SmtpSecurity security);
+// The user, the password and the three paths on the server: one line of
+// UTF-8 text each.
+std::optional<std::string> CheckSmtpText(const std::string& text);
+inline constexpr char SmtpPasswordTwiceRefusal[] =
+    "\"smtpPassword\" and \"smtpPasswordFile\" are both given: the password is kept in the script or read "
+    "from the file, not both.";
+// Every mail server setting and the kept copies' folder, named by its key.
+std::optional<std::string> CheckSmtpValues(const ContactFormSettings& settings);
+// The port the script connects to: the one given, or the security's usual one.
+int EffectiveSmtpPort(const ContactFormSettings& settings);
 
 // The first problem of the recipient names and the delivery options, with
 // the option named by its settings key.

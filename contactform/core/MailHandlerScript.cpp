@@ -6,6 +6,7 @@
 
 #include "ContactForm.h"
 #include "Escaping.h"
+#include "MailDelivery.h"
 
 #include "platform/TextTemplate.h"
 
@@ -223,6 +224,11 @@ constexpr std::string_view SendTemplate = R"~(
 ⟦Indent⟧$sent = mail($to, mail_subject($subject), $body, $email);
 )~";
 
+// Through the mail server, or with a kept copy: see MailDelivery.h.
+constexpr std::string_view DeliverTemplate = R"~(
+⟦Indent⟧$sent = deliver_mail($to, mail_subject($subject), $body, $email, $kept);
+)~";
+
 constexpr std::string_view HoneypotTemplate = R"~(
 if ($_POST['⟦Field⟧'] != "")
   $sent = true; // only programs fill in the field people never see: nothing is sent
@@ -323,9 +329,17 @@ constexpr std::string_view HourlyLimitErrorTemplate = R"~(
 
 // $sent is set only once every required field was filled in and the mail was
 // handed over, so here it means the mail server refused it.
-constexpr std::string_view ErrorPageEndTemplate = R"~(
+constexpr std::string_view RefusedErrorTemplate = R"~(
 ⇥⇥⇥⇥if (isset($sent))
 ⇥⇥⇥⇥⇥echo "The mail server did not accept the email<br>";
+)~";
+
+constexpr std::string_view KeptErrorTemplate = R"~(
+⇥⇥⇥⇥if (!empty($kept))
+⇥⇥⇥⇥⇥echo "Your message was kept and will be read<br>";
+)~";
+
+constexpr std::string_view ErrorPageEndTemplate = R"~(
 ⇥⇥⇥?>
 ⇥⇥<p>
 ⇥⇥Email message wasn't sent
@@ -420,8 +434,9 @@ void AddMailHeaders(LineList& lines, const ContactFormSettings& settings)
 // each is one more branch before the sending.
 void AddSending(LineList& lines, const ContactFormSettings& settings)
 {
+    const std::string_view send = detail::UsesMailDelivery(settings) ? DeliverTemplate : SendTemplate;
     if (!settings.Honeypot && settings.MaxPerHour <= 0) {
-        appendTemplate(lines, SendTemplate, {{"Indent", ""}});
+        appendTemplate(lines, send, {{"Indent", ""}});
         return;
     }
     if (settings.Honeypot)
@@ -431,7 +446,7 @@ void AddSending(LineList& lines, const ContactFormSettings& settings)
             lines, HourlyLimitCheckTemplate,
             {{"Keyword", settings.Honeypot ? "elseif" : "if"}, {"Limit", std::to_string(settings.MaxPerHour)}});
     lines.push_back("else");
-    appendTemplate(lines, SendTemplate, {{"Indent", "  "}});
+    appendTemplate(lines, send, {{"Indent", "  "}});
 }
 
 void AddFieldErrors(LineList& lines, const ContactFormSettings& settings, const RequiredFields& required)
@@ -461,6 +476,7 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     appendTemplate(lines, FunctionsTemplate);
     if (settings.MaxPerHour > 0)
         appendTemplate(lines, HourlyLimitTemplate);
+    detail::AddMailDeliveryFunctions(lines, settings);
     appendTemplate(lines, FieldReadingTemplate,
                    {{"Fields", PostedFields(settings)}, {"Required", required.condition()}});
     AddRecipient(lines, settings);
@@ -475,6 +491,9 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     AddFieldErrors(lines, settings, required);
     if (settings.MaxPerHour > 0)
         appendTemplate(lines, HourlyLimitErrorTemplate);
+    appendTemplate(lines, RefusedErrorTemplate);
+    if (!settings.KeepCopies.empty())
+        appendTemplate(lines, KeptErrorTemplate);
     appendTemplate(lines, ErrorPageEndTemplate);
     return lines;
 }

@@ -61,7 +61,8 @@ public:
             fail("the settings must be a JSON object");
         expectKeys(root, "",
                    {"mode", "singleAddress", "recipients", "validate", "subjectPrefix", "senderAddress", "honeypot",
-                    "maxPerHour", "thankYouUrl", "hideRecipient"});
+                    "maxPerHour", "thankYouUrl", "hideRecipient", "smtpHost", "smtpPort", "smtpSecurity", "smtpUser",
+                    "smtpPassword", "smtpPasswordFile", "smtpCaFile", "keepCopies"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
@@ -117,6 +118,29 @@ public:
         if (auto problem = CheckThankYouUrl(s.ThankYouUrl))
             fail("\"thankYouUrl\" " + *problem);
         flag(root, "hideRecipient", "hideRecipient", s.HideRecipient);
+
+        text(root, "smtpHost", "smtpHost", s.SmtpHost);
+        if (auto port = member(root, "smtpPort", &json::is_number_integer, "smtpPort", "a whole number")) {
+            const long long value = port->is_number_unsigned() && port->get<unsigned long long>() > LLONG_MAX
+                ? LLONG_MAX
+                : port->get<long long>();
+            if (auto problem = CheckSmtpPort(value))
+                fail("\"smtpPort\" " + *problem + ", not " + port->dump());
+            s.SmtpPort = static_cast<int>(value);
+        }
+        if (auto security = member(root, "smtpSecurity", &json::is_string, "smtpSecurity", "a text")) {
+            const auto mode = SmtpSecurityFromName(security->get<std::string>());
+            if (!mode)
+                fail("\"smtpSecurity\" must be \"starttls\", \"tls\" or \"none\", not " + security->dump());
+            s.Security = *mode;
+        }
+        text(root, "smtpUser", "smtpUser", s.SmtpUser);
+        text(root, "smtpPassword", "smtpPassword", s.SmtpPassword);
+        text(root, "smtpPasswordFile", "smtpPasswordFile", s.SmtpPasswordFile);
+        text(root, "smtpCaFile", "smtpCaFile", s.SmtpCaFile);
+        text(root, "keepCopies", "keepCopies", s.KeepCopies);
+        if (auto problem = CheckSmtpValues(s))
+            fail(*problem);
         return s;
     }
 
@@ -172,6 +196,14 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"maxPerHour", s.MaxPerHour},
         {"thankYouUrl", s.ThankYouUrl},
         {"hideRecipient", s.HideRecipient},
+        {"smtpHost", s.SmtpHost},
+        {"smtpPort", s.SmtpPort},
+        {"smtpSecurity", SmtpSecurityName(s.Security)},
+        {"smtpUser", s.SmtpUser},
+        {"smtpPassword", s.SmtpPassword},
+        {"smtpPasswordFile", s.SmtpPasswordFile},
+        {"smtpCaFile", s.SmtpCaFile},
+        {"keepCopies", s.KeepCopies},
     };
     return root.dump(2) + "\n";
 }

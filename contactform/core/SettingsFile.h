@@ -7,7 +7,13 @@
 //     "validate": { "name": true, "email": true, "subject": true, "message": true },
 //     "subjectPrefix": "...",
 //     "senderAddress": "...", "honeypot": false, "maxPerHour": 0,
-//     "thankYouUrl": "...", "hideRecipient": false }
+//     "thankYouUrl": "...", "hideRecipient": false,
+//     "smtpHost": "...", "smtpPort": 0, "smtpSecurity": "starttls" | "tls" | "none",
+//     "smtpUser": "...", "smtpPassword": "...", "smtpPasswordFile": "...",
+//     "smtpCaFile": "...", "keepCopies": "..." }
+//
+// The mail server's password, when given here, is kept in the file as it is
+// typed, as it is in the script.
 //
 // Every key may be left out; it then keeps the value it had. The script
 // path is not part of the settings.

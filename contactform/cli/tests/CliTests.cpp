@@ -105,6 +105,29 @@ TEST_F(PelmoraCli, OptionsSetWhatTheyName)
         {{"--thank-you-url", "HTTPS://site.example/thanks?x=\"1\""},
          [](auto& s) { s.ThankYouUrl = "HTTPS://site.example/thanks?x=\"1\""; }},
         {{"--hide-recipient"}, [](auto& s) { s.HideRecipient = true; }},
+        {{"--sender", "forms@site.example", "--smtp-host", "mail.site.example", "--smtp-port", "2525",
+          "--smtp-security", "tls", "--smtp-user", R"(u "x" $y)", "--smtp-password", R"(p"a$s\s?>'w)", "--smtp-ca-file",
+          R"(/etc/ca "1".pem)", "--keep-copies", "../mail copies ?>"},
+         [](auto& s) {
+             s.SenderAddress = "forms@site.example";
+             s.SmtpHost = "mail.site.example";
+             s.SmtpPort = 2525;
+             s.Security = SmtpSecurity::Tls;
+             s.SmtpUser = R"(u "x" $y)";
+             s.SmtpPassword = R"(p"a$s\s?>'w)";
+             s.SmtpCaFile = R"(/etc/ca "1".pem)";
+             s.KeepCopies = "../mail copies ?>";
+         }},
+        {{"--sender", "forms@site.example", "--smtp-host", "[::1]", "--smtp-security", "none", "--smtp-user", "u",
+          "--smtp-password-file", "/home/site/smtp-password"},
+         [](auto& s) {
+             s.SenderAddress = "forms@site.example";
+             s.SmtpHost = "[::1]";
+             s.Security = SmtpSecurity::None;
+             s.SmtpUser = "u";
+             s.SmtpPasswordFile = "/home/site/smtp-password";
+         }},
+        {{"--keep-copies", "/srv/copies"}, [](auto& s) { s.KeepCopies = "/srv/copies"; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -232,6 +255,21 @@ TEST_F(PelmoraCli, MalformedSettingsFileIsNamedAndNothingWritten)
         {R"({"thankYouUrl": "https://"})", R"("thankYouUrl" must be an http:// or https:// address)"},
         {R"({"thankYouUrl": "https://a.example/x\ny"})", R"("thankYouUrl" must be an http:// or https:// address)"},
         {R"({"hideRecipient": 1})", R"("hideRecipient" must be true or false)"},
+        {R"({"smtpHost": "mail.site.example\r\nRCPT TO:<x@y.example>"})", R"("smtpHost" must be a host name)"},
+        {R"({"smtpHost": "mail.site.example:25"})", R"("smtpHost" must be a host name)"},
+        {R"({"smtpHost": "\"?>"})", R"("smtpHost" must be a host name)"},
+        {R"({"smtpPort": 65536})",
+         R"("smtpPort" must be from 1 to 65535, or 0 for the usual port of the security, not 65536)"},
+        {R"({"smtpPort": "25"})", R"("smtpPort" must be a whole number)"},
+        {R"({"smtpSecurity": "ssl"})", R"("smtpSecurity" must be "starttls", "tls" or "none", not "ssl")"},
+        {R"({"smtpUser": "u\u0000"})",
+         R"("smtpUser" holds a control character (a line break, a tab or the like): "u\x00")"},
+        {R"({"smtpPassword": "secret\r\n"})",
+         R"("smtpPassword" holds a control character (a line break, a tab or the like))"},
+        {R"({"smtpPasswordFile": "/a\nb"})", R"("smtpPasswordFile" holds a control character)"},
+        {R"({"smtpCaFile": 1})", R"("smtpCaFile" must be a text)"},
+        {R"({"keepCopies": "/srv/\u0000"})", R"("keepCopies" holds a control character)"},
+        {R"({"smtpPassword": "a", "smtpPasswordFile": "/b"})", SmtpPasswordTwiceRefusal},
         {R"({"recipients": [{"name": "Sales\r\n", "address": "a"}]})",
          R"(The name of recipient 1, "Sales\r\n", holds a control character)"},
         {R"({"recipients": [{"name": "A", "address": "a"}, {"name": "B\u0000", "address": "b"}]})",
@@ -279,6 +317,21 @@ TEST_F(PelmoraCli, BadOptionValuesAreNamedAndNothingWritten)
          "--recipient: The name of recipient 1, \"Sa\\nles\", holds a control character"},
         {{"--recipient", std::string("\xE9t\xE9", 3), "a@example.org"},
          "--recipient: The name of recipient 1 is not UTF-8 text."},
+        {{"--smtp-host", "mail.site.example"}, std::string(SmtpWithoutSenderRefusal) + "\n"},
+        {{"--smtp-host", "mail.site.example\r\nQUIT"}, "--smtp-host: must be a host name"},
+        {{"--smtp-host", "mail/../x"}, "--smtp-host: must be a host name"},
+        {{"--smtp-port", "65536"},
+         "--smtp-port: must be from 1 to 65535, or 0 for the usual port of the security, not 65536\n"},
+        {{"--smtp-port", "-1"}, "--smtp-port: must be from 1 to 65535"},
+        {{"--smtp-port", "587x"}, "--smtp-port: must be a whole number, not \"587x\"\n"},
+        {{"--smtp-security", "ssl"}, "--smtp-security: must be starttls, tls or none, not \"ssl\"\n"},
+        {{"--smtp-user", "u\r\nx"}, "--smtp-user: holds a control character"},
+        // The password is not repeated.
+        {{"--smtp-password", std::string("se\0cret", 7)},
+         "--smtp-password: holds a control character (a line break, a tab or the like)\n"},
+        {{"--smtp-password-file", "/a\tb"}, "--smtp-password-file: holds a control character"},
+        {{"--smtp-ca-file", "/a\nb"}, "--smtp-ca-file: holds a control character"},
+        {{"--keep-copies", "/a\nb"}, "--keep-copies: holds a control character"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -22,6 +22,13 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
     s.MaxPerHour = 2147483647;
     s.ThankYouUrl = "https://site.example/thanks?a=1&b=\"2\"";
     s.HideRecipient = true;
+    s.SmtpHost = "mail.site.example";
+    s.SmtpPort = 65535;
+    s.Security = SmtpSecurity::None;
+    s.SmtpUser = "forms@site.example";
+    s.SmtpPassword = R"(p"a$s\s?>w ö)";
+    s.SmtpCaFile = "/etc/ssl/site ca.pem";
+    s.KeepCopies = "../copies";
 
     const std::string path = folder.file("site.json");
     WriteSettingsFile(path, s);
@@ -33,6 +40,13 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
     ContactFormSettings expected = s;
     expected.ScriptPath = other.ScriptPath;
     EXPECT_EQ(ReadSettingsFile(path, other), expected);
+    for (const auto security : {SmtpSecurity::StartTls, SmtpSecurity::Tls}) {
+        s.Security = security;
+        s.SmtpPassword.clear();
+        s.SmtpPasswordFile = "/home/site/password";
+        WriteSettingsFile(path, s);
+        EXPECT_EQ(ReadSettingsFile(path), s);
+    }
 
     // The defaults, written out whole: every key, in a fixed order.
     WriteSettingsFile(path, ContactFormSettings{});
@@ -51,7 +65,15 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
   "honeypot": false,
   "maxPerHour": 0,
   "thankYouUrl": "",
-  "hideRecipient": false
+  "hideRecipient": false,
+  "smtpHost": "",
+  "smtpPort": 0,
+  "smtpSecurity": "starttls",
+  "smtpUser": "",
+  "smtpPassword": "",
+  "smtpPasswordFile": "",
+  "smtpCaFile": "",
+  "keepCopies": ""
 }
 )");
 }

@@ -1,0 +1,32 @@
+#pragma once
+// The parts of the mail-handler script that hand a mail on: the whole
+// message as the mail() path sends it, the kept copy, and delivery through
+// the site's mail server (SMTP) with PHP's own OpenSSL streams. The same code
+// runs in the uploaded script and in the window's test mail.
+
+#include "contactform/core/ContactForm.h"
+
+#include <string>
+
+namespace contactform::detail {
+
+// A PHP double-quoted string holding exactly `text`.
+std::string PhpString(const std::string& text);
+
+// With smtpHost or keepCopies the script sends through deliver_mail().
+bool UsesMailDelivery(const ContactFormSettings& settings);
+
+// PHP definitions the script's first lines add with smtpHost or keepCopies
+// (none without):
+//   mail_message($to, $subject, $body, $headers)  the bytes mail() would send
+//                              plus Date and Message-ID
+//   keep_copy($message)        with keepCopies: the copy's name without its
+//                              ending, or "" when it could not be kept (the
+//                              reason logged)
+//   copy_outcome($copy, $sent) renames the copy to tell how it went
+//   smtp_send($from, $to, $message, &$failure, $trace)  with smtpHost
+//   deliver_mail($to, $subject, $body, $headers, &$kept)  all of it: $kept
+//                              tells that the message is in the folder
+void AddMailDeliveryFunctions(LineList& lines, const ContactFormSettings& settings);
+
+} // namespace contactform::detail

@@ -1,0 +1,383 @@
+// Delivery through a mail server: the generated script, run by real
+// php-cgi, talks to a real SMTP server on 127.0.0.1 (testing/smtp_server.py,
+// aiosmtpd) whose certificates come from a CA that openssl makes for the run.
+
+#include "contactform/core/ContactForm.h"
+#include "contactform/core/tests/harness/WebHarness.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <functional>
+#include <regex>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace contactform;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char User[] = "forms@site.test";
+constexpr char Password[] = "pa ss\"w'o$rd?>";
+constexpr char Sender[] = "forms@site.test";
+constexpr char Recipient[] = "owner@site.test";
+
+// The CA, a certificate of it for localhost and one for another host, and a
+// self-signed certificate for localhost that no one trusts.
+struct Certificates {
+    testkit::TempDir dir{"smtp-certs"};
+    std::string ca = dir.file("ca.crt");
+
+    Certificates()
+    {
+        const std::string script = R"(set -e
+key() { openssl genpkey -algorithm EC -pkeyopt ec_paramgen_curve:prime256v1 -out "$1" 2>/dev/null; }
+key ca.key
+openssl req -x509 -new -key ca.key -out ca.crt -days 2 -subj "/CN=Test mail CA" \
+    -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign
+leaf() {
+    key "$1.key"
+    openssl req -new -key "$1.key" -out "$1.csr" -subj "/CN=$2"
+    printf 'subjectAltName=DNS:%s\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n' "$2" > "$1.ext"
+    openssl x509 -req -in "$1.csr" -CA ca.crt -CAkey ca.key -CAcreateserial -days 2 -out "$1.crt" -extfile "$1.ext" 2>/dev/null
+}
+leaf good localhost
+leaf other mail.other.test
+key self.key
+openssl req -x509 -new -key self.key -out self.crt -days 2 -subj /CN=localhost -addext subjectAltName=DNS:localhost
+)";
+        const auto run = testkit::runProcess({"sh", "-c", "cd '" + dir.path().string() + "' && " + script});
+        if (run.exitCode != 0)
+            throw std::runtime_error("openssl could not make the test certificates: " + run.err);
+    }
+    std::string cert(const std::string& name) const { return dir.file(name + ".crt"); }
+    std::string key(const std::string& name) const { return dir.file(name + ".key"); }
+};
+
+const Certificates& Certs()
+{
+    static const Certificates certificates;
+    return certificates;
+}
+
+struct ServerOptions {
+    std::string security = "starttls";
+    std::string auth = "both";        // mechanisms offered
+    std::string certificate = "good"; // good, other, self
+    std::string behaviour = "normal";
+};
+
+// One mail as the server accepted it.
+struct Received {
+    std::string from;
+    std::vector<std::string> to;
+    std::string auth;
+    std::string content;
+};
+
+class SmtpServer {
+public:
+    explicit SmtpServer(const ServerOptions& o)
+    {
+        fs::create_directory(dir_ / "inbox");
+        std::vector<std::string> args = {"/usr/bin/python3",
+                                         SITEKIT_SOURCE_DIR "/testing/smtp_server.py",
+                                         "--port-file",
+                                         dir_.file("port"),
+                                         "--inbox",
+                                         dir_.file("inbox"),
+                                         "--security",
+                                         o.security,
+                                         "--cert",
+                                         Certs().cert(o.certificate),
+                                         "--key",
+                                         Certs().key(o.certificate),
+                                         "--user",
+                                         User,
+                                         "--password",
+                                         Password,
+                                         "--auth",
+                                         o.auth,
+                                         "--behaviour",
+                                         o.behaviour};
+        auto cArgs = testkit::execArguments(args);
+        const std::string log = dir_.file("server.log");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setpgid(0, 0);
+            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(out, 1);
+            ::dup2(out, 2);
+            ::execv(cArgs[0], cArgs.data());
+            ::_exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!testkit::fileExists(dir_ / "port")) {
+            int status;
+            if (std::chrono::steady_clock::now() > deadline || ::waitpid(pid_, &status, WNOHANG) == pid_)
+                throw std::runtime_error("the test mail server did not start: " + testkit::readFile(log));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        port_ = std::stoi(testkit::readFile(dir_ / "port"));
+    }
+    ~SmtpServer()
+    {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    SmtpServer(const SmtpServer&) = delete;
+    SmtpServer& operator=(const SmtpServer&) = delete;
+
+    int port() const { return port_; }
+
+    std::vector<Received> mails() const
+    {
+        std::vector<Received> mails;
+        for (int n = 1; testkit::fileExists(dir_ / "inbox" / (std::to_string(n) + ".json")); ++n) {
+            const auto record = nlohmann::json::parse(
+                testkit::readFile(dir_ / "inbox" / (std::to_string(n) + ".json")));
+            mails.push_back({record["mail_from"], record["rcpt_tos"],
+                             record["auth"].is_null() ? "" : record["auth"].get<std::string>(), record["content"]});
+        }
+        return mails;
+    }
+
+private:
+    testkit::TempDir dir_{"smtp-server"};
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+ContactFormSettings SmtpSettings(const SmtpServer& server, const std::string& security)
+{
+    ContactFormSettings s;
+    s.SingleAddress = Recipient;
+    s.SenderAddress = Sender;
+    s.SmtpHost = "localhost";
+    s.SmtpPort = server.port();
+    s.Security = *SmtpSecurityFromName(security);
+    s.SmtpUser = User;
+    s.SmtpPassword = Password;
+    s.SmtpCaFile = Certs().ca;
+    return s;
+}
+
+// A message whose lines a mail server would take for the end of the data
+// unless their dots are doubled.
+const webtest::FormFields Post = {{"name", "Ann Visitor"},
+                                  {"email", "ann@example.org"},
+                                  {"subject", "Dots"},
+                                  {"message", "Line one\n.\n..two\n.three\nlast"}};
+
+std::vector<fs::path> Copies(const std::string& folder)
+{
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool Succeeded(const webtest::PhpResponse& page)
+{
+    return page.body.find("Email was sucesfully sent") != std::string::npos;
+}
+
+class SmtpDeliveryTest : public ::testing::Test {
+protected:
+    testkit::TempDir dir{"smtp-site"};
+    webtest::MailTrap trap; // mail() must not be used: anything it sends lands here
+    // Quotes, a PHP end tag and a variable: the folder's name reaches the script as data.
+    std::string copies = dir.file(R"(co"p'ies $x ?>)");
+
+    void SetUp() override { fs::create_directory(copies); }
+
+    webtest::PhpResponse Send(ContactFormSettings s, const webtest::FormFields& fields = Post)
+    {
+        s.ScriptPath = dir.file("contact.php");
+        platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+        return webtest::PostToPhpCgi(s.ScriptPath, fields, webtest::PhpTestIni(trap.sendmailPath()));
+    }
+};
+
+} // namespace
+
+// Each security with each AUTH mechanism: the mail arrives with the
+// envelope, the headers and the body of the mail() path, plus Date and
+// Message-ID, and its dotted lines intact.
+TEST_F(SmtpDeliveryTest, EverySecurityWithEitherAuthDelivers)
+{
+    ContactFormSettings plain;
+    plain.SingleAddress = Recipient;
+    plain.SenderAddress = Sender;
+    ASSERT_TRUE(Succeeded(Send(plain)));
+    const auto viaMail = trap.take();
+    ASSERT_EQ(viaMail.size(), 1u);
+
+    for (const std::string security : {"starttls", "tls", "none"}) {
+        for (const std::string auth : {"plain", "login"}) {
+            SCOPED_TRACE(security + " with AUTH " + auth);
+            SmtpServer server({.security = security, .auth = auth});
+            auto s = SmtpSettings(server, security);
+            if (auth == "login") { // the password from a file, outside the site's folder
+                s.SmtpPassword.clear();
+                s.SmtpPasswordFile = dir.file("password");
+                testkit::writeFile(s.SmtpPasswordFile, std::string(Password) + "\n");
+            }
+            const auto page = Send(s);
+            EXPECT_TRUE(Succeeded(page)) << page.body << page.err;
+            EXPECT_EQ(page.err, "");
+            const auto mails = server.mails();
+            ASSERT_EQ(mails.size(), 1u);
+            EXPECT_EQ(mails[0].from, Sender);
+            EXPECT_EQ(mails[0].to, std::vector<std::string>{Recipient});
+            EXPECT_EQ(mails[0].auth, auth == "plain" ? "PLAIN" : "LOGIN");
+
+            auto mail = webtest::ParseMail(mails[0].content);
+            EXPECT_EQ(mail.raw.find("\n\n"), std::string::npos) << "every line ends in CR LF";
+            EXPECT_NE(mail.header("Date"), "");
+            EXPECT_TRUE(std::regex_match(mail.header("Message-ID"), std::regex("<[0-9a-f]{32}@site\\.test>")))
+                << mail.header("Message-ID");
+            std::erase_if(mail.headers, [](const auto& h) { return h.first == "Date" || h.first == "Message-ID"; });
+            EXPECT_EQ(mail.headers, viaMail[0].headers);
+            // The body but its last line, the time of sending.
+            auto untimed = [](std::string body) {
+                body = std::regex_replace(body, std::regex("\r\n"), "\n");
+                return body.substr(0, body.find("Time:"));
+            };
+            EXPECT_EQ(untimed(mail.body), untimed(viaMail[0].body));
+            EXPECT_NE(mail.body.find("\r\n.\r\n..two\r\n.three\r\n"), std::string::npos) << mail.body;
+        }
+    }
+    EXPECT_TRUE(trap.take().empty());
+}
+
+// Every way delivery fails: the visitor gets the failure page and is told the
+// message was kept, the server's log names the step, the host and the reply
+// (never the password), and the kept copy says the send failed.
+TEST_F(SmtpDeliveryTest, EveryFailureIsReportedAndTheMessageKept)
+{
+    struct Case {
+        const char* name;
+        ServerOptions server;
+        const char* step;
+        const char* reply; // in the log line
+        std::function<void(ContactFormSettings&)> change = [](ContactFormSettings&) {};
+    };
+    const std::vector<Case> cases = {
+        {"wrong password", {.auth = "plain"}, "AUTH", "535", [](auto& s) { s.SmtpPassword = "wrong"; }},
+        {"wrong password, LOGIN",
+         {.security = "tls", .auth = "login"},
+         "AUTH",
+         "535",
+         [](auto& s) { s.SmtpPassword = "wrong"; }},
+        {"untrusted certificate", {.certificate = "self"}, "STARTTLS", "certificate verify failed"},
+        {"untrusted without the CA file",
+         {.security = "tls"},
+         "TLS",
+         "certificate verify failed",
+         [](auto& s) { s.SmtpCaFile.clear(); }},
+        {"certificate of another host", {.security = "tls", .certificate = "other"}, "TLS", "did not match"},
+        {"recipient refused", {.behaviour = "reject-rcpt"}, "RCPT TO", "550 5.1.1"},
+        {"server closes during DATA", {.behaviour = "close-in-data"}, "message", "closed the connection"},
+        {"password file missing",
+         {},
+         "password file",
+         "missing-password",
+         [&](auto& s) {
+             s.SmtpPassword.clear();
+             s.SmtpPasswordFile = dir.file("missing-password");
+         }},
+        {"plain server asked for STARTTLS", {.security = "none"}, "STARTTLS", "does not offer STARTTLS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpServer server(c.server);
+        auto s = SmtpSettings(server, c.server.security == "none" ? "starttls" : c.server.security);
+        s.KeepCopies = copies;
+        c.change(s);
+        for (const auto& file : Copies(copies))
+            fs::remove(file);
+
+        const auto page = Send(s);
+        EXPECT_FALSE(Succeeded(page));
+        EXPECT_NE(page.body.find("Email message wasn't sent"), std::string::npos) << page.body;
+        EXPECT_NE(page.body.find("Your message was kept and will be read"), std::string::npos) << page.body;
+        EXPECT_NE(
+            page.err.find("contact form: the mail was not sent through localhost at step " + std::string(c.step) + ":"),
+            std::string::npos)
+            << page.err;
+        EXPECT_NE(page.err.find(c.reply), std::string::npos) << page.err;
+        EXPECT_EQ(page.err.find(Password), std::string::npos);
+        EXPECT_TRUE(server.mails().empty());
+
+        const auto kept = Copies(copies);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(kept[0].string().ends_with(".failed.eml")) << kept[0];
+        EXPECT_NE(testkit::readFile(kept[0]).find("\r\n.\r\n..two\r\n"), std::string::npos);
+    }
+    EXPECT_TRUE(trap.take().empty());
+}
+
+// A server that accepts the connection and never answers holds the post for
+// the reply timeout of 30 seconds, and not much longer.
+TEST_F(SmtpDeliveryTest, SilentServerEndsThePostAfterTheReplyTimeout)
+{
+    SmtpServer server({.behaviour = "silent"});
+    auto s = SmtpSettings(server, "starttls");
+    s.KeepCopies = copies;
+    const auto start = std::chrono::steady_clock::now();
+    const auto page = Send(s);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::seconds(29));
+    EXPECT_LT(took, std::chrono::seconds(50)); // a generous bound: it must end by itself
+    EXPECT_FALSE(Succeeded(page));
+    EXPECT_NE(page.err.find("at step greeting: (no answer within 30 seconds)"), std::string::npos) << page.err;
+    ASSERT_EQ(Copies(copies).size(), 1u);
+}
+
+// The copy is written before the send, readable by its owner alone, under a
+// name of its own that tells the outcome; a folder that cannot take it is
+// logged and the mail still sent. The password (quotes, `$`, `?>`) and the
+// folder reach the script as data: the server accepts the one, the copies
+// land in the other.
+TEST_F(SmtpDeliveryTest, KeptCopies)
+{
+    SmtpServer server({});
+    auto s = SmtpSettings(server, "starttls");
+    s.KeepCopies = copies;
+    ASSERT_TRUE(Succeeded(Send(s)));
+    ASSERT_TRUE(Succeeded(Send(s)));
+    const auto kept = Copies(copies);
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_NE(kept[0], kept[1]);
+    for (const auto& file : kept) {
+        EXPECT_TRUE(file.string().ends_with(".sent.eml")) << file;
+        struct stat info {};
+        ASSERT_EQ(::lstat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+    }
+    const auto mails = server.mails();
+    ASSERT_EQ(mails.size(), 2u);
+    // Each copy is the message as the server received it.
+    const std::set<std::string> copied = {testkit::readFile(kept[0]), testkit::readFile(kept[1])};
+    EXPECT_EQ(copied, (std::set<std::string>{mails[0].content, mails[1].content}));
+
+    // Unwritable: a file where the folder should be.
+    s.KeepCopies = dir.file("not-a-folder");
+    testkit::writeFile(s.KeepCopies, "");
+    const auto page = Send(s);
+    EXPECT_TRUE(Succeeded(page));
+    EXPECT_NE(page.err.find("contact form: the message could not be kept in " + s.KeepCopies), std::string::npos)
+        << page.err;
+    EXPECT_EQ(server.mails().size(), 3u);
+}
