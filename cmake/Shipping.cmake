@@ -23,7 +23,7 @@ endfunction()
 
 # sitekit_add_program_icon(<target> <desktop id>): the PNG sizes of the
 # program's icon as resources of <target>, under :/icons/<size>/<id>.png
-# (see exestore/gui/ProgramIcon.h).
+# (see gui/ProgramIcon.h).
 function(sitekit_add_program_icon target id)
   set(icons ${PROJECT_SOURCE_DIR}/packaging/icons/hicolor)
   file(GLOB pngs RELATIVE ${icons} ${icons}/*/apps/${id}.png)

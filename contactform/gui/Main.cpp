@@ -8,10 +8,10 @@
 
 #include "contactform/core/SettingsFile.h"
 #include "contactform/trial/FormTrial.h"
-#include "exestore/gui/LinkLabel.h"
-#include "exestore/gui/PlainText.h"
-#include "exestore/gui/ProgramStyle.h"
 #include "exestore/gui/WindowBranding.h"
+#include "gui/LinkLabel.h"
+#include "gui/PlainText.h"
+#include "gui/ProgramStyle.h"
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
 #include "platform/Services.h"
@@ -68,7 +68,7 @@ TForm1::TForm1(QWidget* parent)
 {
     ui->setupUi(this);
     // The delivery page's tab is narrower, so that three tabs fit the window.
-    exestore::gui::SetTabWidths(*ui->PageControl1->tabBar(), 150, 96);
+    sitekit::gui::SetTabWidths(*ui->PageControl1->tabBar(), 150, 96);
     setControlsFrom(ContactFormSettings{});
     setRecipientSummary(toQString(ExampleRecipientSummary));
 
@@ -84,7 +84,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->SpeedButton4, &QPushButton::clicked, this, &TForm1::SpeedButton4Click);
     connect(ui->SpeedButton5, &QPushButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
-    connect(ui->lblTextLink, &exestore::gui::LinkLabel::clicked, this, &TForm1::lblTextLinkClick);
+    connect(ui->lblTextLink, &sitekit::gui::LinkLabel::clicked, this, &TForm1::lblTextLinkClick);
     connect(ui->TryTheForm, &QPushButton::clicked, this, &TForm1::TryTheFormClick);
     connect(ui->OpenSettings, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
     connect(ui->SaveSettings, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
@@ -298,10 +298,10 @@ void TForm1::SpeedButton5Click()
     const QTextCursor selection = ui->Memo1->textCursor();
     if (!selection.hasSelection())
         return;
-    QString text = exestore::gui::WithCrLf(selection.selectedText());
+    QString text = sitekit::gui::WithCrLf(selection.selectedText());
     if (!text.endsWith(QStringLiteral("\r\n")))
         text += QStringLiteral("\r\n");
-    exestore::gui::CopyPlainText(text);
+    sitekit::gui::CopyPlainText(text);
 }
 
 // The branding texts, the banner embedding trigger, then the banner.

@@ -19,18 +19,18 @@ QFont designFont()
 
 } // namespace
 
-const exestore::gui::ProgramIdentity Pelmora{QStringLiteral("Pelmora"), QStringLiteral("org.sitekit.pelmora"),
-                                             designFont};
+const sitekit::gui::ProgramIdentity Pelmora{QStringLiteral("Pelmora"), QStringLiteral("org.sitekit.pelmora"),
+                                            designFont};
 
 void SetUpApplication()
 {
-    exestore::gui::SetUpApplication(Pelmora);
+    sitekit::gui::SetUpApplication(Pelmora);
 }
 
 int RunProgram()
 {
     TForm1 form1; // FormCreate runs here; the list window is made when Edit is first pressed
-    return exestore::gui::RunMainWindow(form1, form1.linkAddress());
+    return sitekit::gui::RunMainWindow(form1, form1.linkAddress());
 }
 
 } // namespace contactform

@@ -1,14 +1,14 @@
 #pragma once
-// Pelmora's start sequence, the shared part of which is exestore/gui's
+// Pelmora's start sequence, the shared part of which is gui/'s
 // StartProgram: after it, the main window (its creation applies the branding
 // and arms the banner embedding), then the event loop until the main window
 // closes. The list window is made when it is first asked for.
 
-#include "exestore/gui/ProgramStart.h"
+#include "gui/ProgramStart.h"
 
 namespace contactform {
 
-extern const exestore::gui::ProgramIdentity Pelmora;
+extern const sitekit::gui::ProgramIdentity Pelmora;
 
 // Sets the application's look and title, as the program does.
 void SetUpApplication();

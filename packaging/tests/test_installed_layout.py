@@ -4,7 +4,7 @@ and the Debian package made by cpack.
 
 The staged programs are started as an ordinary user (nobody, HOME in a new
 temporary folder) the way a desktop starts them, offscreen, and report their
-shown window through SITEKIT_REPORT (see exestore/gui/ProgramStart.h).
+shown window through SITEKIT_REPORT (see gui/ProgramStart.h).
 
 Environment: BUILD_DIR (the build tree), BUILD_TYPE (its CMAKE_BUILD_TYPE),
 BANNER_JPEG (a picture for a banner), and each built program under its name in

@@ -17,12 +17,12 @@ QFont programFont()
 
 } // namespace
 
-const exestore::gui::ProgramIdentity Ombrisk{QStringLiteral("Ombrisk"), QStringLiteral("org.sitekit.ombrisk"),
-                                             programFont};
+const sitekit::gui::ProgramIdentity Ombrisk{QStringLiteral("Ombrisk"), QStringLiteral("org.sitekit.ombrisk"),
+                                            programFont};
 
 void SetUpApplication()
 {
-    exestore::gui::SetUpApplication(Ombrisk);
+    sitekit::gui::SetUpApplication(Ombrisk);
 }
 
 int RunProgram()
@@ -30,7 +30,7 @@ int RunProgram()
     // FormCreate runs here; the source code window is made when the first
     // snippet goes there.
     TForm2 form2;
-    return exestore::gui::RunMainWindow(form2, form2.linkAddress());
+    return sitekit::gui::RunMainWindow(form2, form2.linkAddress());
 }
 
 } // namespace snippets

@@ -1,14 +1,14 @@
 #pragma once
-// Ombrisk's start sequence, the shared part of which is exestore/gui's
+// Ombrisk's start sequence, the shared part of which is gui/'s
 // StartProgram: after it, the main window (its creation applies the
 // branding; it makes the source code window when the first snippet goes
 // there), then the event loop until the main window closes.
 
-#include "exestore/gui/ProgramStart.h"
+#include "gui/ProgramStart.h"
 
 namespace snippets {
 
-extern const exestore::gui::ProgramIdentity Ombrisk;
+extern const sitekit::gui::ProgramIdentity Ombrisk;
 
 // Sets the application's look and title, as the program does.
 void SetUpApplication();

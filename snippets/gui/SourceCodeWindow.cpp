@@ -3,7 +3,7 @@
 #include "DesignFonts.h"
 #include "ui_SourceCodeWindow.h"
 
-#include "exestore/gui/PlainText.h"
+#include "gui/PlainText.h"
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
 
@@ -43,7 +43,7 @@ std::string TForm4::TextBytes() const
     // The box keeps line breaks as paragraph separators (or line separators
     // where Shift+Enter was pressed); every other character stays as typed,
     // non-breaking spaces included.
-    return exestore::gui::WithCrLf(ui->Memo1->document()->toRawText()).toStdString();
+    return sitekit::gui::WithCrLf(ui->Memo1->document()->toRawText()).toStdString();
 }
 
 void TForm4::WriteTextToFile(const std::string& path) const

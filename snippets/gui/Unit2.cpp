@@ -14,8 +14,8 @@
 #include "ui_SnippetPanel9.h"
 #include "ui_Unit2.h"
 
-#include "exestore/gui/LinkLabel.h"
 #include "exestore/gui/WindowBranding.h"
+#include "gui/LinkLabel.h"
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
 
@@ -85,17 +85,17 @@ TForm2::TForm2(QWidget* parent)
 
     LoadHeaderPicture();
 
-    connect(ui->Label1, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label1Click);
-    connect(ui->Label2, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label2Click);
-    connect(ui->Label3, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label3Click);
-    connect(ui->Label4, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label4Click);
-    connect(ui->Label5, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label5Click);
-    connect(ui->Label6, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label6Click);
-    connect(ui->Label7, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label7Click);
-    connect(ui->Label8, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label8Click);
-    connect(ui->Label9, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label9Click);
-    connect(ui->Label10, &exestore::gui::ClickableLabel::clicked, this, &TForm2::Label10Click);
-    connect(ui->lblTextLink, &exestore::gui::ClickableLabel::clicked, this, &TForm2::lblTextLinkClick);
+    connect(ui->Label1, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label1Click);
+    connect(ui->Label2, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label2Click);
+    connect(ui->Label3, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label3Click);
+    connect(ui->Label4, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label4Click);
+    connect(ui->Label5, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label5Click);
+    connect(ui->Label6, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label6Click);
+    connect(ui->Label7, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label7Click);
+    connect(ui->Label8, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label8Click);
+    connect(ui->Label9, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label9Click);
+    connect(ui->Label10, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label10Click);
+    connect(ui->lblTextLink, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::lblTextLinkClick);
 
     // Besides Tab and the arrow keys on the menu entries, these keys, as in
     // tabbed windows, step through the panels from anywhere in the window.

@@ -5,7 +5,7 @@ the browser, the per-user root and the display replaced (BROWSER records its
 argument, SITEKIT_USER_ROOT is a temporary folder, QT_QPA_PLATFORM=offscreen).
 The programs report what their main window shows through SITEKIT_REPORT: one
 JSON line per shown main window and per message box (see
-exestore/gui/ProgramStart.h). The tests and the chain benchmark share this.
+gui/ProgramStart.h). The tests and the chain benchmark share this.
 """
 import ctypes
 import json

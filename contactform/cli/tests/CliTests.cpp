@@ -4,7 +4,7 @@
 
 #include "contactform/cli/PelmoraCli.h"
 #include "contactform/core/ContactForm.h"
-#include "contactform/core/tests/harness/WebHarness.h"
+#include "contactform/testing/WebHarness.h"
 #include "testing/BuiltPrograms.h"
 
 #include <gtest/gtest.h>

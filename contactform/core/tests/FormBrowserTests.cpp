@@ -3,7 +3,7 @@
 // like a visitor would; the mail caught must go to the chosen entry.
 
 #include "contactform/core/ContactForm.h"
-#include "contactform/core/tests/harness/WebHarness.h"
+#include "contactform/testing/WebHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // each mail caught by a sendmail stand-in.
 
 #include "contactform/core/ContactForm.h"
-#include "contactform/core/tests/harness/WebHarness.h"
+#include "contactform/testing/WebHarness.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // aiosmtpd) whose certificates come from a CA that openssl makes for the run.
 
 #include "contactform/core/ContactForm.h"
-#include "contactform/core/tests/harness/WebHarness.h"
+#include "contactform/testing/WebHarness.h"
 
 #include <nlohmann/json.hpp>
 

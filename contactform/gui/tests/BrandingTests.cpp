@@ -4,8 +4,8 @@
 
 #include "contactform/gui/Main.h"
 
-#include "exestore/gui/ProgramStart.h"
 #include "exestore/gui/WindowBranding.h"
+#include "gui/ProgramStart.h"
 #include "testing/BrandedWindowTest.h"
 #include "testing/Environment.h"
 
@@ -211,7 +211,7 @@ TEST_F(PelmoraBranding, AStartUpThatCannotWriteIsShownUnderTheProgramsNameAndSto
     QApplication::setApplicationName(QStringLiteral("Something else"));
     char program[] = "pelmora";
     char* argv[] = {program, nullptr};
-    EXPECT_FALSE(exestore::gui::RunStartupProtocolShowingErrors(1, argv, QStringLiteral("Pelmora")));
+    EXPECT_FALSE(sitekit::gui::RunStartupProtocolShowingErrors(1, argv, QStringLiteral("Pelmora")));
     ASSERT_EQ(dialogs.boxes.size(), 1u);
     EXPECT_EQ(dialogs.boxes[0].title, "Pelmora");
     EXPECT_TRUE(dialogs.boxes[0].text.contains(QString::fromStdString(path("file") + "/root\" does not exist")))

@@ -3,8 +3,8 @@
 
 #include "PelmoraWindows.h"
 
-#include "exestore/gui/LinkLabel.h"
-#include "exestore/gui/ProgramIcon.h"
+#include "gui/LinkLabel.h"
+#include "gui/ProgramIcon.h"
 #include "platform/LineList.h"
 
 #include <QCheckBox>
@@ -121,7 +121,7 @@ TEST_F(MainWindow, StartsOnTheCodePageWithTheDesignedCaptionsAndDefaults)
     EXPECT_EQ(banner->size(), QSize(393, 57));
     EXPECT_TRUE(banner->pixmap().isNull());
     EXPECT_TRUE(banner->hasScaledContents());
-    auto* link = in1<exestore::gui::LinkLabel>("lblTextLink"); // the same widget as Ombrisk's
+    auto* link = in1<sitekit::gui::LinkLabel>("lblTextLink"); // the same widget as Ombrisk's
     EXPECT_EQ(link->width(), 410);
     EXPECT_TRUE(link->alignment() & Qt::AlignHCenter);
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
@@ -499,7 +499,7 @@ TEST_F(MainWindow, EditShowsTheListWindowWithoutModalityAndQuitEndsTheProgram)
 // drawn from a larger one.
 TEST(ProgramIcon, EachSizeDrawsItsPictureWhenAskedFor)
 {
-    const QIcon icon = exestore::gui::ProgramIcon(QStringLiteral("org.sitekit.pelmora"));
+    const QIcon icon = sitekit::gui::ProgramIcon(QStringLiteral("org.sitekit.pelmora"));
     ASSERT_FALSE(icon.isNull());
     const QList<QSize> sizes = icon.availableSizes();
     EXPECT_EQ(sizes.size(), 7);
@@ -508,7 +508,7 @@ TEST(ProgramIcon, EachSizeDrawsItsPictureWhenAskedFor)
         EXPECT_EQ(picture.size(), QSize(side, side)) << side;
         EXPECT_GT(qAlpha(picture.pixel(side / 2, side / 2)), 0) << side;
     }
-    EXPECT_TRUE(exestore::gui::ProgramIcon(QStringLiteral("org.sitekit.none")).isNull());
+    EXPECT_TRUE(sitekit::gui::ProgramIcon(QStringLiteral("org.sitekit.none")).isNull());
 }
 
 // Without a list window made beforehand, Edit makes one, once, showing the

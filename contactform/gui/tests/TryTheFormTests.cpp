@@ -4,8 +4,8 @@
 
 #include "PelmoraWindows.h"
 
-#include "contactform/core/tests/harness/WebHarness.h"
 #include "contactform/gui/MailsWindow.h"
+#include "contactform/testing/WebHarness.h"
 #include "contactform/trial/FormTrial.h"
 #include "platform/testing/FakeServices.h"
 

@@ -3,7 +3,7 @@
 
 #include "contactform/trial/FormTrial.h"
 
-#include "contactform/core/tests/harness/WebHarness.h"
+#include "contactform/testing/WebHarness.h"
 #include "platform/testing/FakeServices.h"
 #include "testing/Environment.h"
 

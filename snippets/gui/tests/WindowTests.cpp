@@ -8,7 +8,7 @@
 #include "snippets/gui/Unit2.h"
 #include "snippets/gui/WholeNumberSpinEdit.h"
 
-#include "exestore/gui/LinkLabel.h"
+#include "gui/LinkLabel.h"
 #include "platform/Dialogs.h"
 #include "platform/Jpeg.h"
 #include "platform/LineList.h"
@@ -319,7 +319,7 @@ TEST_F(OmbriskWindows, TheMenuIsUsedFromTheKeyboard)
     EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel10"}); // moving the focus chooses nothing
 
     // The link is the same widget as Pelmora's.
-    EXPECT_NE(form2.findChild<exestore::gui::LinkLabel*>("lblTextLink"), nullptr);
+    EXPECT_NE(form2.findChild<sitekit::gui::LinkLabel*>("lblTextLink"), nullptr);
 }
 
 TEST_F(OmbriskWindows, PanelsCarryTheirTitlesNotesAndDescriptionsExactly)

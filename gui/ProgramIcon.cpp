@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-namespace exestore::gui {
+namespace sitekit::gui {
 
 namespace {
 
@@ -91,4 +91,4 @@ void UseDesktopIdentity(const QString& desktopId)
     QGuiApplication::setDesktopFileName(desktopId);
 }
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

@@ -26,7 +26,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace exestore::gui {
+namespace sitekit::gui {
 
 namespace {
 
@@ -130,7 +130,7 @@ int RunMainWindow(QWidget& mainWindow, const QString& linkAddress)
 bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& programName)
 {
     try {
-        startupNotice() = QString::fromStdString(RunStartupProtocol(argc, argv));
+        startupNotice() = QString::fromStdString(exestore::RunStartupProtocol(argc, argv));
         return true;
     } catch (const platform::Error& e) {
         QCoreApplication::setApplicationName(programName);
@@ -185,4 +185,4 @@ void MainWindowShown(QWidget& window, const QString& linkAddress)
         QTimer::singleShot(afterMs, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
 }
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

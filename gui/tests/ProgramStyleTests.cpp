@@ -3,7 +3,7 @@
 // starting Qt's drawing threads; its designed tab widths look exactly as the
 // style sheet that set them before.
 
-#include "exestore/gui/ProgramStyle.h"
+#include "gui/ProgramStyle.h"
 #include "testing/QtTests.h"
 
 #include <QApplication>
@@ -87,7 +87,7 @@ bool imagePluginLoaded()
 
 TEST(ProgramStyle, DrawsFramesAsFusionWithoutTheImagePluginsOrDrawingThreads)
 {
-    exestore::gui::ProgramStyle ours;
+    sitekit::gui::ProgramStyle ours;
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     ASSERT_EQ(threadCount(), 1);
     QList<QImage> oursDrawn;
@@ -119,7 +119,7 @@ QList<QImage> tabsDrawn(QStyle* style, bool styleSheet, QList<int>* widths = nul
         pages->tabBar()->setStyleSheet(
             QStringLiteral("QTabBar::tab { width: 150px; } QTabBar::tab:last { width: 96px; }"));
     else
-        exestore::gui::SetTabWidths(*pages->tabBar(), 150, 96);
+        sitekit::gui::SetTabWidths(*pages->tabBar(), 150, 96);
     window.show();
     window.activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -141,7 +141,7 @@ QList<QImage> tabsDrawn(QStyle* style, bool styleSheet, QList<int>* widths = nul
 
 TEST(ProgramStyle, GivesDesignedTabWidthsThatLookAsTheirStyleSheetDid)
 {
-    exestore::gui::ProgramStyle ours;
+    sitekit::gui::ProgramStyle ours;
     QList<int> widths;
     const QList<QImage> drawn = tabsDrawn(&ours, false, &widths);
     EXPECT_EQ(widths, QList<int>({150, 150, 96}));

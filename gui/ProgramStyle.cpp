@@ -9,7 +9,7 @@
 #include <QtMath>
 #include <qdrawutil.h>
 
-namespace exestore::gui {
+namespace sitekit::gui {
 
 namespace {
 
@@ -113,4 +113,4 @@ QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption* opti
     return size;
 }
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

@@ -10,7 +10,7 @@
 class QFont;
 class QWidget;
 
-namespace exestore::gui {
+namespace sitekit::gui {
 
 // What sets one program apart at start.
 struct ProgramIdentity {
@@ -60,4 +60,4 @@ void InstallProcessTestHooks();
 // protocol comes up over it.
 void MainWindowShown(QWidget& window, const QString& linkAddress);
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

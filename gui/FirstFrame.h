@@ -14,7 +14,7 @@
 #include <functional>
 #include <utility>
 
-namespace exestore::gui {
+namespace sitekit::gui {
 
 class AfterFirstFrame : public QObject {
 public:
@@ -52,4 +52,4 @@ inline void EndAfterFirstFrame(QWidget& window)
     });
 }
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

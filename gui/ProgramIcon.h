@@ -7,7 +7,7 @@
 #include <QIcon>
 #include <QString>
 
-namespace exestore::gui {
+namespace sitekit::gui {
 
 // Every size of the program's icon built into it (sitekit_add_program_icon in
 // cmake/Shipping.cmake); a null icon when there is none.
@@ -16,4 +16,4 @@ QIcon ProgramIcon(const QString& desktopId);
 // Sets the program's icon as every window's icon and names its desktop entry.
 void UseDesktopIdentity(const QString& desktopId);
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

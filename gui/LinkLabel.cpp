@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace exestore::gui {
+namespace sitekit::gui {
 
 ClickableLabel::ClickableLabel(QWidget* parent) : QLabel(parent)
 {
@@ -172,4 +172,4 @@ LinkLabel::LinkLabel(QWidget* parent) : ClickableLabel(parent)
     setPalette(colours);
 }
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

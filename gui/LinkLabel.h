@@ -4,7 +4,7 @@
 
 #include <QLabel>
 
-namespace exestore::gui {
+namespace sitekit::gui {
 
 // A left click (press and release both on the label), or Enter, Return or
 // Space while it has the focus, emits clicked(). It takes the focus by Tab
@@ -48,4 +48,4 @@ public:
     explicit LinkLabel(QWidget* parent = nullptr);
 };
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

@@ -2,7 +2,7 @@
 // what activates them, the focus mark, a caption too long for its place,
 // and the arrow keys in a column of entries.
 
-#include "exestore/gui/LinkLabel.h"
+#include "gui/LinkLabel.h"
 #include "testing/QtTests.h"
 
 #include <QApplication>
@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-using exestore::gui::ClickableLabel;
-using exestore::gui::LinkLabel;
+using sitekit::gui::ClickableLabel;
+using sitekit::gui::LinkLabel;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QClipboard>
 #include <QMimeData>
 
-namespace exestore::gui {
+namespace sitekit::gui {
 
 QString WithCrLf(QString boxText)
 {
@@ -36,4 +36,4 @@ QMimeData* PlainTextBox::createMimeDataFromSelection() const
     return plainTextData(WithCrLf(textCursor().selectedText()));
 }
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

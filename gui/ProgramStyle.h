@@ -17,7 +17,7 @@
 
 class QTabBar;
 
-namespace exestore::gui {
+namespace sitekit::gui {
 
 // Every tab of the bar is width pixels wide, the last one lastWidth, as the
 // style sheet "QTabBar::tab { width: W px; } QTabBar::tab:last { width: L px; }"
@@ -38,4 +38,4 @@ private:
     mutable QPixmap groupBoxFrame_; // read at the first group box drawn
 };
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

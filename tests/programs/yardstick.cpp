@@ -4,7 +4,7 @@
 // settings and style. SITEKIT_EXIT_AFTER_SHOW=1 ends it once its first frame
 // is drawn, as it ends the programs.
 
-#include "exestore/gui/FirstFrame.h"
+#include "gui/FirstFrame.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,6 +33,6 @@ int main(int argc, char** argv)
     layout->addWidget(new QPushButton(QStringLiteral("OK"), &window));
     window.show();
     if (qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_SHOW") == 1)
-        exestore::gui::EndAfterFirstFrame(window);
+        sitekit::gui::EndAfterFirstFrame(window);
     return app.exec();
 }

@@ -6,7 +6,7 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-namespace exestore::gui {
+namespace sitekit::gui {
 
 // A text box's text (its paragraph and line separators, or "\n") with every
 // line break as CR LF; every other character stays as it is.
@@ -26,4 +26,4 @@ protected:
     QMimeData* createMimeDataFromSelection() const override;
 };
 
-} // namespace exestore::gui
+} // namespace sitekit::gui
