@@ -2,6 +2,7 @@
 
 #include "DesignFonts.h"
 #include "SourceCodeWindow.h"
+#include "snippets/core/TodaysBrowsers.h"
 #include "ui_SnippetPanel1.h"
 #include "ui_SnippetPanel10.h"
 #include "ui_SnippetPanel2.h"
@@ -19,6 +20,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDir>
@@ -96,6 +98,8 @@ TForm2::TForm2(QWidget* parent)
     connect(ui->Label9, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label9Click);
     connect(ui->Label10, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label10Click);
     connect(ui->lblTextLink, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::lblTextLinkClick);
+    connect(ui->TodayVersion, &QCheckBox::toggled, this, [this] { ShowTodaysBrowsers(ShownKind()); });
+    ShowTodaysBrowsers(SnippetKind::BreakFrames);
 
     // Besides Tab and the arrow keys on the menu entries, these keys, as in
     // tabbed windows, step through the panels from anywhere in the window.
@@ -256,16 +260,39 @@ void TForm2::ShowPanel(SnippetKind kind)
     MakePanel(kind);
     HideAllPanels();
     PanelOf(kind)->setVisible(true);
+    ShowTodaysBrowsers(kind);
+}
+
+SnippetKind TForm2::ShownKind() const
+{
+    int shown = 0;
+    while (shown < SnippetKindCount - 1 && PanelOf(static_cast<SnippetKind>(shown))->isHidden())
+        ++shown;
+    return static_cast<SnippetKind>(shown);
 }
 
 void TForm2::StepMenu(int steps)
 {
     // Menu order is SnippetKind order, so the menu entries step with the kinds.
-    int shown = 0;
-    while (shown < SnippetKindCount - 1 && PanelOf(static_cast<SnippetKind>(shown))->isHidden())
-        ++shown;
+    const int shown = static_cast<int>(ShownKind());
     const int next = ((shown + steps) % SnippetKindCount + SnippetKindCount) % SnippetKindCount;
     ShowPanel(static_cast<SnippetKind>(next));
+}
+
+// The switch is one for all panels: a user who wants the versions for today
+// wants them for every snippet that has one. Where the original still works
+// there is none, and the line says so.
+bool TForm2::TodayVersionWanted(SnippetKind kind) const
+{
+    return ui->TodayVersion->isChecked() && HasTodayVersion(kind);
+}
+
+void TForm2::ShowTodaysBrowsers(SnippetKind kind)
+{
+    const TodaysBrowsers& facts = FactsOf(kind);
+    ui->TodayVersion->setEnabled(HasTodayVersion(kind));
+    const std::string_view line = TodayVersionWanted(kind) ? facts.today : facts.original;
+    ui->TodayLine->setText(QString::fromUtf8(line.data(), qsizetype(line.size())));
 }
 
 // The menu. Label6 is the fifth entry (Logo Branding) and Label5 the sixth
@@ -285,39 +312,52 @@ void TForm2::Label10Click() { ShowPanel(SnippetKind::PopupPage); }
 
 LineList TForm2::BuildSnippet(SnippetKind kind)
 {
+    const bool today = TodayVersionWanted(kind);
     switch (kind) {
     case SnippetKind::BreakFrames:
-        return BuildBreakFrames();
-    case SnippetKind::BookmarkUs:
-        return BuildBookmarkUs(
-            {.Url = bytesOf(Made(panel2, kind).Edit1->text()), .SiteName = bytesOf(Made(panel2, kind).Edit2->text())});
+        return today ? BuildBreakFramesToday() : BuildBreakFrames();
+    case SnippetKind::BookmarkUs: {
+        const BookmarkSettings settings{.Url = bytesOf(Made(panel2, kind).Edit1->text()),
+                                        .SiteName = bytesOf(Made(panel2, kind).Edit2->text())};
+        return today ? BuildBookmarkUsToday(settings) : BuildBookmarkUs(settings);
+    }
     case SnippetKind::EmailThisPage:
         return BuildEmailThisPage();
-    case SnippetKind::SetHomepage:
-        return BuildSetHomepage({.Url = bytesOf(Made(panel4, kind).Edit3->text())});
-    case SnippetKind::LogoBranding:
-        return BuildLogoBranding({.StatusText = bytesOf(Made(panel5, kind).Edit4->text()),
-                                  .LinkUrl = bytesOf(Made(panel5, kind).Edit5->text()),
-                                  .Width = Made(panel5, kind).SpinEdit1->value(),
-                                  .Height = Made(panel5, kind).SpinEdit2->value(),
-                                  .ImageUrl = bytesOf(Made(panel5, kind).Edit6->text())});
-    case SnippetKind::FramelessPopup:
-        return BuildFramelessPopup({.Url = bytesOf(Made(panel6, kind).Edit7->text()),
-                                    .Width = bytesOf(Made(panel6, kind).Edit8->text()),
-                                    .Height = bytesOf(Made(panel6, kind).Edit9->text()),
-                                    .AutoClose = bytesOf(Made(panel6, kind).ComboBox1->currentText())});
-    case SnippetKind::BrowserEntry:
-        return BuildBrowserEntry({.ExplorerUrl = bytesOf(Made(panel7, kind).Edit10->text()),
-                                  .NetscapeUrl = bytesOf(Made(panel7, kind).Edit11->text())});
+    case SnippetKind::SetHomepage: {
+        const HomepageSettings settings{.Url = bytesOf(Made(panel4, kind).Edit3->text())};
+        return today ? BuildSetHomepageToday(settings) : BuildSetHomepage(settings);
+    }
+    case SnippetKind::LogoBranding: {
+        const LogoBrandingSettings settings{.StatusText = bytesOf(Made(panel5, kind).Edit4->text()),
+                                            .LinkUrl = bytesOf(Made(panel5, kind).Edit5->text()),
+                                            .Width = Made(panel5, kind).SpinEdit1->value(),
+                                            .Height = Made(panel5, kind).SpinEdit2->value(),
+                                            .ImageUrl = bytesOf(Made(panel5, kind).Edit6->text())};
+        return today ? BuildLogoBrandingToday(settings) : BuildLogoBranding(settings);
+    }
+    case SnippetKind::FramelessPopup: {
+        const FramelessPopupSettings settings{.Url = bytesOf(Made(panel6, kind).Edit7->text()),
+                                              .Width = bytesOf(Made(panel6, kind).Edit8->text()),
+                                              .Height = bytesOf(Made(panel6, kind).Edit9->text()),
+                                              .AutoClose = bytesOf(Made(panel6, kind).ComboBox1->currentText())};
+        return today ? BuildFramelessPopupToday(settings) : BuildFramelessPopup(settings);
+    }
+    case SnippetKind::BrowserEntry: {
+        const BrowserEntrySettings settings{.ExplorerUrl = bytesOf(Made(panel7, kind).Edit10->text()),
+                                            .NetscapeUrl = bytesOf(Made(panel7, kind).Edit11->text())};
+        return today ? BuildBrowserEntryToday(settings) : BuildBrowserEntry(settings);
+    }
     case SnippetKind::LanguageRedirect:
         return BuildLanguageRedirect();
     case SnippetKind::Metasearch:
         return BuildMetasearch();
-    case SnippetKind::PopupPage:
-        return BuildPopupPage({.PageUrl = bytesOf(Made(panel10, kind).Edit12->text()),
-                               .DelaySeconds = bytesOf(Made(panel10, kind).Edit13->text()),
-                               .Width = bytesOf(Made(panel10, kind).Edit14->text()),
-                               .Height = bytesOf(Made(panel10, kind).Edit15->text())});
+    case SnippetKind::PopupPage: {
+        const PopupPageSettings settings{.PageUrl = bytesOf(Made(panel10, kind).Edit12->text()),
+                                         .DelaySeconds = bytesOf(Made(panel10, kind).Edit13->text()),
+                                         .Width = bytesOf(Made(panel10, kind).Edit14->text()),
+                                         .Height = bytesOf(Made(panel10, kind).Edit15->text())};
+        return today ? BuildPopupPageToday(settings) : BuildPopupPage(settings);
+    }
     }
     return {};
 }

@@ -4,7 +4,9 @@
 // Generate Code button puts the snippet into the source code window and shows
 // it, its Preview button writes the snippet as preview.html beside the
 // executable (in the user's cache folder when the user may not write beside
-// it) and opens that file in the browser.
+// it) and opens that file in the browser. Under the panels, one line tells how
+// the shown snippet fares in today's browsers, and a switch the panels share
+// makes both buttons give its version for today's browsers instead.
 
 #include "snippets/core/Snippets.h"
 
@@ -71,6 +73,11 @@ private:
 
     void HideAllPanels();
     void ShowPanel(SnippetKind kind);
+    SnippetKind ShownKind() const;
+    // Under the panels: how the shown snippet fares in today's browsers, and
+    // the switch to its version for today where it has one.
+    void ShowTodaysBrowsers(SnippetKind kind);
+    bool TodayVersionWanted(SnippetKind kind) const;
     // Keyboard stand-in for the menu: the entry below or above the shown one.
     void StepMenu(int steps);
 

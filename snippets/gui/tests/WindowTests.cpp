@@ -3,6 +3,7 @@
 // the executable's folder taken over by fake services.
 
 #include "snippets/core/Snippets.h"
+#include "snippets/core/TodaysBrowsers.h"
 #include "snippets/gui/Program.h"
 #include "snippets/gui/SourceCodeWindow.h"
 #include "snippets/gui/Unit2.h"
@@ -17,6 +18,7 @@
 #include "testing/Files.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
@@ -190,7 +192,7 @@ TEST_F(OmbriskWindows, StartsWithBreakFramesShownAndTheSourceWindowHiddenAndEmpt
     EXPECT_EQ(on2("Image1")->geometry(), QRect(0, 0, 537, 33));
     EXPECT_FALSE(on2<QLabel>("Image1")->hasScaledContents());
 
-    EXPECT_EQ(form2.size(), QSize(538, 338));
+    EXPECT_EQ(form2.size(), QSize(538, 382));
     EXPECT_EQ(form2.minimumSize(), form2.maximumSize());
     EXPECT_FALSE(form2.windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(form2.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -238,6 +240,66 @@ TEST_F(OmbriskWindows, EachMenuEntryShowsItsOwnPanelWhoseButtonsGiveItsSnippet)
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+// The version for today's browsers of each untouched panel, in menu order;
+// none where the original still works.
+const std::vector<std::function<LineList()>>& todayCatalogue()
+{
+    static const std::vector<std::function<LineList()>> versions = {
+        [] { return BuildBreakFramesToday(); },
+        [] { return BuildBookmarkUsToday({}); },
+        nullptr,
+        [] { return BuildSetHomepageToday({}); },
+        [] { return BuildLogoBrandingToday({}); },
+        [] { return BuildFramelessPopupToday({}); },
+        [] { return BuildBrowserEntryToday({}); },
+        nullptr,
+        nullptr,
+        [] { return BuildPopupPageToday({}); },
+    };
+    return versions;
+}
+
+TEST_F(OmbriskWindows, EachPanelTellsHowItsSnippetFaresTodayAndTheSwitchGivesTheVersionForToday)
+{
+    auto* line = on2<QLabel>("TodayLine");
+    auto* today = on2<QCheckBox>("TodayVersion");
+    auto lineFits = [&] { return line->heightForWidth(line->width()) <= line->height(); };
+    for (const bool on : {false, true, false}) {
+        if (on != today->isChecked()) {
+            // The switch is one for every panel; it keeps its state while disabled.
+            clickMenu("Label1");
+            QTest::mouseClick(today, Qt::LeftButton);
+            ASSERT_EQ(today->isChecked(), on);
+        }
+        for (size_t i = 0; i < catalogue().size(); ++i) {
+            const CatalogueRow& row = catalogue()[i];
+            const TodaysBrowsers& facts = FactsOf(static_cast<SnippetKind>(i));
+            SCOPED_TRACE(std::string(row.menuLabel) + (on ? " switched on" : " switched off"));
+            clickMenu(row.menuLabel);
+            const auto& version = todayCatalogue()[i];
+            EXPECT_EQ(today->isEnabled(), bool(version));
+            const std::string_view said = on && version ? facts.today : facts.original;
+            EXPECT_EQ(line->text().toStdString(), said);
+            EXPECT_TRUE(lineFits());
+
+            const std::string expected = joinLines(on && version ? version() : row.untouchedSnippet());
+            click2(row.generateButton);
+            EXPECT_EQ(memoBytes(), expected);
+            click2(row.previewButton);
+            EXPECT_EQ(readFile(previewPath()), expected);
+        }
+    }
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    // The panel's values feed the version for today as they feed the original.
+    clickMenu("Label6");
+    retype2("Edit4", "Status");
+    QTest::keyClick(today, Qt::Key_Space);
+    EXPECT_EQ(line->text().toStdString(), FactsOf(SnippetKind::LogoBranding).today);
+    click2("xpButton10");
+    EXPECT_EQ(memoBytes(), joinLines(BuildLogoBrandingToday({.StatusText = "Status"})));
+}
+
 TEST_F(OmbriskWindows, ControlPageKeysStepThroughTheMenuInItsOrder)
 {
     QApplication::setActiveWindow(&form2);
@@ -279,6 +341,9 @@ TEST_F(OmbriskWindows, TabGoesThroughTheMenuThenTheShownPanelThenTheLink)
             expected.append(row.menuLabel);
         for (const char* stop : stops)
             expected.append(stop);
+        // The switch is skipped where the snippet has no version for today.
+        if (on2("TodayVersion")->isEnabled())
+            expected.append("TodayVersion");
         expected.append("lblTextLink");
         expected.append("Label1");
 
