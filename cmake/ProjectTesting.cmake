@@ -1,13 +1,42 @@
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
+# The engines a browser test runs in, each through testing/browser_driver.mjs.
+set(SITEKIT_BROWSER_ENGINES chromium firefox)
+
+# sitekit_register_test(<name> BROWSERS <on/off> LABELS <labels> ENVIRONMENT <env> TIMEOUT <s> COMMAND <args...>)
+#
+# Registers the test once, or with BROWSERS once per engine as <name>_<engine>
+# with SITEKIT_BROWSER=<engine> and the labels browser and <engine> added.
+function(sitekit_register_test name)
+  cmake_parse_arguments(R "" "BROWSERS;TIMEOUT" "LABELS;ENVIRONMENT;COMMAND" ${ARGN})
+  if(R_BROWSERS)
+    foreach(engine IN LISTS SITEKIT_BROWSER_ENGINES)
+      add_test(NAME ${name}_${engine} COMMAND ${R_COMMAND})
+      set(labels ${R_LABELS} browser ${engine})
+      list(REMOVE_DUPLICATES labels)
+      set_tests_properties(${name}_${engine} PROPERTIES
+        ENVIRONMENT "${R_ENVIRONMENT};SITEKIT_BROWSER=${engine}"
+        TIMEOUT ${R_TIMEOUT}
+        LABELS "${labels}")
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${R_COMMAND})
+    set_tests_properties(${name} PROPERTIES
+      ENVIRONMENT "${R_ENVIRONMENT}"
+      TIMEOUT ${R_TIMEOUT}
+      LABELS "${R_LABELS}")
+  endif()
+endfunction()
+
 # add_project_test(<name> SOURCES <files...> LIBS <targets...> [PROGRAMS <targets...>] [LABELS <labels...>]
-#                  [ENV <VAR=value...>] [TIMEOUT <s>])
+#                  [ENV <VAR=value...>] [TIMEOUT <s>] [BROWSERS])
 #
 # One GoogleTest executable, registered with CTest as one test. Every test runs
 # headless. PROGRAMS names the built programs the test starts (found through
 # sitekit_testing, testing/BuiltPrograms.h): they are built before the test.
+# BROWSERS registers it once per browser engine (sitekit_register_test).
 function(add_project_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;PROGRAMS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "BROWSERS" "TIMEOUT" "SOURCES;LIBS;PROGRAMS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE SITEKIT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
@@ -15,24 +44,23 @@ function(add_project_test name)
     target_link_libraries(${name} PRIVATE sitekit_testing)
     add_dependencies(${name} ${T_PROGRAMS})
   endif()
-  add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set_tests_properties(${name} PROPERTIES
+  sitekit_register_test(${name} BROWSERS ${T_BROWSERS} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;${T_ENV}"
-    TIMEOUT ${T_TIMEOUT}
-    LABELS "${T_LABELS}")
+    COMMAND ${name})
 endfunction()
 
 # add_python_test(<name> SCRIPT <file> [ARGS <arguments...>] [PROGRAMS <targets...>] [LABELS <labels...>]
-#                 [ENV <VAR=value...>] [TIMEOUT <s>])
+#                 [ENV <VAR=value...>] [TIMEOUT <s>] [BROWSERS])
 #
 # A Python script (a unittest module or a benchmark) run as one test, headless.
 # Each program in PROGRAMS is in its environment under the target's name in
 # capitals with '_' for '-': pelmora-cli is PELMORA_CLI=<path of the built program>.
+# BROWSERS registers it once per browser engine (sitekit_register_test).
 function(add_python_test name)
-  cmake_parse_arguments(T "" "SCRIPT;TIMEOUT" "ARGS;PROGRAMS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "BROWSERS" "SCRIPT;TIMEOUT" "ARGS;PROGRAMS;LABELS;ENV" ${ARGN})
   set(environment "QT_QPA_PLATFORM=offscreen" "PYTHONDONTWRITEBYTECODE=1")
   foreach(program IN LISTS T_PROGRAMS)
     string(TOUPPER "${program}" variable)
@@ -43,11 +71,9 @@ function(add_python_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  add_test(NAME ${name} COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/${T_SCRIPT} ${T_ARGS})
-  set_tests_properties(${name} PROPERTIES
+  sitekit_register_test(${name} BROWSERS ${T_BROWSERS} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "${environment}"
-    TIMEOUT ${T_TIMEOUT}
-    LABELS "${T_LABELS}")
+    COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/${T_SCRIPT} ${T_ARGS})
 endfunction()
 
 # sitekit_seal_executable(<target>): see SealExecutable.cmake.

@@ -431,14 +431,24 @@ std::string PhpServer::log() const
     return testkit::fileExists(logPath_) ? testkit::readFile(logPath_) : std::string();
 }
 
-// ---- Chromium ----
+// ---- Browser ----
 
-BrowserResult RunInChromium(const std::string& url, const std::vector<BrowserStep>& steps)
+std::string BrowserEngine()
+{
+    const char* engine = std::getenv("SITEKIT_BROWSER");
+    return engine && *engine ? engine : "chromium";
+}
+
+BrowserResult RunInBrowser(const std::string& url, const std::vector<BrowserStep>& steps, const std::string& engine)
 {
     nlohmann::json list = nlohmann::json::array();
-    for (const auto& step : steps)
-        list.push_back({{"action", step.action}, {"selector", step.selector}, {"value", step.value}});
-    auto run = testkit::runProcess({"python3", WEBTEST_CHROMIUM_DRIVER, "--url", url}, list.dump(), {},
+    for (const auto& step : steps) {
+        nlohmann::json item = {{"action", step.action}, {"selector", step.selector}, {"value", step.value}};
+        if (step.gesture)
+            item["gesture"] = true;
+        list.push_back(item);
+    }
+    auto run = testkit::runProcess({"node", WEBTEST_BROWSER_DRIVER, "--engine", engine, "--url", url}, list.dump(), {},
                                    std::chrono::seconds(300));
     BrowserResult result;
     result.driverErr = run.err;
@@ -453,6 +463,13 @@ BrowserResult RunInChromium(const std::string& url, const std::vector<BrowserSte
     result.html = answer.value("html", "");
     for (const auto& value : answer.value("values", nlohmann::json::array()))
         result.values.push_back(value.is_string() ? value.get<std::string>() : value.dump());
+    for (const auto& error : answer.value("errors", nlohmann::json::array()))
+        result.errors.push_back(error.get<std::string>());
+    for (const auto& message : answer.value("console", nlohmann::json::array()))
+        result.console.push_back(message.value("type", "") + ": " + message.value("text", ""));
+    for (const auto& page : answer.value("pages", nlohmann::json::array()))
+        result.pages.push_back({page.value("id", ""), page.value("url", ""),
+                                page["opener"].is_string() ? page["opener"].get<std::string>() : ""});
     return result;
 }
 

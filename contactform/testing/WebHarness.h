@@ -1,8 +1,8 @@
 #pragma once
 // Test harness for generated web code, run by the real tools: PHP (php-cgi
 // for one request, `php -S` on 127.0.0.1 for a browser), a sendmail stand-in
-// that keeps each mail in a folder, and headless Chromium driven over the
-// DevTools protocol (testing/chromium_driver.py).
+// that keeps each mail in a folder, and a headless browser, Chromium or
+// Firefox, driven by testing/browser_driver.mjs.
 //
 // Every piece works in its own temporary folder and on a free port, so tests
 // may run in parallel. A tool that is missing is a failure: the install
@@ -123,24 +123,41 @@ HttpResponse HttpPost(int port, const std::string& path, const FormFields& field
 // A free TCP port on 127.0.0.1 at the time of the call.
 int FreePort();
 
-// One step for Chromium, as testing/chromium_driver.py takes it.
+// One step for the browser, as testing/browser_driver.mjs takes it (the top
+// of that file lists every action: "type", "key", "select", "click",
+// "wait_load", "goto", "eval", "wait_for", "viewport", "errors", "pages", ...).
 struct BrowserStep {
-    std::string action;   // "type", "key", "select", "click", "wait_load", "goto", "eval"
+    std::string action;   // "type", "key", "select", "click", "wait_load", "goto", "eval", ...
     std::string selector; // CSS selector (type, select, click); type without one types into the focused element
     std::string value;    // text to type, key to press, option index to select, address to load, or script to evaluate
+    bool gesture = false; // eval: the script counts as a gesture of the visitor's
+};
+
+struct BrowserPage {
+    std::string id; // "p1" is the page the run starts in
+    std::string url;
+    std::string opener; // id of the page that opened it, or ""
 };
 
 struct BrowserResult {
     bool ok = false;
-    std::string error;               // the driver's message when !ok
-    std::string url;                 // address of the page at the end
-    std::string html;                // document.documentElement.outerHTML at the end
-    std::vector<std::string> values; // results of the "eval" steps: a text as it is, anything else as JSON
-    std::string driverErr;           // Chromium's and the driver's standard error
+    std::string error;                // the driver's message when !ok
+    std::string url;                  // address of the page at the end
+    std::string html;                 // document.documentElement.outerHTML at the end
+    std::vector<std::string> values;  // results of the steps that give one: a text as it is, anything else as JSON
+    std::vector<std::string> errors;  // every page's uncaught script errors ("TypeError: ...")
+    std::vector<std::string> console; // every console message, "type: text"
+    std::vector<BrowserPage> pages;   // the pages open at the end
+    std::string driverErr;            // the browser's and the driver's standard error
 };
 
-// Starts headless Chromium with a new profile, loads `url`, runs the steps in
-// order and closes it.
-BrowserResult RunInChromium(const std::string& url, const std::vector<BrowserStep>& steps);
+// The engine the test runs in: SITEKIT_BROWSER ("chromium" or "firefox"), which
+// CTest sets for each registration of a browser test; Chromium without it.
+std::string BrowserEngine();
+
+// Starts the headless browser with a new profile, loads `url`, runs the steps
+// in order and closes it.
+BrowserResult RunInBrowser(const std::string& url, const std::vector<BrowserStep>& steps,
+                           const std::string& engine = BrowserEngine());
 
 } // namespace webtest

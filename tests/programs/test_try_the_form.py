@@ -1,5 +1,6 @@
 """Pelmora's "Try the form" as a real process: the window starts PHP's
-built-in server, headless Chromium fills in and sends the page, the mail shows
+built-in server, a headless browser (SITEKIT_BROWSER: Chromium or Firefox)
+fills in and sends the page, the mail shows
 in "Mails sent by the form"; closing that window, or killing Pelmora with
 SIGKILL, ends the server and removes its folder.
 
@@ -16,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-from chromium_driver import Chromium  # noqa: E402
+from browser import Browser  # noqa: E402
 from programs import Place  # noqa: E402
 
 PELMORA = os.environ["PELMORA"]
@@ -108,7 +109,7 @@ class TryTheForm(unittest.TestCase):
         with open(browser_log) as f:
             self.assertEqual(f.read().split(), [trial["address"]])
 
-        with Chromium() as browser:
+        with Browser() as browser:
             page = browser.open(trial["address"])
             self.send(page, "Opening hours")
             answer = page.wait_for("""location.pathname === '/contact.php' && document.readyState === 'complete'

@@ -1,4 +1,4 @@
-// The generated form in real headless Chromium: a page holding the markup,
+// The generated form in a real headless browser (Chromium or Firefox): a page holding the markup,
 // served with the generated script by php -S on 127.0.0.1, filled in and sent
 // like a visitor would; the mail caught must go to the chosen entry.
 
@@ -74,7 +74,7 @@ TEST_F(FormInBrowser, EachChoiceSendsToItsOwnEntryAndEmptyFieldsAreNamed)
     for (size_t i = 0; i < Recipients.size(); ++i)
         Send(i);
     Send(std::nullopt, true);
-    const auto result = webtest::RunInChromium(server->url("index.html"), steps);
+    const auto result = webtest::RunInBrowser(server->url("index.html"), steps);
     ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr << "\n" << server->log();
     ASSERT_EQ(result.values.size(), Recipients.size() + 2);
 
@@ -135,7 +135,13 @@ TEST(HoneypotInBrowser, PeopleSendProgramsDoNot)
     }
     steps.push_back({"key", "", "Tab"});
     steps.push_back({"eval", "", focused});
-    steps.push_back({"key", "", "Enter"});
+    // Workaround: headless Firefox presses no focused button on a key of the
+    // test's (its document never has the focus), so there the visitor clicks
+    // the button the Tab key reached.
+    if (webtest::BrowserEngine() == "firefox")
+        steps.push_back({"click", "input[type=submit]", ""});
+    else
+        steps.push_back({"key", "", "Enter"});
     steps.push_back({"wait_load", "", ""});
     steps.push_back({"eval", "", "document.body.innerText"});
     // A program fills in every field it finds.
@@ -147,7 +153,7 @@ TEST(HoneypotInBrowser, PeopleSendProgramsDoNot)
     steps.push_back({"wait_load", "", ""});
     steps.push_back({"eval", "", "document.body.innerText"});
 
-    const auto result = webtest::RunInChromium(server.url("index.html"), steps);
+    const auto result = webtest::RunInBrowser(server.url("index.html"), steps);
     ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr << "\n" << server.log();
     ASSERT_EQ(result.values.size(), 8u);
     EXPECT_EQ(result.values[0], "true"); // out of sight

@@ -1,11 +1,13 @@
-"""The snippets in real headless Chromium.
+"""The snippets in a real headless browser, Chromium or Firefox
+(SITEKIT_BROWSER, see testing/browser.py).
 
 Every page is made by ombrisk-cli (the generators the window calls) and served
-from 127.0.0.1; the snippets keep their placeholder addresses, which Chromium
-resolves to the local server. Where a snippet relies on something current
-browsers no longer have, the test asserts what does happen instead.
+from 127.0.0.1; the snippets keep their placeholder addresses, which the
+browser is made to reach on the local server. Where a snippet relies on
+something current browsers no longer have, the test asserts what does happen
+instead.
 
-    OMBRISK_CLI=/path/to/ombrisk-cli python3 snippets_in_chromium.py
+    OMBRISK_CLI=/path/to/ombrisk-cli SITEKIT_BROWSER=firefox python3 snippets_in_browser.py
 """
 
 import os
@@ -15,7 +17,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
-from chromium_driver import Chromium, LocalSite  # noqa: E402
+from browser import Browser, LocalSite, engine  # noqa: E402
 
 CLI = os.environ.get("OMBRISK_CLI", "ombrisk-cli")
 SITE = "www.example.com"          # the user's own site in the panels' initial contents
@@ -76,13 +78,16 @@ def make_site():
     })
 
 
-class SnippetsInChromium(unittest.TestCase):
-    """An English browser (--lang=en-US) with Chromium's usual pop-up blocker."""
+ENGINE = engine()
+
+
+class SnippetsInBrowser(unittest.TestCase):
+    """An English browser (en-US) with its usual pop-up blocker."""
 
     @classmethod
     def setUpClass(cls):
         cls.site = make_site()
-        cls.browser = Chromium(site=cls.site, map_hosts=HOSTS, lang="en-US")
+        cls.browser = Browser(site=cls.site, map_hosts=HOSTS, lang="en-US")
 
     @classmethod
     def tearDownClass(cls):
@@ -90,15 +95,12 @@ class SnippetsInChromium(unittest.TestCase):
         cls.site.close()
 
     def open(self, path, init_script=None):
-        page = self.browser.open("about:blank")
-        if init_script:
-            page.send("Page.addScriptToEvaluateOnNewDocument", {"source": init_script})
-        page.navigate("http://" + SITE + path if path.startswith("/") else path)
-        return page
+        return self.browser.open("http://" + SITE + path if path.startswith("/") else path, init_script=init_script)
 
     def popup_of(self, page, timeout=10):
         """The window a page opened, once it has an address."""
-        return self.browser.wait_for_page(lambda t: t.get("openerId") == page.target_id and t["url"], timeout)
+        return self.browser.wait_for_page(
+            lambda t: t["opener"] == page.id and t["url"] not in ("", "about:blank"), timeout)
 
     # -- redirects -----------------------------------------------------------
 
@@ -108,7 +110,7 @@ class SnippetsInChromium(unittest.TestCase):
                          "http://www.example.com/break-frames.html")
         self.assertEqual(page.evaluate("window === top"), True)
 
-    def test_break_frames_in_a_frame_of_another_site_is_stopped_by_chromium(self):
+    def test_break_frames_in_a_frame_of_another_site_is_stopped(self):
         # Current browsers refuse a cross-site frame that navigates the top
         # window without a user's click, which is the case the snippet is for.
         page = self.open("http://" + OTHER_SITE + "/frames.html")
@@ -119,7 +121,7 @@ class SnippetsInChromium(unittest.TestCase):
         self.assertEqual(page.url(), "http://www.example.net/frames.html")
         self.assertTrue(page.evaluate("window.frameLoaded"))
 
-    def test_browser_entry_sends_chromium_to_the_netscape_address(self):
+    def test_browser_entry_sends_the_browser_to_the_netscape_address(self):
         page = self.open("/entry.html")
         self.assertEqual(page.wait_for("location.pathname !== '/entry.html' && location.href"),
                          "http://www.example.com/netscape.html")
@@ -136,10 +138,7 @@ class SnippetsInChromium(unittest.TestCase):
         for language, target in [("es-ES", "/Spanish.html"), ("de-DE", "/german.html"),
                                  ("pt-BR", "/portuguese.html"), ("ru-RU", "/English.html")]:
             with self.subTest(language=language):
-                page = self.browser.open("about:blank")
-                page.send("Network.enable")
-                page.send("Network.setUserAgentOverride", {"userAgent": "Mozilla/5.0", "acceptLanguage": language})
-                page.navigate("http://" + SITE + "/language.html")
+                page = self.browser.open("http://" + SITE + "/language.html", lang=language)
                 self.assertEqual(page.wait_for("location.pathname !== '/language.html' && location.pathname"),
                                  target)
 
@@ -147,7 +146,7 @@ class SnippetsInChromium(unittest.TestCase):
 
     def test_popup_page_is_stopped_by_the_popup_blocker(self):
         # A window opened by a timer, with no click of the visitor's, is what
-        # pop-up blockers stop; Chromium's is on by default.
+        # pop-up blockers stop; every browser's is on by default.
         page = self.open("/popup-page.html", WATCH_WINDOW_OPEN)
         self.assertTrue(page.wait_for("window.__open.calls > 0"))
         self.assertTrue(page.evaluate("window.__open.blocked"))
@@ -162,12 +161,12 @@ class SnippetsInChromium(unittest.TestCase):
         popup = self.popup_of(page)
         self.assertIsNotNone(popup)
         self.assertEqual(popup["url"], "http://www.example.com/")
-        window = self.browser.attach(popup["targetId"])
+        window = self.browser.page(popup["id"])
         self.assertEqual(window.evaluate("[outerWidth, outerHeight, screenX]"), [500, 600, 260])
 
         # autoclose true: leaving the launching page closes the pop-up.
         page.navigate("http://" + SITE + "/elsewhere.html")
-        self.assertTrue(self.wait_until(lambda: popup["targetId"] not in self.page_ids()))
+        self.assertTrue(self.wait_until(lambda: popup["id"] not in self.page_ids()))
 
     def test_frameless_popup_without_autoclose_stays_open(self):
         page = self.open("/frameless-stays.html")
@@ -176,7 +175,7 @@ class SnippetsInChromium(unittest.TestCase):
         self.assertIsNotNone(popup)
         page.navigate("http://" + SITE + "/elsewhere.html")
         time.sleep(1)
-        self.assertIn(popup["targetId"], self.page_ids())
+        self.assertIn(popup["id"], self.page_ids())
 
     # -- visitor actions -----------------------------------------------------
 
@@ -234,14 +233,14 @@ class SnippetsInChromium(unittest.TestCase):
     # -- decorations ---------------------------------------------------------
 
     def test_logo_branding_stays_out_of_sight_in_current_browsers(self):
-        # Chromium reports the application name "Netscape", so the script moves
+        # Browsers report the application name "Netscape", so the script moves
         # document.branding, which does not exist outside the old Netscape
         # layers: the move fails and the logo stays where it starts, 50 pixels
         # above the top edge.
         page = self.open("/logo.html")
         self.assertTrue(page.wait_for("document.readyState === 'complete'"))
-        errors = [e for e in page.exceptions() if "TypeError" in e]
-        self.assertTrue(errors, page.exceptions())
+        errors = [e for e in page.errors() if e.startswith("TypeError")]
+        self.assertTrue(errors, page.errors())
         box = page.evaluate("(() => { const r = document.getElementById('branding').getBoundingClientRect();"
                             " return [r.left, r.top, r.bottom]; })()")
         self.assertEqual(box[:2], [235, -50])
@@ -256,7 +255,7 @@ class SnippetsInChromium(unittest.TestCase):
     # -- helpers -------------------------------------------------------------
 
     def page_ids(self):
-        return {t["targetId"] for t in self.browser.pages()}
+        return {t["id"] for t in self.browser.pages()}
 
     @staticmethod
     def wait_until(condition, timeout=10):
@@ -269,12 +268,12 @@ class SnippetsInChromium(unittest.TestCase):
 
 
 class PopupPageWithPopupsAllowed(unittest.TestCase):
-    """A visitor who allows pop-ups (--disable-popup-blocking)."""
+    """A visitor who allows pop-ups."""
 
     @classmethod
     def setUpClass(cls):
         cls.site = make_site()
-        cls.browser = Chromium(site=cls.site, map_hosts=HOSTS, extra_args=["--disable-popup-blocking"])
+        cls.browser = Browser(site=cls.site, map_hosts=HOSTS, allow_popups=True)
 
     @classmethod
     def tearDownClass(cls):
@@ -282,14 +281,11 @@ class PopupPageWithPopupsAllowed(unittest.TestCase):
         cls.site.close()
 
     def open_watched(self, path):
-        page = self.browser.open("about:blank")
-        page.send("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_WINDOW_OPEN})
-        page.navigate("http://" + SITE + path)
-        return page
+        return self.browser.open("http://" + SITE + path, init_script=WATCH_WINDOW_OPEN)
 
     def test_opens_its_page_after_the_delay(self):
         page = self.open_watched("/popup-page.html")
-        popup = self.browser.wait_for_page(lambda t: t.get("openerId") == page.target_id and t["url"])
+        popup = self.browser.wait_for_page(lambda t: t["opener"] == page.id and t["url"] not in ("", "about:blank"))
         self.assertIsNotNone(popup)
         self.assertEqual(popup["url"], "http://www.example.com/popup.html")
         watched = page.evaluate("window.__open")
@@ -297,7 +293,7 @@ class PopupPageWithPopupsAllowed(unittest.TestCase):
         self.assertFalse(watched["blocked"])
         # Timers never fire early, so this holds however busy the machine is.
         self.assertGreaterEqual(watched["at"] - watched["loadedAt"], 1000)
-        window = self.browser.attach(popup["targetId"])
+        window = self.browser.page(popup["id"])
         # height=300,width=400: the height comes first in the snippet's features.
         width, height = window.evaluate("[innerWidth, innerHeight]")
         self.assertEqual(width, 400)
