@@ -33,9 +33,10 @@ window.__open = {calls: 0};
 addEventListener('load', () => { window.__open.loadedAt = performance.now(); });
 const realOpen = window.open;
 window.open = function () {
+  // The time of the call: making the window may take a loaded machine seconds.
+  window.__open.at = performance.now();
   const opened = realOpen.apply(this, arguments);
   window.__open.calls += 1;
-  window.__open.at = performance.now();
   window.__open.blocked = opened === null;
   return opened;
 };
