@@ -81,7 +81,15 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import readline from 'node:readline';
-import puppeteer from 'puppeteer-core';
+
+let puppeteer;
+try {
+    puppeteer = (await import('puppeteer-core')).default;
+} catch (e) {
+    process.stderr.write(`browser_driver: puppeteer-core is not installed (${e.code || e.message}); `
+                         + 'scripts/install-deps.sh installs it with npm ci\n');
+    process.exit(3);
+}
 
 const EXECUTABLES = {chromium: '/usr/bin/chromium', firefox: '/usr/bin/firefox-esr'};
 // How long an awaited page or event may take: a loaded machine running tests
