@@ -42,9 +42,13 @@ struct ContactFormSettings {
     std::string ScriptPath;
 
     // Delivery options, all off by default.
-    std::string SenderAddress;  // non-empty: From is this address, Reply-To the visitor
-    bool Honeypot = false;      // a field people never see; a post that fills it sends nothing
-    int MaxPerHour = 0;         // mails per visitor address in any hour; 0: no limit
+    std::string SenderAddress; // non-empty: From is this address, Reply-To the visitor
+    bool Honeypot = false;     // a field people never see; a post that fills it sends nothing
+    int MaxPerHour = 0;        // mails per visitor address in any hour; 0: no limit
+    int MaxPerHourAll = 0;     // mails from all visitors together in any hour; 0: no limit
+    // Reverse proxies (IPv4 or IPv6 addresses) in front of the web server:
+    // from them, the visitor is taken from X-Forwarded-For.
+    std::vector<std::string> TrustedProxies;
     std::string ThankYouUrl;    // non-empty: a sent mail is answered by a redirect there
     bool HideRecipient = false; // the success page does not show the recipient's address
 

@@ -48,9 +48,12 @@ LineList BuildContactFormMarkup(const ContactFormSettings& settings)
     add(R"(<textarea name="message" cols="40" rows="10" style="border: 1px solid #cccccc; background-color: #ffffff;"></textarea>)");
     if (settings.Honeypot) {
         // Out of sight and out of the Tab order, but not type=hidden, which
-        // programs that fill in forms know to leave alone.
-        add(std::string(R"(<input type="text" name=")") + HoneypotField
-            + R"(" value="" tabindex="-1" autocomplete="off" aria-hidden="true" style="position: absolute; left: -10000px; width: 1px; height: 1px; overflow: hidden;">)");
+        // programs that fill in forms know to leave alone. Text browsers
+        // show it and screen readers read it, so its label tells people to
+        // leave it alone.
+        add(std::string(
+                R"(<label style="position: absolute; left: -10000px; width: 1px; height: 1px; overflow: hidden;">Leave this field empty <input type="text" name=")")
+            + HoneypotField + R"(" value="" tabindex="-1" autocomplete="off"></label>)");
     }
     add(R"(<br><br>)");
     add(R"(<input type="submit" value="send" style="border: 1px solid #cccccc; background-color: #ffffff;">)");

@@ -4,6 +4,8 @@
 
 #include "platform/TextTemplate.h"
 
+#include <algorithm>
+
 #include <string_view>
 
 namespace contactform::detail {
@@ -323,7 +325,7 @@ constexpr std::string_view SmtpSendTemplate = R"~(
 )~";
 
 constexpr std::string_view MailSendTemplate = R"~(
-    $sent = mail($to, $subject, $body, $headers);
+    $sent = mail($to, $subject, $body, $headers⟦Envelope⟧);
 )~";
 
 constexpr std::string_view CopyOutcomeTemplate = R"~(
@@ -354,6 +356,13 @@ exit(1);
 )~";
 
 } // namespace
+
+std::string EnvelopeArgument(const std::string& sender)
+{
+    if (sender.empty() || std::count(sender.begin(), sender.end(), '\'') > 1)
+        return {};
+    return ", " + PhpString("-f" + sender);
+}
 
 bool UsesMailDelivery(const ContactFormSettings& settings)
 {
@@ -387,7 +396,7 @@ void AddMailDeliveryFunctions(LineList& lines, const ContactFormSettings& settin
     if (smtp)
         appendTemplate(lines, SmtpSendTemplate, {{"Sender", PhpString(settings.SenderAddress)}});
     else
-        appendTemplate(lines, MailSendTemplate);
+        appendTemplate(lines, MailSendTemplate, {{"Envelope", EnvelopeArgument(settings.SenderAddress)}});
     if (keep)
         appendTemplate(lines, CopyOutcomeTemplate);
     appendTemplate(lines, DeliverEndTemplate);

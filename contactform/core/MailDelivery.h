@@ -13,6 +13,14 @@ namespace contactform::detail {
 // A PHP double-quoted string holding exactly `text`.
 std::string PhpString(const std::string& text);
 
+// The fifth argument of mail(), with its comma: with a sender address, the
+// envelope sender (-f), so that the mail passes the checks that compare it
+// with the sending domain. mail() hands it to the shell through
+// escapeshellcmd, which leaves a pair of apostrophes unescaped for the shell
+// to drop: such an address keeps the host's default envelope, as does no
+// sender address.
+std::string EnvelopeArgument(const std::string& sender);
+
 // With smtpHost or keepCopies the script sends through deliver_mail().
 bool UsesMailDelivery(const ContactFormSettings& settings);
 

@@ -67,18 +67,20 @@ function header_words($text)
 function mail_subject($subject)
 {
     $subject = header_clean($subject, 900);
-    if (preg_match('/^([!-~]([ -~]*[!-~])?)?$/', $subject) && strpos($subject, "=?") === false)
+    if (preg_match('/^([!-~]([ -~]*[!-~])?)?$/D', $subject) && strpos($subject, "=?") === false)
         return $subject;
     return header_words($subject);
 }
 
 // One mailbox whatever the name holds: the name quoted, or encoded words.
+// A name that looks like an encoded word is encoded too, since mail programs
+// decode such words even inside quotes.
 function mailbox($name, $address)
 {
     $name = header_clean($name, 200);
     if ($name == "")
         return $address;
-    if (preg_match('/^[ -~]*$/', $name))
+    if (preg_match('/^[ -~]*$/D', $name) && strpos($name, "=?") === false)
         return '"' . addcslashes($name, '"\\') . "\" <$address>";
     return header_words($name) . " <$address>";
 }
@@ -89,50 +91,206 @@ function one_mailbox($address)
     $atom = '[\w!#$%&\'*+\/=?^`{|}~-]+';
     $label = '[a-z0-9]([a-z0-9-]*[a-z0-9])?';
     return strlen($address) <= 254
-        && preg_match('/^' . $atom . '(\.' . $atom . ')*@' . $label . '(\.' . $label . ')*$/i', $address);
+        && preg_match('/^' . $atom . '(\.' . $atom . ')*@' . $label . '(\.' . $label . ')*$/iD', $address);
 }
 
 )~";
 
+// The limits per hour. Their state lies in a folder of the temporary folder
+// that belongs to the account PHP runs as and that no other account may
+// enter, so that no other account can lift or reset them. When the state
+// cannot be used safely the post is refused and the reason goes to the
+// server's error log: the limits never lapse unnoticed. The state holds the
+// times of the mails of the last hour: for each visitor at most as many as
+// the visitor may send, and for all visitors together at most as many as
+// they may send, so its size does not grow with the posts before.
 constexpr std::string_view HourlyLimitTemplate = R"~(
-// At most $limit mails from one visitor address in any hour. The times
-// lie in a file of the temporary folder, one "time address" a line; a
-// file that is not this script's own plain file is not used.
-function below_hourly_limit($ip, $limit)
+// The visitor the limit counts: the connecting address, or behind a trusted
+// proxy the right-most forwarded address that is not a trusted proxy. An
+// IPv6 visitor counts by the /64 a subscriber usually holds whole.
+function visitor_address($proxies)
 {
-    $path = sys_get_temp_dir() . "/contactform-" . md5(__FILE__) . ".log";
+    $trusted = array_map('inet_pton', $proxies);
+    $visitor = @inet_pton($_SERVER['REMOTE_ADDR'] ?? "");
+    if ($visitor !== false && in_array($visitor, $trusted, true)) {
+        foreach (array_reverse(explode(",", $_SERVER['HTTP_X_FORWARDED_FOR'] ?? "")) as $hop) {
+            $address = @inet_pton(trim($hop));
+            if ($address === false)
+                break;
+            $visitor = $address;
+            if (!in_array($address, $trusted, true))
+                break;
+        }
+    }
+    if ($visitor === false)
+        return "unknown";
+    if (strlen($visitor) == 16 && substr($visitor, 0, 12) == str_repeat("\0", 10) . "\xff\xff")
+        $visitor = substr($visitor, 12);
+    if (strlen($visitor) == 4)
+        return inet_ntop($visitor);
+    return inet_ntop(substr($visitor, 0, 8) . str_repeat("\0", 8)) . "/64";
+}
+
+function limit_error()
+{
+    $error = error_get_last();
+    return $error ? $error['message'] : "unknown error";
+}
+
+// A file of the state folder as this account's own plain file, opened only
+// after it was seen to be one and checked again once open; false otherwise.
+function limit_file($path, $mode, $uid)
+{
+    $named = @lstat($path);
+    if ($named && ($named['mode'] & 0170000) != 0100000)
+        return false;
     $mask = umask(077);
-    $file = @fopen($path, "c+");
+    $file = @fopen($path, $mode);
     umask($mask);
     if (!$file)
-        return true;
+        return false;
     $opened = fstat($file);
     $named = @lstat($path);
     if (!$named || $named['ino'] != $opened['ino'] || $named['dev'] != $opened['dev'] || $opened['nlink'] != 1
-        || ($opened['mode'] & 0170000) != 0100000 || !flock($file, LOCK_EX)) {
+        || ($opened['mode'] & 0170000) != 0100000 || $opened['uid'] != $uid) {
         fclose($file);
-        return true;
+        return false;
     }
-    $now = time();
-    $kept = array();
-    $count = 0;
-    foreach (explode("\n", stream_get_contents($file)) as $line) {
-        $entry = explode(" ", $line, 2);
-        if (count($entry) == 2 && $now - (int)$entry[0] < 3600) {
-            $kept[] = $line;
-            $count += $entry[1] === $ip;
+    return $file;
+}
+
+// The state, locked: array('dir', 'lock', 'times' => visitor => times), or
+// why it cannot be used.
+function limit_open()
+{
+    if (function_exists('posix_geteuid')) {
+        $uid = posix_geteuid();
+    } else {
+        $probe = @tmpfile();
+        if (!$probe)
+            return "cannot tell which account PHP runs as: " . limit_error();
+        $uid = fstat($probe)['uid'];
+        fclose($probe);
+    }
+    $dir = sys_get_temp_dir() . "/contactform-" . $uid . "-" . md5(__FILE__);
+    $mask = umask(077);
+    @mkdir($dir, 0700);
+    umask($mask);
+    $info = @lstat($dir);
+    if (!$info)
+        return "cannot make the folder $dir: " . limit_error();
+    if (($info['mode'] & 0170000) != 0040000)
+        return "$dir is not a folder";
+    if ($info['uid'] != $uid)
+        return "the folder $dir belongs to account $info[uid], not to the account PHP runs as ($uid)";
+    if ($info['mode'] & 077)
+        return "the folder $dir may be entered by other accounts";
+    $lock = limit_file("$dir/lock", "c", $uid);
+    if (!$lock)
+        return "cannot open $dir/lock as a plain file of this account: " . limit_error();
+    if (!flock($lock, LOCK_EX)) {
+        fclose($lock);
+        return "cannot lock $dir/lock";
+    }
+    $state = array('dir' => $dir, 'lock' => $lock, 'times' => array());
+    $text = "";
+    if (@lstat("$dir/state")) {
+        $file = limit_file("$dir/state", "r", $uid);
+        $text = $file ? stream_get_contents($file) : false;
+        if ($file)
+            fclose($file);
+        if ($text === false) {
+            limit_close($state);
+            return "cannot read $dir/state as a plain file of this account: " . limit_error();
         }
     }
-    $below = $count < $limit;
-    if ($below)
-        $kept[] = "$now $ip";
-    ftruncate($file, 0);
-    rewind($file);
-    fwrite($file, implode("\n", $kept) . "\n");
-    fflush($file);
-    flock($file, LOCK_UN);
-    fclose($file);
-    return $below;
+    $recent = time() - 3600;
+    foreach (explode("\n", $text) as $line) {
+        $entry = explode(" ", $line);
+        $times = array_values(array_filter(array_map('intval', array_slice($entry, 1)), function ($time) use ($recent) {
+            return $time > $recent;
+        }));
+        if ($times)
+            $state['times'][$entry[0]] = $times;
+    }
+    return $state;
+}
+
+// Writes the state whole under a new name and renames it over the old, so
+// that the state is never seen half written; "" or why it failed.
+function limit_save($state)
+{
+    $text = "";
+    foreach ($state['times'] as $key => $times)
+        $text .= $key . " " . implode(" ", $times) . "\n";
+    $new = $state['dir'] . "/state.new";
+    @unlink($new);
+    $mask = umask(077);
+    $file = @fopen($new, "x");
+    umask($mask);
+    if (!$file)
+        return "cannot create $new: " . limit_error();
+    $written = fwrite($file, $text) === strlen($text) && fflush($file);
+    if (!fclose($file) || !$written || !@rename($new, $state['dir'] . "/state"))
+        return "cannot write $new: " . limit_error();
+    return "";
+}
+
+function limit_close($state)
+{
+    flock($state['lock'], LOCK_UN);
+    fclose($state['lock']);
+}
+
+// Holds the state from the check to the count, so that posts at the same time
+// never pass the check together: false when the mail may go (it is counted
+// already), else why not: "visitor", "all" or "unchecked".
+function hourly_limit_reached($visitor, $perVisitor, $all)
+{
+    global $hourly_limit;
+    $state = limit_open();
+    $reached = false;
+    if (is_string($state)) {
+        $problem = $state;
+    } else {
+        if ($perVisitor > 0 && count($state['times'][$visitor] ?? array()) >= $perVisitor)
+            $reached = "visitor";
+        elseif ($all > 0 && count($state['times']['*'] ?? array()) >= $all)
+            $reached = "all";
+        if ($reached) {
+            limit_close($state);
+            return $reached;
+        }
+        if ($perVisitor > 0)
+            $state['times'][$visitor][] = time();
+        if ($all > 0)
+            $state['times']['*'][] = time();
+        $problem = limit_save($state);
+        if ($problem == "") {
+            $hourly_limit = array($state, $visitor, $perVisitor, $all);
+            return false;
+        }
+        limit_close($state);
+    }
+    error_log("Contact form " . __FILE__ . ": no mail was sent, the limits per hour could not be checked: $problem");
+    return "unchecked";
+}
+
+// Only a sent mail counts: a refused one is taken back.
+function hourly_limit_count($sent)
+{
+    global $hourly_limit;
+    list($state, $visitor, $perVisitor, $all) = $hourly_limit;
+    if (!$sent) {
+        if ($perVisitor > 0)
+            array_pop($state['times'][$visitor]);
+        if ($all > 0)
+            array_pop($state['times']['*']);
+        $problem = limit_save($state);
+        if ($problem != "")
+            error_log("Contact form " . __FILE__ . ": a mail that was not sent still counts: $problem");
+    }
+    limit_close($state);
 }
 
 )~";
@@ -221,7 +379,7 @@ $email .= "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nConte
 )~";
 
 constexpr std::string_view SendTemplate = R"~(
-⟦Indent⟧$sent = mail($to, mail_subject($subject), $body, $email);
+⟦Indent⟧$sent = mail($to, mail_subject($subject), $body, $email⟦Envelope⟧);
 )~";
 
 // Through the mail server, or with a kept copy: see MailDelivery.h.
@@ -234,9 +392,11 @@ if ($_POST['⟦Field⟧'] != "")
   $sent = true; // only programs fill in the field people never see: nothing is sent
 )~";
 
-constexpr std::string_view HourlyLimitCheckTemplate = R"~(
-⟦Keyword⟧ (!below_hourly_limit($ip, ⟦Limit⟧))
-  $limited = true;
+constexpr std::string_view HourlyLimitSendTemplate = R"~(
+⟦Keyword⟧ (!($limited = hourly_limit_reached(visitor_address(array(⟦Proxies⟧)), ⟦PerVisitor⟧, ⟦All⟧))) {
+⟦Send⟧
+  hourly_limit_count($sent);
+}
 )~";
 
 constexpr std::string_view SentStartTemplate = R"~(
@@ -323,8 +483,12 @@ constexpr std::string_view MessageErrorTemplate = R"~(
 )~";
 
 constexpr std::string_view HourlyLimitErrorTemplate = R"~(
-⇥⇥⇥⇥if (isset($limited))
+⇥⇥⇥⇥if (($limited ?? "") === "visitor")
 ⇥⇥⇥⇥⇥echo "Too many emails were sent from your address in the last hour, please try again later<br>";
+⇥⇥⇥⇥if (($limited ?? "") === "all")
+⇥⇥⇥⇥⇥echo "Too many emails were sent through this form in the last hour, please try again later<br>";
+⇥⇥⇥⇥if (($limited ?? "") === "unchecked")
+⇥⇥⇥⇥⇥echo "The number of emails sent in the last hour could not be checked, please try again later<br>";
 )~";
 
 // $sent is set only once every required field was filled in and the mail was
@@ -392,6 +556,11 @@ struct RequiredFields {
     }
 };
 
+bool HasHourlyLimit(const ContactFormSettings& settings)
+{
+    return settings.MaxPerHour > 0 || settings.MaxPerHourAll > 0;
+}
+
 std::string PhpString(const std::string& text)
 {
     return "\"" + PhpDoubleQuoted(text) + "\"";
@@ -435,18 +604,27 @@ void AddMailHeaders(LineList& lines, const ContactFormSettings& settings)
 void AddSending(LineList& lines, const ContactFormSettings& settings)
 {
     const std::string_view send = detail::UsesMailDelivery(settings) ? DeliverTemplate : SendTemplate;
-    if (!settings.Honeypot && settings.MaxPerHour <= 0) {
-        appendTemplate(lines, send, {{"Indent", ""}});
+    const std::string envelope = detail::EnvelopeArgument(settings.SenderAddress);
+    if (!settings.Honeypot && !HasHourlyLimit(settings)) {
+        appendTemplate(lines, send, {{"Indent", ""}, {"Envelope", envelope}});
         return;
     }
     if (settings.Honeypot)
         appendTemplate(lines, HoneypotTemplate, {{"Field", HoneypotField}});
-    if (settings.MaxPerHour > 0)
-        appendTemplate(
-            lines, HourlyLimitCheckTemplate,
-            {{"Keyword", settings.Honeypot ? "elseif" : "if"}, {"Limit", std::to_string(settings.MaxPerHour)}});
-    lines.push_back("else");
-    appendTemplate(lines, send, {{"Indent", "  "}});
+    if (!HasHourlyLimit(settings)) {
+        lines.push_back("else");
+        appendTemplate(lines, send, {{"Indent", "  "}, {"Envelope", envelope}});
+        return;
+    }
+    std::string proxies;
+    for (const auto& proxy : settings.TrustedProxies)
+        proxies += (proxies.empty() ? "" : ", ") + PhpString(proxy);
+    appendTemplate(lines, HourlyLimitSendTemplate,
+                   {{"Keyword", settings.Honeypot ? "elseif" : "if"},
+                    {"Proxies", proxies},
+                    {"PerVisitor", std::to_string(settings.MaxPerHour)},
+                    {"All", std::to_string(settings.MaxPerHourAll)},
+                    {"Send", platform::expandTemplate(send, {{"Indent", "  "}, {"Envelope", envelope}}).front()}});
 }
 
 void AddFieldErrors(LineList& lines, const ContactFormSettings& settings, const RequiredFields& required)
@@ -474,7 +652,7 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     LineList lines;
 
     appendTemplate(lines, FunctionsTemplate);
-    if (settings.MaxPerHour > 0)
+    if (HasHourlyLimit(settings))
         appendTemplate(lines, HourlyLimitTemplate);
     detail::AddMailDeliveryFunctions(lines, settings);
     appendTemplate(lines, FieldReadingTemplate,
@@ -489,7 +667,7 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     appendTemplate(lines, SuccessPageTemplate,
                    {{"SentTo", settings.HideRecipient ? "" : " to: <?php echo htmlspecialchars($to) ?>"}});
     AddFieldErrors(lines, settings, required);
-    if (settings.MaxPerHour > 0)
+    if (HasHourlyLimit(settings))
         appendTemplate(lines, HourlyLimitErrorTemplate);
     appendTemplate(lines, RefusedErrorTemplate);
     if (!settings.KeepCopies.empty())

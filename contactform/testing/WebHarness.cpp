@@ -240,19 +240,36 @@ std::string UrlEncodeForm(const FormFields& fields)
 PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, const std::vector<std::string>& ini,
                          const std::string& remoteAddress)
 {
+    CgiRequest request;
+    request.remoteAddress = remoteAddress;
+    return PostToPhpCgi(script, fields, ini, request);
+}
+
+PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, const std::vector<std::string>& ini,
+                         const CgiRequest& request)
+{
     const std::string body = UrlEncodeForm(fields);
-    std::vector<std::string> argv = {"php-cgi"};
+    std::vector<std::string> argv = request.runAs;
+    argv.push_back("php-cgi");
     for (const auto& setting : ini) {
         argv.push_back("-d");
         argv.push_back(setting);
     }
     const std::string name = fs::path(script).filename().string();
-    auto run = testkit::runProcess(argv, body,
-                                   {"GATEWAY_INTERFACE=CGI/1.1", "REQUEST_METHOD=POST", "REDIRECT_STATUS=200",
-                                    "SCRIPT_FILENAME=" + script, "SCRIPT_NAME=/" + name, "REQUEST_URI=/" + name,
-                                    "SERVER_PROTOCOL=HTTP/1.1", "SERVER_NAME=127.0.0.1", "SERVER_PORT=80",
-                                    "REMOTE_ADDR=" + remoteAddress, "CONTENT_TYPE=application/x-www-form-urlencoded",
-                                    "CONTENT_LENGTH=" + std::to_string(body.size())});
+    std::vector<std::string> env = {"GATEWAY_INTERFACE=CGI/1.1",
+                                    "REQUEST_METHOD=POST",
+                                    "REDIRECT_STATUS=200",
+                                    "SCRIPT_FILENAME=" + script,
+                                    "SCRIPT_NAME=/" + name,
+                                    "REQUEST_URI=/" + name,
+                                    "SERVER_PROTOCOL=HTTP/1.1",
+                                    "SERVER_NAME=127.0.0.1",
+                                    "SERVER_PORT=80",
+                                    "REMOTE_ADDR=" + request.remoteAddress,
+                                    "CONTENT_TYPE=application/x-www-form-urlencoded",
+                                    "CONTENT_LENGTH=" + std::to_string(body.size())};
+    env.insert(env.end(), request.headers.begin(), request.headers.end());
+    auto run = testkit::runProcess(argv, body, env);
     PhpResponse response;
     response.exitCode = run.exitCode;
     response.err = run.err;

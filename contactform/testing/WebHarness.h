@@ -87,6 +87,15 @@ struct PhpResponse {
 PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, const std::vector<std::string>& ini,
                          const std::string& remoteAddress = "127.0.0.1");
 
+// The same request with more to it.
+struct CgiRequest {
+    std::string remoteAddress = "127.0.0.1";
+    std::vector<std::string> headers; // CGI variables of request headers: "HTTP_X_FORWARDED_FOR=..."
+    std::vector<std::string> runAs;   // a command that runs php-cgi as another user, e.g. setpriv ...
+};
+PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, const std::vector<std::string>& ini,
+                         const CgiRequest& request);
+
 // `php -l`: true when the file is valid PHP; `output` gets PHP's message.
 bool PhpLint(const std::string& script, std::string* output = nullptr);
 

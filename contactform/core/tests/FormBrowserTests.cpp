@@ -124,7 +124,8 @@ TEST(HoneypotInBrowser, PeopleSendProgramsDoNot)
     const std::string focused = "document.activeElement.name || document.activeElement.type";
     std::vector<BrowserStep> steps = {
         {"eval", "",
-         "(r => r.right <= 0 || r.bottom <= 0)(document.querySelector('input[name=website]').getBoundingClientRect())"},
+         "(r => r.right <= 0 || r.bottom <= 0)(document.querySelector('input[name=website]').getBoundingClientRect())"
+         " && document.querySelector('input[name=website]').labels[0].textContent.trim()"},
         {"click", "input[name=name]", ""},
         {"type", "", "Zoë Visitor"},
     };
@@ -156,7 +157,7 @@ TEST(HoneypotInBrowser, PeopleSendProgramsDoNot)
     const auto result = webtest::RunInBrowser(server.url("index.html"), steps);
     ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr << "\n" << server.log();
     ASSERT_EQ(result.values.size(), 8u);
-    EXPECT_EQ(result.values[0], "true"); // out of sight
+    EXPECT_EQ(result.values[0], "Leave this field empty"); // out of sight, and what a screen reader says
     EXPECT_EQ(std::vector<std::string>(result.values.begin() + 1, result.values.begin() + 5),
               (std::vector<std::string>{"email", "subject", "message", "submit"}));
     EXPECT_NE(result.values[5].find("Email was sucesfully sent to: you@example.com"), std::string::npos)

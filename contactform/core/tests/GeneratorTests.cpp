@@ -121,7 +121,7 @@ TEST(ContactFormMarkup, AwkwardNamesArePostedAsTyped)
 }
 
 // The honeypot adds one row after row 16: a text field out of sight and out
-// of the Tab order.
+// of the Tab order, labelled for those who meet it all the same.
 TEST(ContactFormMarkup, HoneypotAddsOneHiddenTextField)
 {
     ContactFormSettings s = StartSettings();
@@ -130,7 +130,7 @@ TEST(ContactFormMarkup, HoneypotAddsOneHiddenTextField)
     ASSERT_EQ(markup.size(), 16u);
     EXPECT_EQ(
         markup[10],
-        R"(<input type="text" name="website" value="" tabindex="-1" autocomplete="off" aria-hidden="true" style="position: absolute; left: -10000px; width: 1px; height: 1px; overflow: hidden;">)");
+        R"(<label style="position: absolute; left: -10000px; width: 1px; height: 1px; overflow: hidden;">Leave this field empty <input type="text" name="website" value="" tabindex="-1" autocomplete="off"></label>)");
     markup.erase(markup.begin() + 10);
     EXPECT_EQ(markup, BuildContactFormMarkup(StartSettings()));
 }
@@ -182,18 +182,20 @@ const LineList ScriptFunctions = {
     "function mail_subject($subject)",
     "{",
     "    $subject = header_clean($subject, 900);",
-    "    if (preg_match('/^([!-~]([ -~]*[!-~])?)?$/', $subject) && strpos($subject, \"=?\") === false)",
+    "    if (preg_match('/^([!-~]([ -~]*[!-~])?)?$/D', $subject) && strpos($subject, \"=?\") === false)",
     "        return $subject;",
     "    return header_words($subject);",
     "}",
     "",
     "// One mailbox whatever the name holds: the name quoted, or encoded words.",
+    "// A name that looks like an encoded word is encoded too, since mail programs",
+    "// decode such words even inside quotes.",
     "function mailbox($name, $address)",
     "{",
     "    $name = header_clean($name, 200);",
     "    if ($name == \"\")",
     "        return $address;",
-    "    if (preg_match('/^[ -~]*$/', $name))",
+    "    if (preg_match('/^[ -~]*$/D', $name) && strpos($name, \"=?\") === false)",
     "        return '\"' . addcslashes($name, '\"\\\\') . \"\\\" <$address>\";",
     "    return header_words($name) . \" <$address>\";",
     "}",
@@ -204,7 +206,7 @@ const LineList ScriptFunctions = {
     "    $atom = '[\\w!#$%&\\'*+\\/=?^`{|}~-]+';",
     "    $label = '[a-z0-9]([a-z0-9-]*[a-z0-9])?';",
     "    return strlen($address) <= 254",
-    "        && preg_match('/^' . $atom . '(\\.' . $atom . ')*@' . $label . '(\\.' . $label . ')*$/i', $address);",
+    "        && preg_match('/^' . $atom . '(\\.' . $atom . ')*@' . $label . '(\\.' . $label . ')*$/iD', $address);",
     "}",
     "",
 };
@@ -501,7 +503,12 @@ TEST(MailHandlerScript, EachDeliveryOptionChangesOnlyItsRows)
         {"sender",
          [](auto& s) { s.SenderAddress = "forms@site.example"; },
          {R"(-$email = one_mailbox($email) ? "From: " . mailbox($name, $email) . "\r\n" : "";)",
-          R"(+$email = "From: " . mailbox($name, "forms@site.example") . "\r\n" . (one_mailbox($email) ? "Reply-To: " . mailbox($name, $email) . "\r\n" : "");)"}},
+          R"(+$email = "From: " . mailbox($name, "forms@site.example") . "\r\n" . (one_mailbox($email) ? "Reply-To: " . mailbox($name, $email) . "\r\n" : "");)",
+          "-" + send, R"(+$sent = mail($to, mail_subject($subject), $body, $email, "-fforms@site.example");)"}},
+        {"sender with two apostrophes, which PHP's mail() would drop from -f",
+         [](auto& s) { s.SenderAddress = "o'ne'il@site.example"; },
+         {R"(-$email = one_mailbox($email) ? "From: " . mailbox($name, $email) . "\r\n" : "";)",
+          R"(+$email = "From: " . mailbox($name, "o'ne'il@site.example") . "\r\n" . (one_mailbox($email) ? "Reply-To: " . mailbox($name, $email) . "\r\n" : "");)"}},
         {"honeypot",
          [](auto& s) { s.Honeypot = true; },
          {R"(-foreach (array('name', 'email', 'subject', 'message') as $field))",
@@ -527,25 +534,46 @@ TEST(MailHandlerScript, EachDeliveryOptionChangesOnlyItsRows)
         }
     }
 
-    // The limit: its function before the reading of the fields, the test
-    // before the send, and the error page's line.
-    ContactFormSettings limited = plain;
-    limited.MaxPerHour = 7;
-    const auto changes = RowChanges(script, BuildMailHandlerScript(limited));
-    ASSERT_GT(changes.size(), 10u);
-    EXPECT_EQ(changes.front(), "+// At most $limit mails from one visitor address in any hour. The times");
-    const std::vector<std::string> tail = {
-        "-" + send,
-        R"(+if (!below_hourly_limit($ip, 7)))",
-        R"(+  $limited = true;)",
-        "+else",
-        "+  " + send,
-        "+\t\t\t\tif (isset($limited))",
+    // The limits: their functions before the reading of the fields, the test
+    // around the send, and the error page's lines. Trusted proxies and the
+    // limit for all visitors are values of the same rows.
+    const std::vector<std::string> errorLines = {
+        "+\t\t\t\tif (($limited ?? \"\") === \"visitor\")",
         "+\t\t\t\t\techo \"Too many emails were sent from your address in the last hour, please try again later<br>\";",
+        "+\t\t\t\tif (($limited ?? \"\") === \"all\")",
+        "+\t\t\t\t\techo \"Too many emails were sent through this form in the last hour, please try again later<br>\";",
+        "+\t\t\t\tif (($limited ?? \"\") === \"unchecked\")",
+        "+\t\t\t\t\techo \"The number of emails sent in the last hour could not be checked, please try again later<br>\";",
     };
-    EXPECT_EQ(std::vector<std::string>(changes.end() - static_cast<std::ptrdiff_t>(tail.size()), changes.end()), tail);
-    for (auto it = changes.begin(); it != changes.end() - static_cast<std::ptrdiff_t>(tail.size()); ++it)
-        EXPECT_EQ(it->front(), '+') << *it; // the function's rows, added
+    struct Limit {
+        int perVisitor, all;
+        std::vector<std::string> proxies;
+        const char* test;
+    };
+    for (
+        const auto& limit : std::vector<Limit>{
+            {7, 0, {}, R"(+if (!($limited = hourly_limit_reached(visitor_address(array()), 7, 0))) {)"},
+            {0, 30, {}, R"(+if (!($limited = hourly_limit_reached(visitor_address(array()), 0, 30))) {)"},
+            {2,
+             9,
+             {"203.0.113.7", "2001:db8::1"},
+             R"(+if (!($limited = hourly_limit_reached(visitor_address(array("203.0.113.7", "2001:db8::1")), 2, 9))) {)"},
+        }) {
+        SCOPED_TRACE(limit.test);
+        ContactFormSettings limited = plain;
+        limited.MaxPerHour = limit.perVisitor;
+        limited.MaxPerHourAll = limit.all;
+        limited.TrustedProxies = limit.proxies;
+        const auto changes = RowChanges(script, BuildMailHandlerScript(limited));
+        ASSERT_GT(changes.size(), 10u);
+        EXPECT_EQ(changes.front(), "+// The visitor the limit counts: the connecting address, or behind a trusted");
+        std::vector<std::string> tail = {"-" + send, limit.test, "+  " + send, "+  hourly_limit_count($sent);", "+}"};
+        tail.insert(tail.end(), errorLines.begin(), errorLines.end());
+        EXPECT_EQ(std::vector<std::string>(changes.end() - static_cast<std::ptrdiff_t>(tail.size()), changes.end()),
+                  tail);
+        for (auto it = changes.begin(); it != changes.end() - static_cast<std::ptrdiff_t>(tail.size()); ++it)
+            EXPECT_EQ(it->front(), '+') << *it; // the functions' rows, added
+    }
 }
 
 // ---- build checks ----

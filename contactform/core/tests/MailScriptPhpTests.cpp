@@ -400,6 +400,21 @@ TEST_F(MailScriptTest, HostilePostsAddNoMailboxAndNoPhpMessage)
          0,
          "EveBcc: evil@example.net",
          true},
+        // Mail programs decode an encoded word even inside quotes: a name that
+        // looks like one must arrive as the text typed, not as what it encodes
+        // ("Bank Security <service@bank.example>"). The name is longer than
+        // one encoded word holds; the strict reader puts a blank where the
+        // two words meet.
+        {"encoded word as the name",
+         {{"name", "=?UTF-8?B?QmFuayBTZWN1cml0eSA8c2VydmljZUBiYW5rLmV4YW1wbGU+?="}},
+         0,
+         "=?UTF-8?B?QmFuayBTZWN1cml0eSA8c2VydmljZUBiYW5 rLmV4YW1wbGU+?=",
+         true},
+        {"encoded word inside the name",
+         {{"name", "Ann =?UTF-8?Q?Bank?= Visitor"}},
+         0,
+         "Ann =?UTF-8?Q?Bank?= Visitor",
+         true},
         {"NUL in each field",
          {{"name", std::string("Ann\0Bcc", 7)},
           {"email", std::string("ann@example.org\0", 16)},
@@ -412,7 +427,8 @@ TEST_F(MailScriptTest, HostilePostsAddNoMailboxAndNoPhpMessage)
     for (const char* address :
          {"ann@example.org>, evil@example.net", "ann@example.org, evil@example.net", R"("Ann" <evil@example.net>)",
           "ann@example.org\r\nBcc: evil@example.net", "evil@example.net (ann@example.org)",
-          "ann@example.org;evil@example.net", "<>", "ann@exa mple.org", "ann@"})
+          "ann@example.org;evil@example.net", "<>", "ann@exa mple.org", "ann@", "ann@example.org\n",
+          "ann@example.org\n\n", "ann@example.org\nBcc: evil@example.net"})
         posts.push_back({std::string("address ") + address, {{"email", address}}, 0, "Ann Visitor", false});
     const char* const fieldNames[] = {"name", "email", "subject", "message"};
     for (int field = 0; field < 4; ++field) {
@@ -545,48 +561,6 @@ TEST_F(MailScriptTest, HoneypotFilledSendsNothingButLooksSent)
     EXPECT_EQ(Mails().size(), 1u);
 }
 
-// Two mails an hour per visitor address: the third post from one address
-// gets the error page with its own line, another address still sends, and a
-// log file that is a link to some other file is neither used nor changed.
-TEST_F(MailScriptTest, LimitPerVisitorAddress)
-{
-    testkit::TempDir temp;
-    std::vector<std::string> ini = webtest::PhpTestIni(trap.sendmailPath());
-    ini.push_back("sys_temp_dir=" + temp.path().string());
-    ContactFormSettings s = Settings();
-    s.MaxPerHour = 2;
-    const std::string script = dir.file(Write(s));
-    const char* const limitLine =
-        "Too many emails were sent from your address in the last hour, please try again later<br>";
-
-    for (int i = 0; i < 3; ++i) {
-        const auto response = webtest::PostToPhpCgi(script, Filled(), ini, "192.0.2.1");
-        ExpectNoPhpMessages({response.exitCode, response.body, response.err});
-        EXPECT_EQ(IsSuccessPage(response.body), i < 2) << response.body;
-        EXPECT_EQ(response.body.find(limitLine) != std::string::npos, i == 2) << response.body;
-        EXPECT_EQ(Mails().size(), i < 2 ? 1u : 0u);
-    }
-    auto other = webtest::PostToPhpCgi(script, Filled(), ini, "2001:db8::1");
-    EXPECT_TRUE(IsSuccessPage(other.body)) << other.body;
-    EXPECT_EQ(Mails().size(), 1u);
-    FormFields empty = Filled();
-    empty[0].second = "";
-    other = webtest::PostToPhpCgi(script, empty, ini, "192.0.2.1"); // a refused post names the field, not the limit
-    EXPECT_EQ(other.body.find(limitLine), std::string::npos);
-    EXPECT_EQ(NamedEmptyFields(other.body), (std::vector<bool>{true, false, false, false}));
-
-    const auto md5 = testkit::runProcess({"php", "-r", "echo md5($argv[1]);", script});
-    const std::string log = temp.file("contactform-" + md5.out + ".log");
-    ASSERT_TRUE(testkit::fileExists(log));
-    std::filesystem::remove(log);
-    testkit::writeFile(temp.file("precious"), "keep me\n");
-    std::filesystem::create_symlink(temp.file("precious"), log);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(IsSuccessPage(webtest::PostToPhpCgi(script, Filled(), ini, "192.0.2.1").body));
-    EXPECT_EQ(Mails().size(), 3u);
-    EXPECT_EQ(testkit::readFile(temp.file("precious")), "keep me\n");
-}
-
 TEST_F(MailScriptTest, ThankYouPageAnswersASentMailOnly)
 {
     ContactFormSettings s = Settings();
@@ -618,4 +592,42 @@ TEST_F(MailScriptTest, HiddenRecipientIsNotShown)
         << response.body;
     EXPECT_EQ(response.body.find("you@example.com"), std::string::npos) << response.body;
     EXPECT_EQ(Mails().size(), 1u);
+}
+
+// With a sender address the envelope sender is that address (-f), given to
+// the mail program as one argument whatever characters of an address it
+// holds; PHP's mail() would drop a pair of apostrophes, so such an address
+// keeps the host's default.
+TEST_F(MailScriptTest, EnvelopeSenderIsTheSenderAddress)
+{
+    testkit::TempDir mailer;
+    const std::string arguments = mailer.file("arguments");
+    const std::string sendmail = mailer.file("sendmail");
+    testkit::writeFile(sendmail,
+                       "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + arguments
+                           + "'\ncat > /dev/null\n");
+    std::filesystem::permissions(sendmail, std::filesystem::perms::owner_all);
+    struct Case {
+        std::string sender;
+        std::string envelope; // the -f argument, or nothing
+    };
+    for (const auto& c : std::vector<Case>{
+             {"", ""},
+             {"forms@site.example", "-fforms@site.example"},
+             {"o'neil&co$1*{x}|y@site.example", "-fo'neil&co$1*{x}|y@site.example"},
+             {"o'ne'il@site.example", ""},
+         }) {
+        SCOPED_TRACE(c.sender);
+        ContactFormSettings s = Settings();
+        s.SenderAddress = c.sender;
+        std::filesystem::remove(arguments);
+        const auto response = webtest::PostToPhpCgi(dir.file(Write(s)), Filled(),
+                                                    webtest::PhpTestIni(sendmail + " -t -i"));
+        ExpectNoPhpMessages({response.exitCode, response.body, response.err});
+        EXPECT_TRUE(IsSuccessPage(response.body)) << response.body;
+        std::string expected = "-t\n-i\n";
+        if (!c.envelope.empty())
+            expected += c.envelope + "\n";
+        EXPECT_EQ(testkit::readFile(arguments), expected);
+    }
 }
