@@ -5,7 +5,6 @@
 #include "platform/TextTemplate.h"
 
 #include <algorithm>
-
 #include <string_view>
 
 namespace contactform::detail {

@@ -610,16 +610,20 @@ TEST_F(MailScriptTest, EnvelopeSenderIsTheSenderAddress)
     struct Case {
         std::string sender;
         std::string envelope; // the -f argument, or nothing
+        bool keepCopies = false;
     };
     for (const auto& c : std::vector<Case>{
              {"", ""},
              {"forms@site.example", "-fforms@site.example"},
+             {"forms@site.example", "-fforms@site.example", true},
              {"o'neil&co$1*{x}|y@site.example", "-fo'neil&co$1*{x}|y@site.example"},
              {"o'ne'il@site.example", ""},
          }) {
-        SCOPED_TRACE(c.sender);
+        SCOPED_TRACE(c.sender + (c.keepCopies ? ", copies kept" : ""));
         ContactFormSettings s = Settings();
         s.SenderAddress = c.sender;
+        if (c.keepCopies)
+            s.KeepCopies = mailer.file("copies");
         std::filesystem::remove(arguments);
         const auto response = webtest::PostToPhpCgi(dir.file(Write(s)), Filled(),
                                                     webtest::PhpTestIni(sendmail + " -t -i"));
