@@ -427,8 +427,8 @@ constexpr std::string_view BreakFramesTodayTemplate = R"~(
 
 <p id="break-frames" hidden><a href="" target="_top">Open this page in a window of its own</a></p>
 <script>
-// Only a page of the same site may look at the top window's address; for any
-// other the browser throws, and that is how the two cases are told apart.
+// Only a page of the same site (scheme, host and port) may read the top
+// window's address; for any other the browser throws, which tells them apart.
 if (window.top !== window.self) {
   var framedByOwnSite;
   try {
