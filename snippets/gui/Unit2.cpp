@@ -1,18 +1,9 @@
 #include "Unit2.h"
 
 #include "DesignFonts.h"
+#include "SnippetPanels.h"
 #include "SourceCodeWindow.h"
 #include "snippets/core/TodaysBrowsers.h"
-#include "ui_SnippetPanel1.h"
-#include "ui_SnippetPanel10.h"
-#include "ui_SnippetPanel2.h"
-#include "ui_SnippetPanel3.h"
-#include "ui_SnippetPanel4.h"
-#include "ui_SnippetPanel5.h"
-#include "ui_SnippetPanel6.h"
-#include "ui_SnippetPanel7.h"
-#include "ui_SnippetPanel8.h"
-#include "ui_SnippetPanel9.h"
 #include "ui_Unit2.h"
 
 #include "exestore/gui/WindowBranding.h"
@@ -26,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
-#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResource>
@@ -42,11 +32,6 @@
 namespace snippets {
 
 namespace {
-
-std::string bytesOf(const QString& text)
-{
-    return text.toStdString();
-}
 
 // Beside the executable, where the user may write there; an installed
 // program's folder is not theirs, so the page goes to their cache instead.
@@ -80,8 +65,12 @@ TForm2::TForm2(QWidget* parent)
     setFont(designFont());
     ui->setupUi(this);
     applyDesignPixelSizes(*this);
+    panels_ = std::make_unique<SnippetPanels>(
+        std::array<QFrame*, SnippetKindCount>{ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4, ui->Panel5, ui->Panel6,
+                                              ui->Panel7, ui->Panel8, ui->Panel9, ui->Panel10},
+        [this](SnippetKind kind, QFrame& frame) { PanelMade(kind, frame); });
     // The panel shown at start; the others are made when first needed.
-    MakePanel(SnippetKind::BreakFrames);
+    panels_->Panel(SnippetKind::BreakFrames);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -150,70 +139,8 @@ TForm4& TForm2::SourceCodeWindow()
     return *form4_;
 }
 
-QFrame* TForm2::PanelOf(SnippetKind kind) const
+void TForm2::PanelMade(SnippetKind kind, QFrame& frame)
 {
-    const std::array<QFrame*, SnippetKindCount> panels = {
-        ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4, ui->Panel5,
-        ui->Panel6, ui->Panel7, ui->Panel8, ui->Panel9, ui->Panel10,
-    };
-    return panels.at(static_cast<size_t>(kind));
-}
-
-template <class PanelUi> PanelUi& TForm2::Made(std::unique_ptr<PanelUi>& panel, SnippetKind kind)
-{
-    if (!panel) {
-        panel = std::make_unique<PanelUi>();
-        panel->setupUi(PanelOf(kind));
-        FinishPanel(kind);
-    }
-    return *panel;
-}
-
-void TForm2::MakePanel(SnippetKind kind)
-{
-    switch (kind) {
-    case SnippetKind::BreakFrames:
-        Made(panel1, kind);
-        break;
-    case SnippetKind::BookmarkUs:
-        Made(panel2, kind);
-        break;
-    case SnippetKind::EmailThisPage:
-        Made(panel3, kind);
-        break;
-    case SnippetKind::SetHomepage:
-        Made(panel4, kind);
-        break;
-    case SnippetKind::LogoBranding:
-        Made(panel5, kind);
-        break;
-    case SnippetKind::FramelessPopup:
-        Made(panel6, kind);
-        break;
-    case SnippetKind::BrowserEntry:
-        Made(panel7, kind);
-        break;
-    case SnippetKind::LanguageRedirect:
-        Made(panel8, kind);
-        break;
-    case SnippetKind::Metasearch:
-        Made(panel9, kind);
-        break;
-    case SnippetKind::PopupPage:
-        Made(panel10, kind);
-        break;
-    }
-}
-
-void TForm2::FinishPanel(SnippetKind kind)
-{
-    QFrame& frame = *PanelOf(kind);
-    applyDesignPixelSizes(frame);
-    // An address longer than its box shows from its start, as typed, not
-    // scrolled to its end.
-    for (auto* edit : frame.findChildren<QLineEdit*>())
-        edit->setCursorPosition(0);
-
     // Each panel's Preview and Generate Code buttons, in menu order.
     using Handler = void (TForm2::*)();
     static constexpr std::array<std::pair<Handler, Handler>, SnippetKindCount> handlers = {{
@@ -252,21 +179,21 @@ void TForm2::FinishPanel(SnippetKind kind)
 void TForm2::HideAllPanels()
 {
     for (int kind = 0; kind < SnippetKindCount; ++kind)
-        PanelOf(static_cast<SnippetKind>(kind))->setVisible(false);
+        panels_->Frame(static_cast<SnippetKind>(kind)).setVisible(false);
 }
 
 void TForm2::ShowPanel(SnippetKind kind)
 {
-    MakePanel(kind);
+    QFrame& panel = panels_->Panel(kind);
     HideAllPanels();
-    PanelOf(kind)->setVisible(true);
+    panel.setVisible(true);
     ShowTodaysBrowsers(kind);
 }
 
 SnippetKind TForm2::ShownKind() const
 {
     int shown = 0;
-    while (shown < SnippetKindCount - 1 && PanelOf(static_cast<SnippetKind>(shown))->isHidden())
+    while (shown < SnippetKindCount - 1 && panels_->Frame(static_cast<SnippetKind>(shown)).isHidden())
         ++shown;
     return static_cast<SnippetKind>(shown);
 }
@@ -310,63 +237,11 @@ void TForm2::Label9Click() { ShowPanel(SnippetKind::Metasearch); }
 void TForm2::Label10Click() { ShowPanel(SnippetKind::PopupPage); }
 // clang-format on
 
-LineList TForm2::BuildSnippet(SnippetKind kind)
-{
-    const bool today = TodayVersionWanted(kind);
-    switch (kind) {
-    case SnippetKind::BreakFrames:
-        return today ? BuildBreakFramesToday() : BuildBreakFrames();
-    case SnippetKind::BookmarkUs: {
-        const BookmarkSettings settings{.Url = bytesOf(Made(panel2, kind).Edit1->text()),
-                                        .SiteName = bytesOf(Made(panel2, kind).Edit2->text())};
-        return today ? BuildBookmarkUsToday(settings) : BuildBookmarkUs(settings);
-    }
-    case SnippetKind::EmailThisPage:
-        return BuildEmailThisPage();
-    case SnippetKind::SetHomepage: {
-        const HomepageSettings settings{.Url = bytesOf(Made(panel4, kind).Edit3->text())};
-        return today ? BuildSetHomepageToday(settings) : BuildSetHomepage(settings);
-    }
-    case SnippetKind::LogoBranding: {
-        const LogoBrandingSettings settings{.StatusText = bytesOf(Made(panel5, kind).Edit4->text()),
-                                            .LinkUrl = bytesOf(Made(panel5, kind).Edit5->text()),
-                                            .Width = Made(panel5, kind).SpinEdit1->value(),
-                                            .Height = Made(panel5, kind).SpinEdit2->value(),
-                                            .ImageUrl = bytesOf(Made(panel5, kind).Edit6->text())};
-        return today ? BuildLogoBrandingToday(settings) : BuildLogoBranding(settings);
-    }
-    case SnippetKind::FramelessPopup: {
-        const FramelessPopupSettings settings{.Url = bytesOf(Made(panel6, kind).Edit7->text()),
-                                              .Width = bytesOf(Made(panel6, kind).Edit8->text()),
-                                              .Height = bytesOf(Made(panel6, kind).Edit9->text()),
-                                              .AutoClose = bytesOf(Made(panel6, kind).ComboBox1->currentText())};
-        return today ? BuildFramelessPopupToday(settings) : BuildFramelessPopup(settings);
-    }
-    case SnippetKind::BrowserEntry: {
-        const BrowserEntrySettings settings{.ExplorerUrl = bytesOf(Made(panel7, kind).Edit10->text()),
-                                            .NetscapeUrl = bytesOf(Made(panel7, kind).Edit11->text())};
-        return today ? BuildBrowserEntryToday(settings) : BuildBrowserEntry(settings);
-    }
-    case SnippetKind::LanguageRedirect:
-        return BuildLanguageRedirect();
-    case SnippetKind::Metasearch:
-        return BuildMetasearch();
-    case SnippetKind::PopupPage: {
-        const PopupPageSettings settings{.PageUrl = bytesOf(Made(panel10, kind).Edit12->text()),
-                                         .DelaySeconds = bytesOf(Made(panel10, kind).Edit13->text()),
-                                         .Width = bytesOf(Made(panel10, kind).Edit14->text()),
-                                         .Height = bytesOf(Made(panel10, kind).Edit15->text())};
-        return today ? BuildPopupPageToday(settings) : BuildPopupPage(settings);
-    }
-    }
-    return {};
-}
-
 void TForm2::GenerateCode(SnippetKind kind)
 {
     platform::dialogs::guarded(this, [&] {
         TForm4& form4 = SourceCodeWindow();
-        form4.SetLines(BuildSnippet(kind));
+        form4.SetLines(panels_->BuildSnippet(kind, TodayVersionWanted(kind)));
         form4.ShowNonModal();
     });
 }
@@ -375,7 +250,7 @@ void TForm2::Preview(SnippetKind kind)
 {
     platform::dialogs::guarded(this, [&] {
         TForm4& form4 = SourceCodeWindow();
-        form4.SetLines(BuildSnippet(kind));
+        form4.SetLines(panels_->BuildSnippet(kind, TodayVersionWanted(kind)));
         const std::string path = PreviewPath();
         // A file that cannot be written ends here: the box keeps the snippet
         // and no browser is started on an old or missing page.

@@ -22,18 +22,9 @@ namespace snippets {
 
 namespace Ui {
 class TForm2;
-class SnippetPanel1;
-class SnippetPanel2;
-class SnippetPanel3;
-class SnippetPanel4;
-class SnippetPanel5;
-class SnippetPanel6;
-class SnippetPanel7;
-class SnippetPanel8;
-class SnippetPanel9;
-class SnippetPanel10;
 } // namespace Ui
 
+class SnippetPanels;
 class TForm4;
 
 class TForm2 : public QWidget {
@@ -57,19 +48,9 @@ protected:
 private:
     // The given source code window, or this window's own, made now if need be.
     TForm4& SourceCodeWindow();
-    // The panel of each kind, in menu order.
-    QFrame* PanelOf(SnippetKind kind) const;
-    // The kind's lines from its panel's controls as they stand now; a panel
-    // never shown is made first, so its defaults give the snippet.
-    LineList BuildSnippet(SnippetKind kind);
-
-    // A panel's controls are made when it is first shown or read: the window
-    // starts with only the shown panel's. Makes the kind's panel if need be.
-    void MakePanel(SnippetKind kind);
-    template <class PanelUi> PanelUi& Made(std::unique_ptr<PanelUi>& panel, SnippetKind kind);
-    // What a panel's controls need once made: their design fonts, their
+    // What a panel's controls need from the window once made: their
     // buttons' handlers and their place in the window's Tab order.
-    void FinishPanel(SnippetKind kind);
+    void PanelMade(SnippetKind kind, QFrame& frame);
 
     void HideAllPanels();
     void ShowPanel(SnippetKind kind);
@@ -124,16 +105,7 @@ private:
     void LoadHeaderPicture();
 
     std::unique_ptr<Ui::TForm2> ui;
-    std::unique_ptr<Ui::SnippetPanel1> panel1;
-    std::unique_ptr<Ui::SnippetPanel2> panel2;
-    std::unique_ptr<Ui::SnippetPanel3> panel3;
-    std::unique_ptr<Ui::SnippetPanel4> panel4;
-    std::unique_ptr<Ui::SnippetPanel5> panel5;
-    std::unique_ptr<Ui::SnippetPanel6> panel6;
-    std::unique_ptr<Ui::SnippetPanel7> panel7;
-    std::unique_ptr<Ui::SnippetPanel8> panel8;
-    std::unique_ptr<Ui::SnippetPanel9> panel9;
-    std::unique_ptr<Ui::SnippetPanel10> panel10;
+    std::unique_ptr<SnippetPanels> panels_;
     TForm4* form4_ = nullptr;
     std::unique_ptr<TForm4> ownForm4_;
     // The branding's link address, for lblTextLinkClick; empty without branding.

@@ -1,0 +1,67 @@
+#pragma once
+// The settings panels of Ombrisk's main window, one per snippet kind. A
+// panel's controls are made when it is first shown or read: the window starts
+// with only the shown panel's, and a panel never shown gives its snippet from
+// the design's defaults.
+
+#include "snippets/core/Snippets.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QFrame;
+
+namespace snippets {
+
+namespace Ui {
+class SnippetPanel1;
+class SnippetPanel2;
+class SnippetPanel3;
+class SnippetPanel4;
+class SnippetPanel5;
+class SnippetPanel6;
+class SnippetPanel7;
+class SnippetPanel8;
+class SnippetPanel9;
+class SnippetPanel10;
+} // namespace Ui
+
+class SnippetPanels {
+public:
+    // The window's frames that hold the panels, in menu order; madeHook runs
+    // once for each panel, right after its controls have been made in its frame.
+    using MadeHook = std::function<void(SnippetKind, QFrame&)>;
+    SnippetPanels(const std::array<QFrame*, SnippetKindCount>& frames, MadeHook madeHook);
+    ~SnippetPanels();
+    SnippetPanels(const SnippetPanels&) = delete;
+    SnippetPanels& operator=(const SnippetPanels&) = delete;
+
+    // The kind's frame, whether or not its controls have been made.
+    QFrame& Frame(SnippetKind kind) const;
+    // The kind's frame with its controls, made now if need be.
+    QFrame& Panel(SnippetKind kind);
+
+    // The kind's lines from its panel's controls as they stand now: its
+    // version for today's browsers where one is wanted and the kind has one,
+    // else the original.
+    LineList BuildSnippet(SnippetKind kind, bool today);
+
+private:
+    template <class PanelUi> PanelUi& Made(std::unique_ptr<PanelUi>& panel, SnippetKind kind);
+
+    std::array<QFrame*, SnippetKindCount> frames_;
+    MadeHook madeHook_;
+    std::unique_ptr<Ui::SnippetPanel1> panel1_;
+    std::unique_ptr<Ui::SnippetPanel2> panel2_;
+    std::unique_ptr<Ui::SnippetPanel3> panel3_;
+    std::unique_ptr<Ui::SnippetPanel4> panel4_;
+    std::unique_ptr<Ui::SnippetPanel5> panel5_;
+    std::unique_ptr<Ui::SnippetPanel6> panel6_;
+    std::unique_ptr<Ui::SnippetPanel7> panel7_;
+    std::unique_ptr<Ui::SnippetPanel8> panel8_;
+    std::unique_ptr<Ui::SnippetPanel9> panel9_;
+    std::unique_ptr<Ui::SnippetPanel10> panel10_;
+};
+
+} // namespace snippets
