@@ -150,7 +150,8 @@ std::string KindsHelp(const std::vector<Kind>& kinds)
         for (const Field& field : kind.fields)
             text << "      --" << std::left << std::setw(20) << (field.option + "=VALUE") << " " << field.help
                  << " (default \"" << *field.text << "\")\n";
-        text << "      Today's browsers: " << facts.original << "\n";
+        // A paragraph of its own, also in the manual page made from this help.
+        text << "\n      Today's browsers: " << facts.original << "\n";
         if (kind.buildToday)
             text << "      With --today: " << facts.today << "\n";
         else
