@@ -78,6 +78,8 @@ options change what they name after that:
     "senderAddress": "forms@example.com",
     "honeypot": true,
     "maxPerHour": 5,
+    "maxPerHourAll": 50,
+    "trustedProxies": [ "203.0.113.7" ],
     "thankYouUrl": "https://example.com/thanks.html",
     "hideRecipient": false
   }
@@ -86,15 +88,24 @@ options change what they name after that:
 one of "recipients"). Every key may be left out. --to selects the single
 address, --recipient (repeatable) the list, in the order given, instead of
 the file's list. Recipient names must differ from each other and hold no
-line break or other control character.
+line break or other control character; addresses and the subject prefix
+hold no control character either, and all texts must be UTF-8.
 
 Delivery options (all off unless given):
   senderAddress / --sender      From is this address of your site, Reply-To
-                                the visitor: mail providers then accept the
-                                mail as coming from your domain
+                                the visitor, and the envelope sender (-f):
+                                mail providers then accept the mail as
+                                coming from your domain
   honeypot / --honeypot         an extra field people never see; a post that
                                 fills it sends nothing
   maxPerHour / --max-per-hour   at most N mails per visitor address and hour
+                                (IPv6: per /64)
+  maxPerHourAll / --max-per-hour-all  at most N mails per hour from all
+                                visitors together
+  trustedProxies / --trusted-proxy  a reverse proxy in front of the web
+                                server (repeatable): from it the visitor is
+                                the right-most X-Forwarded-For address that
+                                is no trusted proxy
   thankYouUrl / --thank-you-url after a sent mail, go to this http(s) page
   hideRecipient / --hide-recipient  the success page does not show the
                                 recipient's address
@@ -194,6 +205,16 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
     auto* maxPerHourOption = app.add_option("--max-per-hour", maxPerHour,
                                             "At most N mails per visitor address in any hour (0: no limit)")
                                  ->type_name("N");
+    std::string maxPerHourAll;
+    auto* maxPerHourAllOption = app.add_option("--max-per-hour-all", maxPerHourAll,
+                                               "At most N mails from all visitors together in any hour (0: no limit)")
+                                    ->type_name("N");
+    std::vector<std::string> trustedProxies;
+    auto* trustedProxyOption =
+        app.add_option("--trusted-proxy", trustedProxies,
+                       "A reverse proxy in front of the web server, whose X-Forwarded-For names the visitor "
+                       "(repeatable)")
+            ->type_name("ADDRESS");
     auto* thankYouOption = app.add_option("--thank-you-url", thankYouUrl,
                                           "After a sent mail, send the visitor to this http:// or https:// page")
                                ->type_name("URL");
@@ -254,6 +275,22 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
             ApplyRequireList(requireList, settings);
         if (prefixOption->count())
             settings.SubjectPrefix = prefix;
+        // As the settings file refuses them; named by the option that gave them.
+        for (const auto& [option, text] :
+             {std::pair<CLI::Option*, const std::string*>{toOption, &to}, {prefixOption, &prefix}}) {
+            if (!option->count())
+                continue;
+            if (auto problem = CheckConfiguredText(*text)) {
+                err << option->get_name() << ": " << *problem << '\n';
+                return ExitRefused;
+            }
+        }
+        for (const auto& [name, address] : recipientOption->count() ? recipients : decltype(recipients){}) {
+            if (auto problem = CheckConfiguredText(address)) {
+                err << "--recipient: the address of \"" << name << "\" " << *problem << '\n';
+                return ExitRefused;
+            }
+        }
 
         std::optional<std::string> problem;
         auto refuse = [&err](const char* option, const std::string& text) {
@@ -267,13 +304,25 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
         }
         if (honeypotOption->count())
             settings.Honeypot = true;
-        if (maxPerHourOption->count()) {
-            const auto limit = WholeNumber(maxPerHour);
+        for (const auto& [option, text, target] :
+             {std::tuple<CLI::Option*, const std::string*, int*>{maxPerHourOption, &maxPerHour, &settings.MaxPerHour},
+              {maxPerHourAllOption, &maxPerHourAll, &settings.MaxPerHourAll}}) {
+            if (!option->count())
+                continue;
+            const auto limit = WholeNumber(*text);
+            const std::string name = option->get_name();
             if (!limit)
-                return refuse("--max-per-hour", "must be a whole number, not \"" + maxPerHour + "\"");
+                return refuse(name.c_str(), "must be a whole number, not \"" + *text + "\"");
             if ((problem = CheckMaxPerHour(*limit)))
-                return refuse("--max-per-hour", *problem + ", not " + maxPerHour);
-            settings.MaxPerHour = static_cast<int>(*limit);
+                return refuse(name.c_str(), *problem + ", not " + *text);
+            *target = static_cast<int>(*limit);
+        }
+        if (trustedProxyOption->count()) {
+            for (const auto& proxy : trustedProxies) {
+                if ((problem = CheckTrustedProxy(proxy)))
+                    return refuse("--trusted-proxy", *problem);
+            }
+            settings.TrustedProxies = trustedProxies;
         }
         if (thankYouOption->count()) {
             if ((problem = CheckThankYouUrl(thankYouUrl)))

@@ -2,6 +2,7 @@
 
 #include "platform/Services.h"
 
+#include <arpa/inet.h>
 #include <climits>
 #include <cstdio>
 #include <regex>
@@ -139,6 +140,39 @@ std::optional<std::string> CheckThankYouUrl(const std::string& url)
     if (!platform::isWebAddress(url) || !plain || host == std::string::npos || url.size() <= host + 3
         || url[host + 3] == '/')
         return "must be an http:// or https:// address such as https://example.com/thanks.html; not " + Shown(url);
+    if (url.size() > ThankYouUrlLimit)
+        return "must be at most 2,000 characters long (characters outside ASCII count two to four); this one has "
+            + std::to_string(url.size());
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckTrustedProxy(const std::string& address)
+{
+    unsigned char bytes[sizeof(in6_addr)];
+    if (inet_pton(AF_INET, address.c_str(), bytes) == 1 || inet_pton(AF_INET6, address.c_str(), bytes) == 1)
+        return std::nullopt;
+    return "must be an IPv4 or IPv6 address such as 203.0.113.7 or 2001:db8::7; not " + Shown(address);
+}
+
+std::optional<std::string> CheckConfiguredText(const std::string& text)
+{
+    if (!IsUtf8(text))
+        return "is not UTF-8 text";
+    if (HasControl(text))
+        return "holds a control character (a line break, a tab or the like): " + Shown(text);
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckConfiguredTexts(const ContactFormSettings& settings)
+{
+    if (auto problem = CheckConfiguredText(settings.SingleAddress))
+        return "\"singleAddress\" " + *problem;
+    for (size_t i = 0; i < settings.Recipients.size(); ++i) {
+        if (auto problem = CheckConfiguredText(settings.Recipients[i].Address))
+            return "\"recipients[" + std::to_string(i) + "].address\" " + *problem;
+    }
+    if (auto problem = CheckConfiguredText(settings.SubjectPrefix))
+        return "\"subjectPrefix\" " + *problem;
     return std::nullopt;
 }
 
@@ -215,11 +249,7 @@ const char* SmtpSecurityName(SmtpSecurity security)
 
 std::optional<std::string> CheckSmtpText(const std::string& text)
 {
-    if (!IsUtf8(text))
-        return "is not UTF-8 text";
-    if (HasControl(text))
-        return "holds a control character (a line break, a tab or the like): " + Shown(text);
-    return std::nullopt;
+    return CheckConfiguredText(text);
 }
 
 int EffectiveSmtpPort(const ContactFormSettings& settings)
@@ -247,6 +277,14 @@ std::optional<std::string> CheckSettingsValues(const ContactFormSettings& settin
         return "\"thankYouUrl\" " + *problem;
     if (auto problem = CheckMaxPerHour(settings.MaxPerHour))
         return "\"maxPerHour\" " + *problem + ", not " + std::to_string(settings.MaxPerHour);
+    if (auto problem = CheckMaxPerHour(settings.MaxPerHourAll))
+        return "\"maxPerHourAll\" " + *problem + ", not " + std::to_string(settings.MaxPerHourAll);
+    for (const auto& proxy : settings.TrustedProxies) {
+        if (auto problem = CheckTrustedProxy(proxy))
+            return "\"trustedProxies\" " + *problem;
+    }
+    if (auto problem = CheckConfiguredTexts(settings))
+        return problem;
     return CheckSmtpValues(settings);
 }
 

@@ -116,8 +116,21 @@ std::optional<std::string> CheckRecipientNames(const std::vector<RecipientEntry>
 // so that each place can name it as the user knows it (and a limit's
 // problem leaves out the value, which each place shows as it was given).
 std::optional<std::string> CheckSenderAddress(const std::string& address);
+// At most ThankYouUrlLimit bytes: the redirect's header must fit the
+// buffers of the servers in front of PHP.
+inline constexpr size_t ThankYouUrlLimit = 2000;
 std::optional<std::string> CheckThankYouUrl(const std::string& url);
-std::optional<std::string> CheckMaxPerHour(long long limit);
+std::optional<std::string> CheckMaxPerHour(long long limit); // maxPerHour and maxPerHourAll
+// An IPv4 or IPv6 address, as the connection's address gives it.
+std::optional<std::string> CheckTrustedProxy(const std::string& address);
+
+// The texts the script writes into its strings and the mail's headers (the
+// single address, each recipient's address, the subject prefix, and the
+// mail server's texts): one line of UTF-8 text, without the option named.
+std::optional<std::string> CheckConfiguredText(const std::string& text);
+// The first of those texts that is refused, named by its settings key
+// ("singleAddress", "recipients[2].address", "subjectPrefix").
+std::optional<std::string> CheckConfiguredTexts(const ContactFormSettings& settings);
 
 // The mail server's settings, one at a time as above.
 std::optional<std::string> CheckSmtpHost(const std::string& host);

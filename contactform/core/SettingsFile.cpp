@@ -59,10 +59,10 @@ public:
     {
         if (!root.is_object())
             fail("the settings must be a JSON object");
-        expectKeys(root, "",
-                   {"mode", "singleAddress", "recipients", "validate", "subjectPrefix", "senderAddress", "honeypot",
-                    "maxPerHour", "thankYouUrl", "hideRecipient", "smtpHost", "smtpPort", "smtpSecurity", "smtpUser",
-                    "smtpPassword", "smtpPasswordFile", "smtpCaFile", "keepCopies"});
+        expectKeys(root, "", {"mode",          "singleAddress", "recipients",       "validate",      "subjectPrefix",
+                              "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll", "trustedProxies",
+                              "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",      "smtpSecurity",
+                              "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",    "keepCopies"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
@@ -105,19 +105,35 @@ public:
         if (auto problem = CheckSenderAddress(s.SenderAddress))
             fail("\"senderAddress\" " + *problem);
         flag(root, "honeypot", "honeypot", s.Honeypot);
-        if (auto limit = member(root, "maxPerHour", &json::is_number_integer, "maxPerHour", "a whole number")) {
-            // Too large for a long long reads as unsigned: refused as too large.
-            const long long value = limit->is_number_unsigned() && limit->get<unsigned long long>() > LLONG_MAX
-                ? LLONG_MAX
-                : limit->get<long long>();
-            if (auto problem = CheckMaxPerHour(value))
-                fail("\"maxPerHour\" " + *problem + ", not " + limit->dump());
-            s.MaxPerHour = static_cast<int>(value);
+        for (const auto& [key, target] :
+             {std::pair<const char*, int*>{"maxPerHour", &s.MaxPerHour}, {"maxPerHourAll", &s.MaxPerHourAll}}) {
+            if (auto limit = member(root, key, &json::is_number_integer, key, "a whole number")) {
+                // Too large for a long long reads as unsigned: refused as too large.
+                const long long value = limit->is_number_unsigned() && limit->get<unsigned long long>() > LLONG_MAX
+                    ? LLONG_MAX
+                    : limit->get<long long>();
+                if (auto problem = CheckMaxPerHour(value))
+                    fail("\"" + std::string(key) + "\" " + *problem + ", not " + limit->dump());
+                *target = static_cast<int>(value);
+            }
+        }
+        if (auto list = member(root, "trustedProxies", &json::is_array, "trustedProxies", "a list")) {
+            s.TrustedProxies.clear();
+            for (size_t i = 0; i < list->size(); ++i) {
+                const std::string where = "trustedProxies[" + std::to_string(i) + "]";
+                if (!(*list)[i].is_string())
+                    fail("\"" + where + "\" must be a text");
+                s.TrustedProxies.push_back((*list)[i].get<std::string>());
+                if (auto problem = CheckTrustedProxy(s.TrustedProxies.back()))
+                    fail("\"" + where + "\" " + *problem);
+            }
         }
         text(root, "thankYouUrl", "thankYouUrl", s.ThankYouUrl);
         if (auto problem = CheckThankYouUrl(s.ThankYouUrl))
             fail("\"thankYouUrl\" " + *problem);
         flag(root, "hideRecipient", "hideRecipient", s.HideRecipient);
+        if (auto problem = CheckConfiguredTexts(s))
+            fail(*problem);
 
         text(root, "smtpHost", "smtpHost", s.SmtpHost);
         if (auto port = member(root, "smtpPort", &json::is_number_integer, "smtpPort", "a whole number")) {
@@ -194,6 +210,8 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"senderAddress", s.SenderAddress},
         {"honeypot", s.Honeypot},
         {"maxPerHour", s.MaxPerHour},
+        {"maxPerHourAll", s.MaxPerHourAll},
+        {"trustedProxies", s.TrustedProxies},
         {"thankYouUrl", s.ThankYouUrl},
         {"hideRecipient", s.HideRecipient},
         {"smtpHost", s.SmtpHost},

@@ -102,6 +102,11 @@ TEST_F(PelmoraCli, OptionsSetWhatTheyName)
         {{"--honeypot"}, [](auto& s) { s.Honeypot = true; }},
         {{"--max-per-hour", "5"}, [](auto& s) { s.MaxPerHour = 5; }},
         {{"--max-per-hour", "0"}, [](auto& s) { s.MaxPerHour = 0; }},
+        {{"--max-per-hour-all", "50"}, [](auto& s) { s.MaxPerHourAll = 50; }},
+        {{"--trusted-proxy", "203.0.113.7", "--trusted-proxy", "2001:db8::7"},
+         [](auto& s) {
+             s.TrustedProxies = {"203.0.113.7", "2001:db8::7"};
+         }},
         {{"--thank-you-url", "HTTPS://site.example/thanks?x=\"1\""},
          [](auto& s) { s.ThankYouUrl = "HTTPS://site.example/thanks?x=\"1\""; }},
         {{"--hide-recipient"}, [](auto& s) { s.HideRecipient = true; }},
@@ -332,6 +337,21 @@ TEST_F(PelmoraCli, BadOptionValuesAreNamedAndNothingWritten)
         {{"--smtp-password-file", "/a\tb"}, "--smtp-password-file: holds a control character"},
         {{"--smtp-ca-file", "/a\nb"}, "--smtp-ca-file: holds a control character"},
         {{"--keep-copies", "/a\nb"}, "--keep-copies: holds a control character"},
+        {{"--to", std::string("you@example.com\0", 16)},
+         "--to: holds a control character (a line break, a tab or the like): \"you@example.com\\x00\"\n"},
+        {{"--to", "you@example.com\r\nBcc: x@y"}, "--to: holds a control character"},
+        {{"--to", "y\xF6u@example.com"}, "--to: is not UTF-8 text\n"},
+        {{"--prefix", "[web]\nBcc: x@y"}, "--prefix: holds a control character"},
+        {{"--prefix", "[\xE9t\xE9]"}, "--prefix: is not UTF-8 text\n"},
+        {{"--recipient", "Sales", "a@example.org\n"},
+         "--recipient: the address of \"Sales\" holds a control character"},
+        {{"--max-per-hour-all", "-1"}, "--max-per-hour-all: must be 0 (no limit) or more, not -1\n"},
+        {{"--max-per-hour-all", "x"}, "--max-per-hour-all: must be a whole number, not \"x\"\n"},
+        {{"--trusted-proxy", "proxy.example"}, "--trusted-proxy: must be an IPv4 or IPv6 address"},
+        {{"--trusted-proxy", "203.0.113.7", "--trusted-proxy", "203.0.113.0/24"},
+         "--trusted-proxy: must be an IPv4 or IPv6 address"},
+        {{"--thank-you-url", "https://site.example/" + std::string(1980, 'a')},
+         "--thank-you-url: must be at most 2,000 characters long"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -383,12 +403,13 @@ TEST_F(PelmoraCli, HelpExplainsEveryOptionAndTheSettingsFile)
 {
     const auto run = Run({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* text : {"--script",          "--markup",          "--settings",      "--to",
-                             "--recipient",       "--require",         "--prefix",        "--sender",
-                             "--honeypot",        "--max-per-hour",    "--thank-you-url", "--hide-recipient",
-                             "\"mode\"",          "\"singleAddress\"", "\"recipients\"",  "\"validate\"",
-                             "\"subjectPrefix\"", "\"senderAddress\"", "\"honeypot\"",    "\"maxPerHour\"",
-                             "\"thankYouUrl\"",   "\"hideRecipient\"", "you@example.com", "[webform]",
+    for (const char* text : {"--script",          "--markup",           "--settings",         "--to",
+                             "--recipient",       "--require",          "--prefix",           "--sender",
+                             "--honeypot",        "--max-per-hour",     "--max-per-hour-all", "--trusted-proxy",
+                             "\"maxPerHourAll\"", "\"trustedProxies\"", "--thank-you-url",    "--hide-recipient",
+                             "\"mode\"",          "\"singleAddress\"",  "\"recipients\"",     "\"validate\"",
+                             "\"subjectPrefix\"", "\"senderAddress\"",  "\"honeypot\"",       "\"maxPerHour\"",
+                             "\"thankYouUrl\"",   "\"hideRecipient\"",  "you@example.com",    "[webform]",
                              "standard output"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     EXPECT_FALSE(fileExists(script));

@@ -20,6 +20,8 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
     s.SenderAddress = "forms@site.example";
     s.Honeypot = true;
     s.MaxPerHour = 2147483647;
+    s.MaxPerHourAll = 40;
+    s.TrustedProxies = {"203.0.113.7", "2001:db8::7"};
     s.ThankYouUrl = "https://site.example/thanks?a=1&b=\"2\"";
     s.HideRecipient = true;
     s.SmtpHost = "mail.site.example";
@@ -64,6 +66,8 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
   "senderAddress": "",
   "honeypot": false,
   "maxPerHour": 0,
+  "maxPerHourAll": 0,
+  "trustedProxies": [],
   "thankYouUrl": "",
   "hideRecipient": false,
   "smtpHost": "",
@@ -112,4 +116,45 @@ TEST(SettingsFile, ErrorsNameTheFileAndLeaveItAsItWas)
                   "The name of recipient 2, \"A\", is also the name of recipient 1. Each recipient needs "
                   "a name of its own, or the visitor's choice cannot tell them apart.");
     }
+}
+
+// What the script would write into a header or a string must be one line of
+// UTF-8 text, and the limits' options must be what the script can use; the
+// message names the key.
+TEST(SettingsFile, RefusesTextsTheScriptCannotCarry)
+{
+    struct Case {
+        std::string json;
+        std::string problem;
+    };
+    for (
+        const auto& c : std::vector<Case>{
+            {R"({"singleAddress": "you@example.com\u0000"})",
+             R"("singleAddress" holds a control character (a line break, a tab or the like): "you@example.com\x00")"},
+            {R"({"singleAddress": "you@example.com\r\nBcc: x@y"})",
+             R"("singleAddress" holds a control character (a line break, a tab or the like): "you@example.com\r\nBcc: x@y")"},
+            {R"({"recipients": [{"name": "A", "address": "a@x"}, {"name": "B", "address": "b@x\n"}]})",
+             R"("recipients[1].address" holds a control character (a line break, a tab or the like): "b@x\n")"},
+            {R"({"subjectPrefix": "[web]\tform"})",
+             R"("subjectPrefix" holds a control character (a line break, a tab or the like): "[web]\tform")"},
+            {R"({"maxPerHourAll": -1})", R"("maxPerHourAll" must be 0 (no limit) or more, not -1)"},
+            {R"({"trustedProxies": "203.0.113.7"})", R"("trustedProxies" must be a list)"},
+            {R"({"trustedProxies": [7]})", R"("trustedProxies[0]" must be a text)"},
+            {R"({"trustedProxies": ["203.0.113.7", "proxy.example"]})",
+             R"("trustedProxies[1]" must be an IPv4 or IPv6 address such as 203.0.113.7 or 2001:db8::7; not "proxy.example")"},
+            {R"({"trustedProxies": ["203.0.113.0/24"]})",
+             R"("trustedProxies[0]" must be an IPv4 or IPv6 address such as 203.0.113.7 or 2001:db8::7; not "203.0.113.0/24")"},
+            {R"({"thankYouUrl": "https://example.com/)" + std::string(1990, 'a') + R"("})",
+             R"("thankYouUrl" must be at most 2,000 characters long (characters outside ASCII count two to four); this one has 2010)"},
+        }) {
+        SCOPED_TRACE(c.json.substr(0, 80));
+        try {
+            SettingsFromJson(c.json, "/x.json");
+            ADD_FAILURE() << "read";
+        } catch (const SettingsFileError& e) {
+            EXPECT_EQ(e.problem(), c.problem);
+        }
+    }
+    const std::string longest = "https://example.com/" + std::string(1980, 'a');
+    EXPECT_EQ(SettingsFromJson(R"({"thankYouUrl": ")" + longest + R"("})", "/x.json").ThankYouUrl, longest);
 }
