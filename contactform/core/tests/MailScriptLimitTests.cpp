@@ -3,7 +3,7 @@
 // an account that exists only as a number) try to lift, reset or break them.
 
 #include "contactform/core/ContactForm.h"
-#include "contactform/core/tests/harness/WebHarness.h"
+#include "contactform/testing/WebHarness.h"
 
 #include <gtest/gtest.h>
 
