@@ -50,6 +50,15 @@ std::optional<QString> BuildRefusal(const ContactFormSettings& settings)
 {
     if (const auto refusal = CheckBuildSettings(settings))
         return toQString(*refusal);
+    if (const auto problem = CheckConfiguredText(settings.SingleAddress);
+        problem && settings.Mode == RecipientMode::Single)
+        return QStringLiteral("Single address: ") + toQString(*problem);
+    for (const auto& entry :
+         settings.Mode == RecipientMode::List ? settings.Recipients : decltype(settings.Recipients){})
+        if (const auto problem = CheckConfiguredText(entry.Address))
+            return QStringLiteral("The address of \"%1\": ").arg(toQString(entry.Name)) + toQString(*problem);
+    if (const auto problem = CheckConfiguredText(settings.SubjectPrefix))
+        return QStringLiteral("Prefix: ") + toQString(*problem);
     if (const auto problem = CheckSenderAddress(settings.SenderAddress))
         return QStringLiteral("Sender address: ") + toQString(*problem);
     if (const auto problem = CheckThankYouUrl(settings.ThankYouUrl))

@@ -383,17 +383,30 @@ TEST_F(MainWindow, DeliveryOptionsReachTheBuildAndBadOnesAreRefused)
         const char* edit;
         QString typed;
         QString refusal;
+        const char* page = "TabSheet3";
+        bool pasted = false; // control characters come in by the clipboard
     };
     const Case cases[] = {
         {"EditSender", "Shop <forms@shop.example>", "Sender address: must be one plain address"},
         {"EditThankYouUrl", "thanks.html", "Thank-you page: must be an http:// or https:// address"},
+        {"Edit1", QStringLiteral("you@example.com\r\nBcc: x@y"), "Single address: holds a control character",
+         "TabSheet1", true},
+        {"Edit3", QStringLiteral("[web]\tform"), "Prefix: holds a control character", "TabSheet1", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.edit);
-        showPage("TabSheet3");
+        showPage(c.page);
         auto* edit = in1<QLineEdit>(c.edit);
         const QString good = edit->text();
-        typeInto(edit, c.typed);
+        if (c.pasted) {
+            QApplication::clipboard()->setText(c.typed);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(edit->text(), c.typed);
+        } else {
+            typeInto(edit, c.typed);
+        }
         dialogs.boxes.clear();
         dialogs.saveDialogs.clear();
         build(path("refused.php"));
