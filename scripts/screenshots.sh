@@ -7,6 +7,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-release}
+shift || true
 out=$root/docs/images
 
 need=()
@@ -35,7 +36,12 @@ shoot() {
   local pid=$!
   local id=""
   for _ in $(seq 100); do
-    id=$(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) && /[0-9]+x[0-9]+/ {print $1; exit}')
+    # The window of that title that is on the screen (the hidden ones are not).
+    for candidate in $(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) {print $1}'); do
+      if xwininfo -id "$candidate" 2>/dev/null | grep -q 'Map State: IsViewable'; then
+        id=$candidate
+      fi
+    done
     [ -n "$id" ] && break
     sleep 0.1
   done
@@ -48,9 +54,9 @@ shoot() {
   echo "wrote $picture"
 }
 
-export -f shoot
-export build out
-xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-  shoot "$build/contactform/gui/pelmora" Pelmora "$out/pelmora.png"
-  shoot "$build/snippets/gui/ombrisk" Ombrisk "$out/ombrisk.png"
-'
+if [ -z "${DISPLAY:-}" ] || [ "${1:-}" != --on-display ]; then
+  # Again, on a display of its own.
+  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$build" --on-display
+fi
+shoot "$build/contactform/gui/pelmora" Pelmora "$out/pelmora.png"
+shoot "$build/snippets/gui/ombrisk" Ombrisk "$out/ombrisk.png"
