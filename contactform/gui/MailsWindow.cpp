@@ -67,9 +67,12 @@ MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent) : QWidget(par
 void MailsWindow::trialStarted(const QString& pageAddress)
 {
     pageAddress_ = pageAddress;
-    address_->setText(QStringLiteral("Your form runs at %1 until this window is closed. "
-                                     "Mails are kept here, not delivered.")
-                          .arg(pageAddress));
+    QString text = QStringLiteral("Your form runs at %1 until this window is closed. "
+                                  "Mails are kept here, not delivered.")
+                       .arg(pageAddress);
+    if (!trial_.mailServer().isEmpty())
+        text += QStringLiteral(" On your site they go through the mail server %1.").arg(trial_.mailServer());
+    address_->setText(text);
     list_->clear();
     message_->clear();
 }

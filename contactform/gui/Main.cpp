@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "MailServerDialog.h"
 #include "MailsWindow.h"
 #include "RecipientListWindow.h"
 #include "Text.h"
@@ -97,6 +98,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->TryTheForm, &QPushButton::clicked, this, &TForm1::TryTheFormClick);
     connect(ui->OpenSettings, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
     connect(ui->SaveSettings, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
+    connect(ui->MailServerButton, &QPushButton::clicked, this, &TForm1::MailServerClick);
     connect(trial_.get(), &trial::FormTrial::started, this, &TForm1::trialStarted);
     connect(trial_.get(), &trial::FormTrial::failed, this, &TForm1::trialFailed);
 
@@ -213,6 +215,14 @@ ContactFormSettings TForm1::settingsFromControls() const
     settings.MaxPerHour = ui->SpinMaxPerHour->value();
     settings.ThankYouUrl = toBytes(ui->EditThankYouUrl->text());
     settings.HideRecipient = ui->CheckBoxHideRecipient->isChecked();
+    settings.SmtpHost = mailServer_.SmtpHost;
+    settings.SmtpPort = mailServer_.SmtpPort;
+    settings.Security = mailServer_.Security;
+    settings.SmtpUser = mailServer_.SmtpUser;
+    settings.SmtpPassword = mailServer_.SmtpPassword;
+    settings.SmtpPasswordFile = mailServer_.SmtpPasswordFile;
+    settings.SmtpCaFile = mailServer_.SmtpCaFile;
+    settings.KeepCopies = mailServer_.KeepCopies;
     return settings;
 }
 
@@ -234,6 +244,37 @@ void TForm1::setControlsFrom(const ContactFormSettings& settings)
     ui->SpinMaxPerHour->setValue(settings.MaxPerHour);
     ui->EditThankYouUrl->setText(toQString(settings.ThankYouUrl));
     ui->CheckBoxHideRecipient->setChecked(settings.HideRecipient);
+    mailServer_ = settings;
+    showMailServerSummary();
+}
+
+void TForm1::showMailServerSummary()
+{
+    QString text = mailServer_.SmtpHost.empty()
+        ? QStringLiteral("Mail goes out through PHP's mail().")
+        : QStringLiteral("Mail goes out through %1.").arg(toQString(mailServer_.SmtpHost));
+    if (!mailServer_.KeepCopies.empty())
+        text += QStringLiteral(" Copies are kept.");
+    ui->MailServerSummary->setText(text);
+}
+
+void TForm1::MailServerClick()
+{
+    if (mailServerDialog_) {
+        mailServerDialog_->raise();
+        mailServerDialog_->activateWindow();
+        return;
+    }
+    auto* dialog = new MailServerDialog(settingsFromControls(), this);
+    mailServerDialog_ = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        mailServer_ = dialog->settings();
+        showMailServerSummary();
+    });
+    // Closed, it is no longer the open dialog, though deleted only later.
+    connect(dialog, &QDialog::finished, this, [this] { mailServerDialog_ = nullptr; });
+    mailServerDialog_->open();
 }
 
 void TForm1::RadioButton1Click()

@@ -20,6 +20,7 @@ class TForm1;
 
 class TForm2;
 class MailsWindow;
+class MailServerDialog;
 namespace trial {
 class FormTrial;
 }
@@ -58,6 +59,12 @@ public:
     // "Mails sent by the form", made when a trial first starts.
     MailsWindow& mailsWindow();
 
+    // "Mail server…": the dialog for the mail server and the kept copies,
+    // opened window-modal; OK takes its values into the settings.
+    void MailServerClick();
+    // The dialog while it is open, else null.
+    MailServerDialog* mailServerDialog() const { return mailServerDialog_; }
+
 private:
     void RadioButton1Click();
     void SpeedButton1Click();
@@ -73,6 +80,7 @@ private:
     void SaveSettingsClick();
     void trialStarted(const QString& pageAddress);
     void trialFailed(const QString& text);
+    void showMailServerSummary();
 
     std::unique_ptr<Ui::TForm1> ui;
     QTimer* tmSBIMG = nullptr;
@@ -83,6 +91,9 @@ private:
     QString lastSettingsPath_;                // the settings dialogs start from it
     std::unique_ptr<trial::FormTrial> trial_; // declared last: stops before the windows go
     MailsWindow* mailsWindow_ = nullptr;
+    // The mail server and kept-copies settings, which only the dialog edits.
+    ContactFormSettings mailServer_;
+    MailServerDialog* mailServerDialog_ = nullptr;
 };
 
 } // namespace contactform

@@ -115,6 +115,11 @@ void FormTrial::start(const ContactFormSettings& settings)
     folder_ = QString::fromStdString(folder);
     try {
         ContactFormSettings trial = settings;
+        // Every mail is caught here: the site's mail server and copies
+        // folder are the web server's, not this computer's.
+        mailServer_ = QString::fromStdString(settings.SmtpHost);
+        trial.SmtpHost.clear();
+        trial.KeepCopies.clear();
         trial.ScriptPath = folder + "/site/" + ScriptName;
         if (!system.createDirectory(folder + "/site") || !system.createDirectory(folder + "/mails"))
             throw platform::Error(platform::cannotCreateFileMessage(folder + "/site", errno));

@@ -56,6 +56,9 @@ public:
     // The guardian's process id (the server's process group) while running.
     int serverProcess() const { return pid_; }
     const std::vector<CapturedMail>& mails() const { return mails_; }
+    // The mail server that the site sends through (empty: PHP's mail()); the
+    // trial catches its mails all the same.
+    const QString& mailServer() const { return mailServer_; }
 
     // How long the server may take to start before the trial gives up.
     static constexpr int StartLimitMs = 15000;
@@ -79,6 +82,7 @@ private:
 
     State state_ = State::Idle;
     QString folder_;
+    QString mailServer_;
     int pid_ = -1;
     int port_ = 0;
     int attempts_ = 0;

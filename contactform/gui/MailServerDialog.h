@@ -1,0 +1,67 @@
+#pragma once
+// "Mail server…": the settings for mail through the site's own mail server
+// (SMTP) and the kept copies, and a test mail sent by the very code of the
+// generated script, run by PHP on this computer, with the server's answers
+// shown step by step as they come.
+
+#include "contactform/core/ContactForm.h"
+
+#include <QDialog>
+#include <QProcess>
+#include <QString>
+
+#include <memory>
+
+class QTemporaryDir;
+
+namespace contactform {
+
+namespace Ui {
+class MailServerDialog;
+}
+
+class MailServerDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Shows the mail server part of `settings`; the rest (the sender and the
+    // recipient above all) is what the test mail uses.
+    MailServerDialog(const ContactFormSettings& settings, QWidget* parent = nullptr);
+    // Ends a test mail that still runs.
+    ~MailServerDialog() override;
+
+    // The settings given, with the dialog's values.
+    ContactFormSettings settings() const;
+    // What the build would refuse in the dialog's values, in words; empty
+    // when they are fine.
+    QString problem() const;
+
+    // "Send a test mail": one mail to the recipient through the server with
+    // the values shown. Its steps fill the answers box; testFinished tells
+    // the outcome. Does nothing while a test runs.
+    void sendTestMail();
+    bool isTesting() const { return process_ != nullptr; }
+
+    // OK: refuses values the build would refuse, with a message (but for a
+    // missing sender, which is entered on the Delivery page).
+    void accept() override;
+
+signals:
+    void testFinished(bool sent);
+
+private:
+    void securityChanged();
+    void passwordKindChanged();
+    void readTestOutput();
+    void testEnded(int exitCode, QProcess::ExitStatus status);
+    void showOutcome(bool sent, const QString& text);
+
+    std::unique_ptr<Ui::MailServerDialog> ui;
+    ContactFormSettings base_;
+    QProcess* process_ = nullptr;
+    std::unique_ptr<QTemporaryDir> testFolder_;
+    QByteArray pending_; // output not yet ended by a line break
+    QString failure_;    // the script's last "FAILED" line
+    bool sent_ = false;
+};
+
+} // namespace contactform

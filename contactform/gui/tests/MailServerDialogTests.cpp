@@ -1,0 +1,163 @@
+// "Mail server…" from the Delivery page: its values reach the settings, and
+// "Send a test mail" runs the script's own delivery code with PHP against a
+// real mail server on 127.0.0.1, the answers shown as they come.
+
+#include "PelmoraWindows.h"
+
+#include "contactform/gui/MailServerDialog.h"
+#include "contactform/testing/SmtpTestServer.h"
+#include "contactform/trial/FormTrial.h"
+#include "platform/testing/FakeServices.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+
+using namespace contactform;
+using namespace contactform::testing;
+
+namespace {
+
+class MailServerWindow : public PelmoraWindows {
+protected:
+    MailServerDialog* open()
+    {
+        showPage("TabSheet3");
+        click1("MailServerButton");
+        MailServerDialog* dialog = form1.mailServerDialog();
+        EXPECT_TRUE(dialog && dialog->isVisible());
+        return dialog;
+    }
+    template <class W = QWidget> static W* in(QWidget* dialog, const char* name)
+    {
+        auto* w = dialog->findChild<W*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    // The dialog filled in for the test server, the sender typed on the page.
+    MailServerDialog* openFor(const smtptest::SmtpServer& server, const QString& password)
+    {
+        showPage("TabSheet3");
+        typeInto(in1<QLineEdit>("EditSender"), smtptest::Sender);
+        MailServerDialog* dialog = open();
+        typeInto(in<QLineEdit>(dialog, "EditHost"), "localhost");
+        in<QSpinBox>(dialog, "SpinPort")->setValue(server.port());
+        typeInto(in<QLineEdit>(dialog, "EditUser"), smtptest::User);
+        typeInto(in<QLineEdit>(dialog, "EditPassword"), password);
+        typeInto(in<QLineEdit>(dialog, "EditCaFile"), QString::fromStdString(smtptest::Certs().ca));
+        return dialog;
+    }
+
+    platform::testing::FakeServices system; // the trial's browser is not opened
+};
+
+} // namespace
+
+TEST_F(MailServerWindow, ValuesReachTheSettingsOnlyWithOk)
+{
+    typeInto(in1<QLineEdit>("Edit1"), smtptest::Recipient);
+    MailServerDialog* dialog = open();
+    EXPECT_FALSE(in<QLabel>(dialog, "LabelPlainWarning")->isVisible());
+    in<QComboBox>(dialog, "ComboSecurity")->setCurrentIndex(2);
+    EXPECT_TRUE(in<QLabel>(dialog, "LabelPlainWarning")->isVisible());
+    typeInto(in<QLineEdit>(dialog, "EditHost"), "mail.site.test");
+    click(in<QRadioButton>(dialog, "RadioPasswordFile"));
+    EXPECT_FALSE(in<QLineEdit>(dialog, "EditPassword")->isEnabled());
+    typeInto(in<QLineEdit>(dialog, "EditPasswordFile"), "/home/site/password");
+    typeInto(in<QLineEdit>(dialog, "EditKeepCopies"), "../copies");
+    dialog->reject();
+    EXPECT_EQ(form1.settingsFromControls().SmtpHost, "");
+
+    dialog = open();
+    in<QComboBox>(dialog, "ComboSecurity")->setCurrentIndex(2);
+    typeInto(in<QLineEdit>(dialog, "EditHost"), "mail.site.test");
+    typeInto(in<QLineEdit>(dialog, "EditPassword"), "not kept");
+    click(in<QRadioButton>(dialog, "RadioPasswordFile"));
+    typeInto(in<QLineEdit>(dialog, "EditPasswordFile"), "/home/site/password");
+    typeInto(in<QLineEdit>(dialog, "EditKeepCopies"), "../copies");
+    dialog->accept();
+    const ContactFormSettings s = form1.settingsFromControls();
+    EXPECT_EQ(s.SmtpHost, "mail.site.test");
+    EXPECT_EQ(s.Security, SmtpSecurity::None);
+    EXPECT_EQ(s.SmtpPassword, ""); // the two are exclusive: the file was chosen
+    EXPECT_EQ(s.SmtpPasswordFile, "/home/site/password");
+    EXPECT_EQ(s.KeepCopies, "../copies");
+    EXPECT_EQ(in1<QLabel>("MailServerSummary")->text(), "Mail goes out through mail.site.test. Copies are kept.");
+
+    // A value the script could not carry out keeps the dialog open.
+    dialog = open();
+    typeInto(in<QLineEdit>(dialog, "EditHost"), "mail.site.test:25");
+    dialog->accept();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("Mail server must be a host name"))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
+
+    // Build refuses the mail server without a sender, naming both keys.
+    showPage("TabSheet1");
+    click1("SpeedButton2");
+    ASSERT_EQ(dialogs.boxes.size(), 2u);
+    EXPECT_EQ(dialogs.boxes[1].text.toStdString(), SmtpWithoutSenderRefusal);
+}
+
+TEST_F(MailServerWindow, TestMailShowsTheServersAnswersAsTheyCome)
+{
+    typeInto(in1<QLineEdit>("Edit1"), smtptest::Recipient);
+    smtptest::SmtpServer server({});
+    MailServerDialog* dialog = openFor(server, smtptest::Password);
+    bool finished = false, sent = false;
+    QObject::connect(dialog, &MailServerDialog::testFinished, [&](bool ok) { finished = true, sent = ok; });
+    click(in<QWidget>(dialog, "ButtonTestMail"));
+    // PHP runs beside the window, which goes on answering.
+    EXPECT_TRUE(dialog->isTesting());
+    EXPECT_FALSE(in<QWidget>(dialog, "ButtonTestMail")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    EXPECT_TRUE(sent);
+    const QString answers = in<QPlainTextEdit>(dialog, "TextServerAnswers")->toPlainText();
+    for (const char* step :
+         {"server: 220 ", "sent: EHLO ", "sent: STARTTLS", "encrypted",
+          "sent: AUTH PLAIN (user name and password, not shown)", "server: 235 ", "sent: MAIL FROM:<forms@site.test>",
+          "sent: RCPT TO:<owner@site.test>", "server: 354 ", "sent: QUIT"})
+        EXPECT_TRUE(answers.contains(QLatin1String(step))) << step << "\n" << answers.toStdString();
+    EXPECT_FALSE(answers.contains(QLatin1String(smtptest::Password)));
+    EXPECT_EQ(in<QLabel>(dialog, "LabelTestOutcome")->text(),
+              "The test mail was sent to owner@site.test: the settings work.");
+    const auto mails = server.mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].content.find(std::string("Subject: ") + TestMailSubject), std::string::npos);
+
+    // A refused password: the step and the server's reply.
+    finished = false;
+    typeInto(in<QLineEdit>(dialog, "EditPassword"), "wrong");
+    click(in<QWidget>(dialog, "ButtonTestMail"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    EXPECT_FALSE(sent);
+    EXPECT_TRUE(in<QLabel>(dialog, "LabelTestOutcome")->text().startsWith("The test mail was not sent, at AUTH: 535"))
+        << in<QLabel>(dialog, "LabelTestOutcome")->text().toStdString();
+    dialog->reject();
+    EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+// Trying the form catches its mails here even with a mail server, and says
+// where they go on the site.
+TEST_F(MailServerWindow, TryTheFormStillCatchesTheMails)
+{
+    typeInto(in1<QLineEdit>("EditSender"), smtptest::Sender);
+    MailServerDialog* dialog = open();
+    typeInto(in<QLineEdit>(dialog, "EditHost"), "mail.site.test");
+    dialog->accept();
+    click1("TryTheForm");
+    QWidget* mails = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (mails = form1.findChild<QWidget*>("MailsWindow")) && mails->isVisible(); }, 20000));
+    const QString text = mails->findChild<QLabel*>("PageAddress")->text();
+    EXPECT_TRUE(text.contains("Mails are kept here, not delivered. On your site they go through the mail server "
+                              "mail.site.test."))
+        << text.toStdString();
+    const std::string script = readFile(form1.formTrial().folder() + "/site/contact.php");
+    EXPECT_EQ(script.find("smtp_send"), std::string::npos);
+    EXPECT_NE(script.find("mail($to"), std::string::npos);
+    mails->close();
+}
