@@ -253,3 +253,41 @@ TEST_F(SmtpDeliveryTest, KeptCopies)
         << page.err;
     EXPECT_EQ(server.mails().size(), 3u);
 }
+
+// Quotes, backslashes, `$`, `{$…}` and a PHP end tag in every new text reach
+// the script as the very bytes given (control characters are refused before
+// a build: see the settings and pelmora-cli tests).
+TEST_F(SmtpDeliveryTest, HostileValuesReachTheScriptAsData)
+{
+    const std::string hostile = R"(a"b'c\d$e{$f}?><?php g)";
+    ContactFormSettings s;
+    s.SenderAddress = Sender;
+    s.SmtpHost = "mail.site.test";
+    s.SmtpUser = "u" + hostile;
+    s.SmtpPassword = "p" + hostile;
+    s.SmtpCaFile = "/ca" + hostile;
+    s.KeepCopies = copies;
+    s.ScriptPath = dir.file("contact.php");
+    platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+    std::string lint;
+    ASSERT_TRUE(webtest::PhpLint(s.ScriptPath, &lint)) << lint;
+    const auto run = testkit::runProcess(
+        {"php", "-r", "ob_start(); include $argv[1]; ob_end_clean(); echo json_encode(smtp_settings());",
+         s.ScriptPath});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto values = nlohmann::json::parse(run.out);
+    EXPECT_EQ(values["user"], s.SmtpUser);
+    EXPECT_EQ(values["password"], s.SmtpPassword);
+    EXPECT_EQ(values["caFile"], s.SmtpCaFile);
+    EXPECT_EQ(values["passwordFile"], "");
+    EXPECT_EQ(values["port"], 587);
+
+    s.SmtpPassword.clear();
+    s.SmtpPasswordFile = "/pw" + hostile;
+    platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+    const auto file = testkit::runProcess(
+        {"php", "-r", "ob_start(); include $argv[1]; ob_end_clean(); echo json_encode(smtp_settings());",
+         s.ScriptPath});
+    ASSERT_EQ(file.exitCode, 0) << file.out << file.err;
+    EXPECT_EQ(nlohmann::json::parse(file.out)["passwordFile"], s.SmtpPasswordFile);
+}
