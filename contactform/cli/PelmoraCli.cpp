@@ -81,7 +81,9 @@ options change what they name after that:
     "maxPerHourAll": 50,
     "trustedProxies": [ "203.0.113.7" ],
     "thankYouUrl": "https://example.com/thanks.html",
-    "hideRecipient": false
+    "hideRecipient": false,
+    "markupStyle": "accessible",
+    "pageLanguage": "en"
   }
 
 "mode" is "single" (mail to "singleAddress") or "list" (the visitor picks
@@ -127,6 +129,15 @@ Mail server (SMTP) instead of PHP's mail(), which many hosts restrict:
                                 file on the web server, outside the web root
   smtpCaFile / --smtp-ca-file   a CA file on the web server for a mail server
                                 with a certificate of its own CA
+
+Markup (classic unless given):
+  markupStyle / --markup-style  "classic": the form and the script's pages
+                                as always; "accessible": labelled fields,
+                                no fixed widths, pages a screen reader and a
+                                phone can use, the texts spelt right
+  pageLanguage / --page-language  the language of the script's pages in the
+                                accessible style, a tag such as en or de-CH
+                                (default en)
 
 The mail-handler script is written to --script; the form markup, which posts
 to the script's file name, to --markup or else to standard output. Lines end
@@ -177,7 +188,8 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                  "pelmora-cli"};
     app.footer(HelpFooter());
 
-    std::string scriptPath, markupPath, settingsPath, to, requireList, prefix, sender, maxPerHour, thankYouUrl;
+    std::string scriptPath, markupPath, settingsPath, to, requireList, prefix, sender, maxPerHour, thankYouUrl,
+        markupStyle, pageLanguage;
     std::vector<std::pair<std::string, std::string>> recipients;
     app.add_option("--script", scriptPath, "Where to write the PHP mail-handler script")->required()->type_name("PATH");
     auto* markupOption = app.add_option("--markup", markupPath,
@@ -245,6 +257,13 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
     auto* keepCopiesOption = app.add_option("--keep-copies", keepCopies,
                                             "Keep a copy of every sent message in this folder on the web server")
                                  ->type_name("FOLDER");
+    auto* styleOption = app.add_option("--markup-style", markupStyle,
+                                       "classic: the form and pages as always; accessible: today's HTML, for screen "
+                                       "readers, keyboards and phones")
+                            ->type_name("classic|accessible");
+    auto* languageOption = app.add_option("--page-language", pageLanguage,
+                                          "Language of the script's pages in the accessible style (default: en)")
+                               ->type_name("TAG");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -368,6 +387,17 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
             if (!mode)
                 return refuse("--smtp-security", "must be starttls, tls or none, not \"" + smtpSecurity + "\"");
             settings.Security = *mode;
+        }
+        if (styleOption->count()) {
+            const auto style = MarkupStyleNamed(markupStyle);
+            if (!style)
+                return refuse("--markup-style", "must be classic or accessible, not \"" + markupStyle + "\"");
+            settings.Style = *style;
+        }
+        if (languageOption->count()) {
+            if ((problem = CheckPageLanguage(pageLanguage)))
+                return refuse("--page-language", *problem);
+            settings.PageLanguage = pageLanguage;
         }
         settings.ScriptPath = scriptPath;
 

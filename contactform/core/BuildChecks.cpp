@@ -267,6 +267,45 @@ int EffectiveSmtpPort(const ContactFormSettings& settings)
     return 587;
 }
 
+// A language tag as the pages' lang attribute takes it: a language of two
+// or three letters, then subtags of letters and digits (de-CH, pt-BR,
+// sr-Latn). Anything else would not name a language to a screen reader.
+std::optional<std::string> CheckPageLanguage(const std::string& language)
+{
+    const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::string problem = "must be a language tag such as en, de or pt-BR, not \"" + language + "\"";
+    size_t at = 0;
+    while (at < language.size() && isLetter(language[at]))
+        ++at;
+    if (at < 2 || at > 3)
+        return problem;
+    while (at < language.size()) {
+        if (language[at++] != '-')
+            return problem;
+        const size_t start = at;
+        while (at < language.size() && (isLetter(language[at]) || isDigit(language[at])))
+            ++at;
+        if (at == start || at - start > 8)
+            return problem;
+    }
+    return std::nullopt;
+}
+
+std::string MarkupStyleName(MarkupStyle style)
+{
+    return style == MarkupStyle::Accessible ? "accessible" : "classic";
+}
+
+std::optional<MarkupStyle> MarkupStyleNamed(const std::string& name)
+{
+    if (name == "classic")
+        return MarkupStyle::Classic;
+    if (name == "accessible")
+        return MarkupStyle::Accessible;
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckSettingsValues(const ContactFormSettings& settings)
 {
     if (auto problem = CheckRecipientNames(settings.Recipients))
@@ -285,6 +324,8 @@ std::optional<std::string> CheckSettingsValues(const ContactFormSettings& settin
     }
     if (auto problem = CheckConfiguredTexts(settings))
         return problem;
+    if (auto problem = CheckPageLanguage(settings.PageLanguage))
+        return "\"pageLanguage\" " + *problem;
     return CheckSmtpValues(settings);
 }
 

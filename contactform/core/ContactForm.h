@@ -17,6 +17,10 @@ enum class RecipientMode { Single, List };
 // How the script talks to the mail server: STARTTLS on a plain connection,
 // TLS from the first byte, or no encryption at all.
 enum class SmtpSecurity { StartTls, Tls, None };
+// Classic is the markup the program always wrote; Accessible is the same form
+// and pages in today's HTML, usable with a screen reader, a keyboard alone
+// and on a phone.
+enum class MarkupStyle { Classic, Accessible };
 
 struct RecipientEntry {
     std::string Name;    // shown to the visitor in the recipient choice
@@ -64,6 +68,8 @@ struct ContactFormSettings {
     // A folder on the server that keeps a copy of every post that passes the
     // checks, whatever becomes of its delivery; empty: no copies.
     std::string KeepCopies;
+    MarkupStyle Style = MarkupStyle::Classic;
+    std::string PageLanguage = "en"; // the lang of the script's pages in the accessible style
 
     bool operator==(const ContactFormSettings&) const = default;
 };
@@ -131,6 +137,11 @@ std::optional<std::string> CheckConfiguredText(const std::string& text);
 // The first of those texts that is refused, named by its settings key
 // ("singleAddress", "recipients[2].address", "subjectPrefix").
 std::optional<std::string> CheckConfiguredTexts(const ContactFormSettings& settings);
+std::optional<std::string> CheckPageLanguage(const std::string& language);
+
+// The settings-file and command-line names of the markup styles.
+std::string MarkupStyleName(MarkupStyle style);
+std::optional<MarkupStyle> MarkupStyleNamed(const std::string& name);
 
 // The mail server's settings, one at a time as above.
 std::optional<std::string> CheckSmtpHost(const std::string& host);

@@ -2,13 +2,89 @@
 #include "Escaping.h"
 
 #include "platform/Services.h"
+#include "platform/TextTemplate.h"
+
+#include <string_view>
 
 namespace contactform {
 
 using detail::FileAddressAttribute;
 using detail::HtmlEscaped;
+using platform::appendTemplate;
 
 namespace {
+
+// The accessible form's look: every class starts with "contact-form", so a
+// site restyles the form by its own rules for these classes, and the form
+// takes nothing from the site's other rules that it depends on. The form
+// grows with the page up to a comfortable line length; fields keep text of
+// at least 16 px, which phones show without zooming in; the focus mark is
+// drawn outside the field so that it shows on any background.
+constexpr std::string_view AccessibleStyleTemplate = R"~(
+<style>
+.contact-form { box-sizing: border-box; width: 100%; max-width: 36rem; font-family: Verdana, Geneva, sans-serif; line-height: 1.4; color: #1a1a1a; }
+.contact-form-field { margin: 0 0 1rem; }
+.contact-form label { display: block; margin: 0 0 0.25rem; font-weight: bold; }
+.contact-form input, .contact-form select, .contact-form textarea { box-sizing: border-box; width: 100%; max-width: 100%; margin: 0; padding: 0.5rem; border: 1px solid #767676; border-radius: 0; background: #ffffff; color: #1a1a1a; font-family: inherit; font-size: 16px; font-size: max(16px, 1rem); }
+.contact-form textarea { min-height: 10rem; resize: vertical; }
+.contact-form button { margin: 0; padding: 0.5rem 1.5rem; border: 1px solid #1a1a1a; border-radius: 0; background: #ffffff; color: #1a1a1a; font-family: inherit; font-size: 16px; font-size: max(16px, 1rem); cursor: pointer; }
+.contact-form input:focus, .contact-form select:focus, .contact-form textarea:focus, .contact-form button:focus { outline: 3px solid #1a5fb4; outline-offset: 2px; }
+.contact-form-trap { position: absolute; left: -10000px; width: 1px; height: 1px; overflow: hidden; }
+</style>
+)~";
+
+constexpr std::string_view AccessibleFormStartTemplate = R"~(
+<form class="contact-form" method="post" action="⟦Action⟧" accept-charset="UTF-8">
+)~";
+
+constexpr std::string_view AccessibleRecipientStartTemplate = R"~(
+<div class="contact-form-field">
+<label for="contact-form-sendto">Send to:</label>
+<select id="contact-form-sendto" name="sendto">
+)~";
+
+constexpr std::string_view AccessibleRecipientEndTemplate = R"~(
+</select>
+</div>
+)~";
+
+// The captions are the classic form's; a field the script does not require
+// says so in its label, and a required one is checked by the browser before
+// it posts (the script checks again).
+constexpr std::string_view AccessibleFieldsTemplate = R"~(
+<div class="contact-form-field">
+<label for="contact-form-name">Your Name:⟦NameNote⟧</label>
+<input type="text" id="contact-form-name" name="name" autocomplete="name"⟦NameRequired⟧>
+</div>
+<div class="contact-form-field">
+<label for="contact-form-email">Your E-mail Address:⟦EmailNote⟧</label>
+<input type="email" id="contact-form-email" name="email" autocomplete="email"⟦EmailRequired⟧>
+</div>
+<div class="contact-form-field">
+<label for="contact-form-subject">Subject:⟦SubjectNote⟧</label>
+<input type="text" id="contact-form-subject" name="subject"⟦SubjectRequired⟧>
+</div>
+<div class="contact-form-field">
+<label for="contact-form-message">Message:⟦MessageNote⟧</label>
+<textarea id="contact-form-message" name="message" rows="10"⟦MessageRequired⟧></textarea>
+</div>
+)~";
+
+// The trap field: out of sight, out of the Tab order and hidden from screen
+// readers; a text browser, which shows it, also shows what to do with it.
+constexpr std::string_view AccessibleHoneypotTemplate = R"~(
+<div class="contact-form-trap" aria-hidden="true">
+<label for="contact-form-⟦Field⟧">Leave this field empty</label>
+<input type="text" id="contact-form-⟦Field⟧" name="⟦Field⟧" value="" tabindex="-1" autocomplete="off">
+</div>
+)~";
+
+constexpr std::string_view AccessibleFormEndTemplate = R"~(
+<div class="contact-form-field">
+<button type="submit">send</button>
+</div>
+</form>
+)~";
 
 // Each option carries its entry's name as an explicit value: without one the
 // browser would post the option's text with its blanks trimmed and collapsed,
@@ -19,10 +95,43 @@ std::string RecipientOption(const RecipientEntry& entry, bool selected)
     return std::string(selected ? "<option selected" : "<option") + " value=\"" + name + "\">" + name + "</option>";
 }
 
+LineList BuildAccessibleFormMarkup(const ContactFormSettings& settings)
+{
+    LineList lines;
+    appendTemplate(lines, AccessibleStyleTemplate);
+    appendTemplate(lines, AccessibleFormStartTemplate,
+                   {{"Action", FileAddressAttribute(platform::fileNameOf(settings.ScriptPath))}});
+    if (settings.Mode == RecipientMode::List) {
+        appendTemplate(lines, AccessibleRecipientStartTemplate);
+        for (size_t i = 0; i < settings.Recipients.size(); ++i)
+            lines.push_back(RecipientOption(settings.Recipients[i], i == 0));
+        appendTemplate(lines, AccessibleRecipientEndTemplate);
+    }
+    const auto note = [](bool required) {
+        return required ? "" : R"( <span class="contact-form-note">(optional)</span>)";
+    };
+    const auto attribute = [](bool required) { return required ? " required" : ""; };
+    appendTemplate(lines, AccessibleFieldsTemplate,
+                   {{"NameNote", note(settings.ValidateName)},
+                    {"NameRequired", attribute(settings.ValidateName)},
+                    {"EmailNote", note(settings.ValidateEmail)},
+                    {"EmailRequired", attribute(settings.ValidateEmail)},
+                    {"SubjectNote", note(settings.ValidateSubject)},
+                    {"SubjectRequired", attribute(settings.ValidateSubject)},
+                    {"MessageNote", note(settings.ValidateMessage)},
+                    {"MessageRequired", attribute(settings.ValidateMessage)}});
+    if (settings.Honeypot)
+        appendTemplate(lines, AccessibleHoneypotTemplate, {{"Field", HoneypotField}});
+    appendTemplate(lines, AccessibleFormEndTemplate);
+    return lines;
+}
+
 } // namespace
 
 LineList BuildContactFormMarkup(const ContactFormSettings& settings)
 {
+    if (settings.Style == MarkupStyle::Accessible)
+        return BuildAccessibleFormMarkup(settings);
     LineList lines;
     auto add = [&lines](std::string line) { lines.push_back(std::move(line)); };
 

@@ -519,6 +519,98 @@ constexpr std::string_view ErrorPageEndTemplate = R"~(
 ?>
 )~";
 
+// The accessible style's pages. The script knows only itself, not the page
+// that holds the form; the link back takes the address the browser came
+// from when it is a page of this same site, and the script's own folder
+// otherwise (where the form's page lies), so it never leads a visitor to
+// another site.
+constexpr std::string_view FormAddressTemplate = R"~(
+// The page the form was sent from, when it is one of this site; else this folder.
+function form_address()
+{
+    $from = form_text($_SERVER['HTTP_REFERER'] ?? "");
+    $parts = parse_url($from);
+    if (is_array($parts) && isset($parts['scheme'], $parts['host'])
+        && in_array(strtolower($parts['scheme']), array('http', 'https'), true)
+        && strcasecmp($parts['host'] . (isset($parts['port']) ? ':' . $parts['port'] : ''), form_text($_SERVER['HTTP_HOST'] ?? "")) == 0
+        && !preg_match('/[\x00-\x20\x7f]/', $from))
+        return $from;
+    return "./";
+}
+
+)~";
+
+// Both pages' head: the language, the character set, a width that follows
+// the phone's, and a few rules of their own whose colours keep a contrast of
+// more than 4.5:1.
+constexpr std::string_view AccessiblePageStartTemplate = R"~(
+<!DOCTYPE html>
+<html lang="⟦Language⟧">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>⟦Title⟧</title>
+<style>
+body { margin: 0; padding: 1rem; background: #ffffff; color: #1a1a1a; font-family: Verdana, Geneva, sans-serif; line-height: 1.5; }
+main { box-sizing: border-box; max-width: 40rem; margin: 0 auto; overflow-wrap: break-word; }
+h1 { font-size: 1.5rem; margin: 0 0 1rem; }
+dt { font-weight: bold; }
+dd { margin: 0 0 0.75rem; }
+.contact-form-message { white-space: pre-wrap; }
+.contact-form-errors { color: #b3261e; font-weight: bold; }
+a { color: #1a5fb4; }
+a:focus { outline: 3px solid #1a5fb4; outline-offset: 2px; }
+</style>
+</head>
+<body>
+<main>
+)~";
+
+constexpr std::string_view AccessibleSuccessPageTemplate = R"~(
+<h1>Email sent</h1>
+<p>Email was successfully sent⟦SentTo⟧</p>
+<dl>
+<dt>Subject:</dt>
+<dd><?php echo htmlspecialchars($subject1); ?></dd>
+<dt>From:</dt>
+<dd><?php echo htmlspecialchars($_POST['email']); ?></dd>
+<dt>Message:</dt>
+<dd class="contact-form-message"><?php echo htmlspecialchars($message); ?></dd>
+</dl>
+<p><a href="<?php echo htmlspecialchars(form_address()); ?>">Back to the form</a></p>
+</main>
+</body>
+</html>
+<?php
+} else {
+?>
+)~";
+
+constexpr std::string_view AccessibleErrorListStartTemplate = R"~(
+<h1>Email message wasn't sent</h1>
+<p>There was an error with processing the email.</p>
+<p class="contact-form-errors">Errors were:</p>
+<ul>
+<?php
+)~";
+
+constexpr std::string_view AccessibleErrorTemplate = R"~(
+if (⟦Condition⟧)
+    echo "<li>⟦Text⟧</li>\n";
+)~";
+
+constexpr std::string_view AccessibleErrorPageEndTemplate = R"~(
+?>
+</ul>
+<p><a href="<?php echo htmlspecialchars(form_address()); ?>">Back to the form</a></p>
+</main>
+</body>
+</html>
+<?php
+}
+?>
+)~";
+
 // The fields the script requires, in the fixed order name, email, subject,
 // message. The first one is compared with the empty string, each later one is
 // tested for a true value (so "0" counts as empty there). Every posted field
@@ -644,10 +736,58 @@ void AddFieldErrors(LineList& lines, const ContactFormSettings& settings, const 
             appendTemplate(lines, check.errorTemplate, {{"Empty", required.emptyTest(check.field)}});
 }
 
+// The pages in the accessible style: the same answers, the same texts with
+// their spelling put right, in today's HTML.
+void AddAccessiblePages(LineList& lines, const ContactFormSettings& settings, const RequiredFields& required)
+{
+    lines.push_back("?>");
+    appendTemplate(lines, AccessiblePageStartTemplate, {{"Language", settings.PageLanguage}, {"Title", "Email sent"}});
+    appendTemplate(lines, AccessibleSuccessPageTemplate,
+                   {{"SentTo", settings.HideRecipient ? "" : " to: <?php echo htmlspecialchars($to) ?>"}});
+    appendTemplate(lines, AccessiblePageStartTemplate,
+                   {{"Language", settings.PageLanguage}, {"Title", "Contact email error"}});
+    appendTemplate(lines, AccessibleErrorListStartTemplate);
+    const struct {
+        bool required;
+        const char* field;
+        const char* text;
+    } fields[] = {
+        {settings.ValidateName, "name", "Name field is empty"},
+        {settings.ValidateEmail, "email", "Email field is empty"},
+        {settings.ValidateSubject, "subject", "Subject field is empty"},
+        {settings.ValidateMessage, "message", "Message field is empty"},
+    };
+    for (const auto& field : fields)
+        if (field.required)
+            appendTemplate(lines, AccessibleErrorTemplate,
+                           {{"Condition", required.emptyTest(field.field)}, {"Text", field.text}});
+    if (HasHourlyLimit(settings)) {
+        appendTemplate(
+            lines, AccessibleErrorTemplate,
+            {{"Condition", R"(($limited ?? "") === "visitor")"},
+             {"Text", "Too many emails were sent from your address in the last hour, please try again later"}});
+        appendTemplate(
+            lines, AccessibleErrorTemplate,
+            {{"Condition", R"(($limited ?? "") === "all")"},
+             {"Text", "Too many emails were sent through this form in the last hour, please try again later"}});
+        appendTemplate(
+            lines, AccessibleErrorTemplate,
+            {{"Condition", R"(($limited ?? "") === "unchecked")"},
+             {"Text", "The number of emails sent in the last hour could not be checked, please try again later"}});
+    }
+    appendTemplate(lines, AccessibleErrorTemplate,
+                   {{"Condition", "isset($sent)"}, {"Text", "The mail server did not accept the email"}});
+    if (!settings.KeepCopies.empty())
+        appendTemplate(lines, AccessibleErrorTemplate,
+                       {{"Condition", "!empty($kept)"}, {"Text", "Your message was kept and will be read"}});
+    appendTemplate(lines, AccessibleErrorPageEndTemplate);
+}
+
 } // namespace
 
 LineList BuildMailHandlerScript(const ContactFormSettings& settings)
 {
+    const bool accessible = settings.Style == MarkupStyle::Accessible;
     const RequiredFields required(settings);
     LineList lines;
 
@@ -655,6 +795,8 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     if (HasHourlyLimit(settings))
         appendTemplate(lines, HourlyLimitTemplate);
     detail::AddMailDeliveryFunctions(lines, settings);
+    if (accessible)
+        appendTemplate(lines, FormAddressTemplate);
     appendTemplate(lines, FieldReadingTemplate,
                    {{"Fields", PostedFields(settings)}, {"Required", required.condition()}});
     AddRecipient(lines, settings);
@@ -664,6 +806,10 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     appendTemplate(lines, SentStartTemplate);
     if (!settings.ThankYouUrl.empty())
         appendTemplate(lines, RedirectTemplate, {{"Location", PhpString("Location: " + settings.ThankYouUrl)}});
+    if (accessible) {
+        AddAccessiblePages(lines, settings, required);
+        return lines;
+    }
     appendTemplate(lines, SuccessPageTemplate,
                    {{"SentTo", settings.HideRecipient ? "" : " to: <?php echo htmlspecialchars($to) ?>"}});
     AddFieldErrors(lines, settings, required);

@@ -62,7 +62,8 @@ public:
         expectKeys(root, "", {"mode",          "singleAddress", "recipients",       "validate",      "subjectPrefix",
                               "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll", "trustedProxies",
                               "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",      "smtpSecurity",
-                              "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",    "keepCopies"});
+                              "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",    "keepCopies",
+                              "markupStyle",   "pageLanguage"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
@@ -157,6 +158,17 @@ public:
         text(root, "keepCopies", "keepCopies", s.KeepCopies);
         if (auto problem = CheckSmtpValues(s))
             fail(*problem);
+        if (root.contains("markupStyle")) {
+            std::string style;
+            text(root, "markupStyle", "markupStyle", style);
+            const auto named = MarkupStyleNamed(style);
+            if (!named)
+                fail("\"markupStyle\" must be \"classic\" or \"accessible\", not \"" + style + "\"");
+            s.Style = *named;
+        }
+        text(root, "pageLanguage", "pageLanguage", s.PageLanguage);
+        if (auto problem = CheckPageLanguage(s.PageLanguage))
+            fail("\"pageLanguage\" " + *problem);
         return s;
     }
 
@@ -222,6 +234,8 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"smtpPasswordFile", s.SmtpPasswordFile},
         {"smtpCaFile", s.SmtpCaFile},
         {"keepCopies", s.KeepCopies},
+        {"markupStyle", MarkupStyleName(s.Style)},
+        {"pageLanguage", s.PageLanguage},
     };
     return root.dump(2) + "\n";
 }

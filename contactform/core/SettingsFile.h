@@ -10,7 +10,8 @@
 //     "thankYouUrl": "...", "hideRecipient": false,
 //     "smtpHost": "...", "smtpPort": 0, "smtpSecurity": "starttls" | "tls" | "none",
 //     "smtpUser": "...", "smtpPassword": "...", "smtpPasswordFile": "...",
-//     "smtpCaFile": "...", "keepCopies": "..." }
+//     "smtpCaFile": "...", "keepCopies": "...",
+//     "markupStyle": "classic" | "accessible", "pageLanguage": "en" }
 //
 // The mail server's password, when given here, is kept in the file as it is
 // typed, as it is in the script.
@@ -43,7 +44,8 @@ private:
 // SettingsFileError for a file that is not JSON, has a key of the wrong type,
 // an unknown key or mode, or a value the build refuses (a recipient name
 // with a control character or that repeats an earlier one, a bad delivery
-// option); platform::Error ("Cannot open file ...") for a file that cannot
+// option, an unknown markup style or a language that is no language tag);
+// platform::Error ("Cannot open file ...") for a file that cannot
 // be read.
 ContactFormSettings ReadSettingsFile(const std::string& path, const ContactFormSettings& base = {});
 

@@ -450,6 +450,32 @@ std::string PhpServer::log() const
 
 // ---- Browser ----
 
+std::vector<std::string> ValidateHtml(const std::vector<std::string>& files)
+{
+    std::vector<std::string> argv = {"node", WEBTEST_VALIDATE_HTML};
+    argv.insert(argv.end(), files.begin(), files.end());
+    const auto run = testkit::runProcess(argv, {}, {}, std::chrono::seconds(120));
+    const auto answer = nlohmann::json::parse(run.out, nullptr, false);
+    if (run.exitCode != 0 || !answer.is_array())
+        return {"html-validate failed (exit " + std::to_string(run.exitCode) + "): " + run.err + run.out};
+    std::vector<std::string> problems;
+    for (const auto& problem : answer)
+        problems.push_back(problem.value("file", "") + ":" + std::to_string(problem.value("line", 0)) + ":"
+                           + std::to_string(problem.value("column", 0)) + " " + problem.value("rule", "") + ": "
+                           + problem.value("message", ""));
+    return problems;
+}
+
+std::vector<BrowserStep> AxeSteps()
+{
+    return {
+        {"eval", "", testkit::readFile(WEBTEST_AXE_SCRIPT) + "\n;typeof axe"},
+        {"eval", "",
+         "axe.run(document).then(r => JSON.stringify(r.violations.map(v => ({id: v.id, impact: v.impact, help: "
+         "v.help, nodes: v.nodes.map(n => n.target.join(' '))}))))"},
+    };
+}
+
 std::string BrowserEngine()
 {
     const char* engine = std::getenv("SITEKIT_BROWSER");

@@ -160,6 +160,16 @@ struct BrowserResult {
     std::string driverErr;            // the browser's and the driver's standard error
 };
 
+// What html-validate (testing/validate_html.mjs: its recommended, document
+// and a11y rules) finds in the files, one "file:line:column rule: message"
+// each; empty when it finds nothing. A run that fails is one entry saying so.
+std::vector<std::string> ValidateHtml(const std::vector<std::string>& files);
+
+// Two "eval" steps that load axe-core into the page and run all its rules on
+// the whole document; the second gives the violations as a JSON list of
+// {"id", "impact", "help", "nodes": [selector, ...]}, "[]" when there are none.
+std::vector<BrowserStep> AxeSteps();
+
 // The engine the test runs in: SITEKIT_BROWSER ("chromium" or "firefox"), which
 // CTest sets for each registration of a browser test; Chromium without it.
 std::string BrowserEngine();

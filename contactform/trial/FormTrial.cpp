@@ -46,21 +46,26 @@ const std::vector<std::string> PhpSettings = {
     "log_errors=0",
 };
 
+// A page as a site owner would make one, so that the accessible style is
+// tried as a visitor with a screen reader or a phone meets it.
 LineList trialPage(const LineList& markup)
 {
     LineList page = {
         "<!DOCTYPE html>",
-        "<html>",
+        "<html lang=\"en\">",
         "<head>",
         "<meta charset=\"utf-8\">",
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
         "<title>Try the form</title>",
         "</head>",
         "<body>",
+        "<main>",
+        "<h1>Try the form</h1>",
         "<p>This page runs on your own computer. The mails the form sends are not delivered: "
         "Pelmora shows them in its window \"Mails sent by the form\".</p>",
     };
     page.insert(page.end(), markup.begin(), markup.end());
-    page.insert(page.end(), {"</body>", "</html>"});
+    page.insert(page.end(), {"</main>", "</body>", "</html>"});
     return page;
 }
 

@@ -133,6 +133,13 @@ TEST_F(PelmoraCli, OptionsSetWhatTheyName)
              s.SmtpPasswordFile = "/home/site/smtp-password";
          }},
         {{"--keep-copies", "/srv/copies"}, [](auto& s) { s.KeepCopies = "/srv/copies"; }},
+        {{"--markup-style", "accessible"}, [](auto& s) { s.Style = MarkupStyle::Accessible; }},
+        {{"--markup-style", "classic"}, [](auto&) {}},
+        {{"--markup-style", "accessible", "--page-language", "de-CH"},
+         [](auto& s) {
+             s.Style = MarkupStyle::Accessible;
+             s.PageLanguage = "de-CH";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -157,9 +164,13 @@ TEST_F(PelmoraCli, SettingsFileFirstThenOptions)
         "honeypot": true,
         "maxPerHour": 3,
         "thankYouUrl": "https://site.example/thanks.html",
-        "hideRecipient": true
+        "hideRecipient": true,
+        "markupStyle": "accessible",
+        "pageLanguage": "fr"
     })");
     ContactFormSettings expected = StartSettings(script);
+    expected.Style = MarkupStyle::Accessible;
+    expected.PageLanguage = "fr";
     expected.SenderAddress = "forms@site.example";
     expected.Honeypot = expected.HideRecipient = true;
     expected.MaxPerHour = 3;
@@ -180,9 +191,10 @@ TEST_F(PelmoraCli, SettingsFileFirstThenOptions)
     expected.SenderAddress = "cli@site.example";
     expected.MaxPerHour = 0;
     expected.ThankYouUrl = "http://site.example/";
+    expected.Style = MarkupStyle::Classic;
     ExpectBuilt(Run({"--script", script, "--settings", full, "--to", "cli@example.org", "--require", "name", "--prefix",
                      "[cli]", "--sender", "cli@site.example", "--max-per-hour", "0", "--thank-you-url",
-                     "http://site.example/"}),
+                     "http://site.example/", "--markup-style", "classic"}),
                 expected, false);
 
     // Keys left out keep the window's start values.
@@ -275,6 +287,11 @@ TEST_F(PelmoraCli, MalformedSettingsFileIsNamedAndNothingWritten)
         {R"({"smtpCaFile": 1})", R"("smtpCaFile" must be a text)"},
         {R"({"keepCopies": "/srv/\u0000"})", R"("keepCopies" holds a control character)"},
         {R"({"smtpPassword": "a", "smtpPasswordFile": "/b"})", SmtpPasswordTwiceRefusal},
+        {R"({"markupStyle": "modern"})", R"("markupStyle" must be "classic" or "accessible", not "modern")"},
+        {R"({"markupStyle": true})", R"("markupStyle" must be a text)"},
+        {R"({"pageLanguage": "en_GB"})",
+         R"("pageLanguage" must be a language tag such as en, de or pt-BR, not "en_GB")"},
+        {R"({"pageLanguage": "\"><script>"})", R"("pageLanguage" must be a language tag)"},
         {R"({"recipients": [{"name": "Sales\r\n", "address": "a"}]})",
          R"(The name of recipient 1, "Sales\r\n", holds a control character)"},
         {R"({"recipients": [{"name": "A", "address": "a"}, {"name": "B\u0000", "address": "b"}]})",
@@ -316,6 +333,8 @@ TEST_F(PelmoraCli, BadOptionValuesAreNamedAndNothingWritten)
         {{"--max-per-hour", "1.5"}, "--max-per-hour: must be a whole number, not \"1.5\"\n"},
         {{"--thank-you-url", "ftp://site.example/"}, "--thank-you-url: must be an http:// or https:// address"},
         {{"--thank-you-url", "thanks.html"}, "--thank-you-url: must be an http:// or https:// address"},
+        {{"--markup-style", "Accessible"}, "--markup-style: must be classic or accessible, not \"Accessible\"\n"},
+        {{"--page-language", ""}, "--page-language: must be a language tag such as en, de or pt-BR, not \"\"\n"},
         {{"--recipient", "Sales", "a@example.org", "--recipient", "Sales", "b@example.org"},
          "--recipient: The name of recipient 2, \"Sales\", is also the name of recipient 1."},
         {{"--recipient", "Sa\nles", "a@example.org"},
@@ -410,6 +429,7 @@ TEST_F(PelmoraCli, HelpExplainsEveryOptionAndTheSettingsFile)
                              "\"mode\"",          "\"singleAddress\"",  "\"recipients\"",     "\"validate\"",
                              "\"subjectPrefix\"", "\"senderAddress\"",  "\"honeypot\"",       "\"maxPerHour\"",
                              "\"thankYouUrl\"",   "\"hideRecipient\"",  "you@example.com",    "[webform]",
+                             "--markup-style",    "--page-language",    "\"markupStyle\"",    "\"pageLanguage\"",
                              "standard output"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     EXPECT_FALSE(fileExists(script));

@@ -3,6 +3,7 @@
 // the generated code if they were not escaped.
 
 #include "contactform/core/ContactForm.h"
+#include "platform/LineList.h"
 
 #include <gtest/gtest.h>
 
@@ -662,4 +663,105 @@ TEST(CheckDeliveryOptions, AcceptOnlyWhatTheScriptCanUse)
     EXPECT_EQ(CheckMaxPerHour(2147483647), std::nullopt);
     EXPECT_EQ(CheckMaxPerHour(-1), "must be 0 (no limit) or more");
     EXPECT_EQ(CheckMaxPerHour(2147483648), "must be at most 2147483647");
+}
+
+TEST(CheckPageLanguage, TakesLanguageTagsOnly)
+{
+    for (const char* good : {"en", "de-CH", "pt-BR", "sr-Latn-RS", "gsw", "EN-gb"})
+        EXPECT_EQ(CheckPageLanguage(good), std::nullopt) << good;
+    for (const char* bad : {"", "e", "english", "en-", "en_GB", "-en", "en--GB", "en-abcdefghi", "en\"x", "de CH"})
+        EXPECT_EQ(CheckPageLanguage(bad),
+                  std::string("must be a language tag such as en, de or pt-BR, not \"") + bad + "\"")
+            << bad;
+}
+
+// ---- the accessible style ----
+
+// Every field's caption stands in a label tied to the field, a field the
+// script requires carries `required` and one it does not says so, and no
+// element of the form is styled inline.
+TEST(AccessibleFormMarkup, EachFieldHasItsLabelAndSaysWhetherItIsRequired)
+{
+    ContactFormSettings s = ListSettings({{"Sales", "s@example.com"}, {R"(R&D "lab")", "r@example.com"}});
+    s.Style = MarkupStyle::Accessible;
+    s.ValidateName = s.ValidateMessage = false;
+    const LineList lines = BuildContactFormMarkup(s);
+    const std::string text = platform::joinLines(lines);
+
+    const struct {
+        const char* label;
+        const char* control;
+    } fields[] = {
+        {R"(<label for="contact-form-sendto">Send to:</label>)", R"(<select id="contact-form-sendto" name="sendto">)"},
+        {R"(<label for="contact-form-name">Your Name: <span class="contact-form-note">(optional)</span></label>)",
+         R"(<input type="text" id="contact-form-name" name="name" autocomplete="name">)"},
+        {R"(<label for="contact-form-email">Your E-mail Address:</label>)",
+         R"(<input type="email" id="contact-form-email" name="email" autocomplete="email" required>)"},
+        {R"(<label for="contact-form-subject">Subject:</label>)",
+         R"(<input type="text" id="contact-form-subject" name="subject" required>)"},
+        {R"(<label for="contact-form-message">Message: <span class="contact-form-note">(optional)</span></label>)",
+         R"(<textarea id="contact-form-message" name="message" rows="10"></textarea>)"},
+    };
+    for (const auto& field : fields) {
+        const size_t label = IndexOf(lines, field.label);
+        ASSERT_LT(label + 1, lines.size()) << field.label;
+        EXPECT_EQ(lines[label + 1], field.control);
+    }
+    EXPECT_NE(IndexOf(lines, R"(<option selected value="Sales">Sales</option>)"), lines.size());
+    EXPECT_NE(IndexOf(lines, R"(<option value="R&amp;D &quot;lab&quot;">R&amp;D &quot;lab&quot;</option>)"),
+              lines.size());
+    EXPECT_NE(
+        IndexOf(lines, R"(<form class="contact-form" method="post" action="contact.php" accept-charset="UTF-8">)"),
+        lines.size());
+    EXPECT_EQ(lines.front(), "<style>");
+    EXPECT_EQ(lines.back(), "</form>");
+    for (const char* old : {"style=\"", "<font", "<br", "<p>", "size=", "cols=", "<input type=\"submit\""})
+        EXPECT_EQ(text.find(old), std::string::npos) << old;
+    EXPECT_EQ(text.find("s@example.com"), std::string::npos);
+    EXPECT_EQ(text.find(R"(class="contact-form-trap")"), std::string::npos) << "a trap field without the honeypot";
+}
+
+TEST(AccessibleFormMarkup, HoneypotIsLabelledHiddenAndOutOfTheTabOrder)
+{
+    ContactFormSettings s = StartSettings();
+    s.Style = MarkupStyle::Accessible;
+    s.Honeypot = true;
+    const LineList lines = BuildContactFormMarkup(s);
+    const size_t trap = IndexOf(lines, R"(<div class="contact-form-trap" aria-hidden="true">)");
+    ASSERT_LT(trap + 3, lines.size());
+    EXPECT_EQ(
+        Slice(lines, trap + 1, trap + 4),
+        (LineList{
+            R"(<label for="contact-form-website">Leave this field empty</label>)",
+            R"(<input type="text" id="contact-form-website" name="website" value="" tabindex="-1" autocomplete="off">)",
+            "</div>"}));
+    EXPECT_LT(trap, IndexOf(lines, R"(<button type="submit">send</button>)"));
+}
+
+// The style changes the markup and the script's pages, nothing the script
+// does before them: the classic script is the accessible one's start.
+TEST(AccessibleMailHandlerScript, SameHandlingOtherPages)
+{
+    ContactFormSettings s = ListSettings({{"Sales", "s@example.com"}});
+    s.Honeypot = true;
+    s.MaxPerHour = 3;
+    const LineList classic = BuildMailHandlerScript(s);
+    s.Style = MarkupStyle::Accessible;
+    s.PageLanguage = "de-CH";
+    const LineList accessible = BuildMailHandlerScript(s);
+
+    const size_t classicPages = IndexOf(classic, "<html>") - 2; // "?>", ""
+    const size_t helper = IndexOf(accessible, "function form_address()") - 1;
+    const size_t accessiblePages = IndexOf(accessible, "<!DOCTYPE html>") - 1; // "?>"
+    ASSERT_LT(accessiblePages, accessible.size());
+    EXPECT_EQ(Slice(accessible, 0, helper), Slice(classic, 0, helper));
+    const size_t helperEnd = IndexOf(
+        accessible, "foreach (array('name', 'email', 'subject', 'message', 'sendto', 'website') as $field)");
+    EXPECT_EQ(Slice(accessible, helperEnd, accessiblePages), Slice(classic, helper, classicPages));
+    EXPECT_EQ(std::count(accessible.begin(), accessible.end(), "<html lang=\"de-CH\">"), 2);
+    const std::string pages = platform::joinLines(Slice(accessible, accessiblePages, accessible.size()));
+    for (const char* text : {"Email was successfully sent to: ", "Name field is empty", "Errors were:",
+                             "Too many emails were sent from your address in the last hour, please try again later",
+                             "The mail server did not accept the email", "Back to the form"})
+        EXPECT_NE(pages.find(text), std::string::npos) << text;
 }

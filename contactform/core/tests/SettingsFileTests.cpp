@@ -31,6 +31,8 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
     s.SmtpPassword = R"(p"a$s\s?>w ö)";
     s.SmtpCaFile = "/etc/ssl/site ca.pem";
     s.KeepCopies = "../copies";
+    s.Style = MarkupStyle::Accessible;
+    s.PageLanguage = "de-CH";
 
     const std::string path = folder.file("site.json");
     WriteSettingsFile(path, s);
@@ -77,7 +79,9 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
   "smtpPassword": "",
   "smtpPasswordFile": "",
   "smtpCaFile": "",
-  "keepCopies": ""
+  "keepCopies": "",
+  "markupStyle": "classic",
+  "pageLanguage": "en"
 }
 )");
 }

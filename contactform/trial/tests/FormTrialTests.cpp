@@ -112,6 +112,25 @@ TEST_F(TrialTest, StartingAgainReplacesTheRunningServer)
     EXPECT_TRUE(QFileInfo::exists(trial.folder()));
 }
 
+// The trial builds the style the settings name: in the accessible one its
+// page holds the accessible form and passes the validator, and the script
+// answers with the accessible pages.
+TEST_F(TrialTest, TriesTheMarkupStyleOfTheSettings)
+{
+    ContactFormSettings settings;
+    settings.Style = MarkupStyle::Accessible;
+    ASSERT_TRUE(startAndWait(settings)) << failure.toStdString();
+    const auto page = webtest::HttpPost(port(), "/index.html", {});
+    EXPECT_NE(page.body.find(R"(<label for="contact-form-email">Your E-mail Address:</label>)"), std::string::npos)
+        << page.body;
+    testkit::TempDir dir;
+    testkit::writeFile(dir.file("index.html"), page.body);
+    EXPECT_EQ(webtest::ValidateHtml({dir.file("index.html")}), std::vector<std::string>{});
+
+    const auto answer = webtest::HttpPost(port(), "/contact.php", {{"email", "anne@example.com"}});
+    EXPECT_NE(answer.body.find("<li>Name field is empty</li>"), std::string::npos) << answer.body;
+}
+
 TEST_F(TrialTest, WithoutPhpSaysWhatToInstall)
 {
     system.onFindInPath = [](const std::string&) { return std::string(); };
