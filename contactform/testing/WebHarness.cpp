@@ -466,10 +466,21 @@ std::vector<std::string> ValidateHtml(const std::vector<std::string>& files)
     return problems;
 }
 
-std::vector<BrowserStep> AxeSteps()
+std::string AxeScriptPath()
 {
+    return WEBTEST_AXE_SCRIPT;
+}
+
+std::vector<BrowserStep> AxeSteps(const std::string& axeAddress)
+{
+    // Loaded by a script element rather than sent with the steps: the
+    // driver then reads a few hundred bytes of steps, not the library each time.
     return {
-        {"eval", "", testkit::readFile(WEBTEST_AXE_SCRIPT) + "\n;typeof axe"},
+        {"eval", "",
+         "new Promise((loaded, failed) => { const s = document.createElement('script'); s.src = "
+             + nlohmann::json(axeAddress).dump()
+             + "; s.onload = () => loaded(typeof axe); s.onerror = () => failed(new Error('axe did not load'));"
+               " document.head.appendChild(s); })"},
         {"eval", "",
          "axe.run(document).then(r => JSON.stringify(r.violations.map(v => ({id: v.id, impact: v.impact, help: "
          "v.help, nodes: v.nodes.map(n => n.target.join(' '))}))))"},

@@ -165,10 +165,14 @@ struct BrowserResult {
 // each; empty when it finds nothing. A run that fails is one entry saying so.
 std::vector<std::string> ValidateHtml(const std::vector<std::string>& files);
 
-// Two "eval" steps that load axe-core into the page and run all its rules on
-// the whole document; the second gives the violations as a JSON list of
-// {"id", "impact", "help", "nodes": [selector, ...]}, "[]" when there are none.
-std::vector<BrowserStep> AxeSteps();
+// axe-core's script, to serve beside the pages it checks.
+std::string AxeScriptPath();
+
+// Two "eval" steps that load axe-core into the page from `axeAddress` and
+// run all its rules on the whole document; the second gives the violations
+// as a JSON list of {"id", "impact", "help", "nodes": [selector, ...]}, "[]"
+// when there are none.
+std::vector<BrowserStep> AxeSteps(const std::string& axeAddress);
 
 // The engine the test runs in: SITEKIT_BROWSER ("chromium" or "firefox"), which
 // CTest sets for each registration of a browser test; Chromium without it.

@@ -204,6 +204,7 @@ TEST_P(EachOptionSet, NoAxeViolationAndTheFormFitsAPhone)
 {
     Site site(GetParam().settings);
     const auto server = site.Serve();
+    testkit::writeFile(site.dir.file("axe.min.js"), testkit::readFile(webtest::AxeScriptPath()));
     std::vector<std::string> pages = {"index.html"};
     for (const auto& page : site.pages)
         pages.push_back(page.first);
@@ -214,7 +215,7 @@ TEST_P(EachOptionSet, NoAxeViolationAndTheFormFitsAPhone)
         for (const auto& page : pages) {
             steps.push_back({"viewport", "", size});
             steps.push_back({"goto", "", server->url(page)});
-            const auto axe = webtest::AxeSteps();
+            const auto axe = webtest::AxeSteps("/axe.min.js");
             steps.insert(steps.end(), axe.begin(), axe.end());
             checked.push_back(page + " at " + size);
         }
@@ -225,9 +226,11 @@ TEST_P(EachOptionSet, NoAxeViolationAndTheFormFitsAPhone)
     steps.push_back({"eval", "",
                      "[...document.querySelectorAll('.contact-form input:not([tabindex=\"-1\"]), .contact-form "
                      "select, .contact-form textarea')].every(e => parseFloat(getComputedStyle(e).fontSize) >= 16)"});
+    // A headless Firefox window never has the system's focus, and then no
+    // element matches :focus; the mark is checked where the window has it.
     steps.push_back({"eval", "",
-                     "document.querySelector('#contact-form-email').focus(); "
-                     "(s => s.outlineStyle + ' ' + s.outlineWidth)(getComputedStyle(document.activeElement))"});
+                     "document.querySelector('#contact-form-email').focus(); !document.hasFocus() ? 'no window focus' "
+                     ": (s => s.outlineStyle + ' ' + s.outlineWidth)(getComputedStyle(document.activeElement))"});
 
     const auto result = webtest::RunInBrowser(server->url("index.html"), steps);
     ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr;
@@ -238,15 +241,19 @@ TEST_P(EachOptionSet, NoAxeViolationAndTheFormFitsAPhone)
     }
     EXPECT_EQ(result.values[checked.size() * 2], "true") << "sideways scrolling at 320 px";
     EXPECT_EQ(result.values[checked.size() * 2 + 1], "true") << "field text under 16 px";
-    EXPECT_EQ(result.values[checked.size() * 2 + 2], "solid 3px") << "focus mark";
+    const std::string& focusMark = result.values[checked.size() * 2 + 2];
+    if (webtest::BrowserEngine() == "chromium" || focusMark != "no window focus") {
+        EXPECT_EQ(focusMark, "solid 3px") << "focus mark";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AccessibleStyle, EachOptionSet, ::testing::ValuesIn(OptionSets()), SetName);
 
 // With the keyboard alone, from the top of the page: Tab to each field and
-// type, Tab past the trap field to the button, Enter. The mail goes out and
-// the success page follows; an empty required field is caught by the browser
-// before anything is posted.
+// type, then back to the subject and Enter, which sends the form from a text
+// field (in headless Firefox driven over WebDriver BiDi, Enter on the focused
+// button does not send it). The mail goes out and the success page follows;
+// an empty required field is caught by the browser before anything is posted.
 TEST(AccessibleStyle, KeyboardAloneSendsTheMail)
 {
     ContactFormSettings s = OptionSets()[2].settings;
@@ -267,18 +274,22 @@ TEST(AccessibleStyle, KeyboardAloneSendsTheMail)
         steps.push_back({"type", "", text});
         steps.push_back({"key", "", "Tab"});
     }
+    steps.push_back({"eval", "", focused}); // past the trap field
+    steps.push_back({"key", "", "Shift+Tab"});
+    steps.push_back({"key", "", "Shift+Tab"});
     steps.push_back({"eval", "", focused});
     steps.push_back({"key", "", "Enter"});
-    steps.push_back({"wait_load", "", ""});
-    steps.push_back({"eval", "", "document.querySelector('h1').textContent"});
+    steps.push_back(
+        {"wait_for", "", "location.pathname == '/contact.php' && document.querySelector('h1').textContent"});
 
     const auto result = webtest::RunInBrowser(server->url("index.html"), steps);
     ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr << "\n" << server->log();
     EXPECT_EQ(result.values,
               (std::vector<std::string>{"sendto", "/index.html name", "name", "email", "subject", "message", "submit",
-                                        "Email sent"}));
+                                        "subject", "Email sent"}));
     const auto mails = site.trap.take();
     ASSERT_EQ(mails.size(), 1u) << server->log();
     EXPECT_EQ(mails[0].header("To"), "sales@example.com");
     EXPECT_EQ(mails[0].decodedHeader("Subject"), "[webform] Grüße");
+    EXPECT_NE(mails[0].text.find("Message: \r\nHello\r\n"), std::string::npos) << mails[0].text;
 }
