@@ -223,6 +223,9 @@ ContactFormSettings TForm1::settingsFromControls() const
     settings.SmtpPasswordFile = mailServer_.SmtpPasswordFile;
     settings.SmtpCaFile = mailServer_.SmtpCaFile;
     settings.KeepCopies = mailServer_.KeepCopies;
+    // No control of their own yet: kept as the opened settings file gave them.
+    settings.Style = mailServer_.Style;
+    settings.PageLanguage = mailServer_.PageLanguage;
     return settings;
 }
 

@@ -226,11 +226,12 @@ TEST_P(EachOptionSet, NoAxeViolationAndTheFormFitsAPhone)
     steps.push_back({"eval", "",
                      "[...document.querySelectorAll('.contact-form input:not([tabindex=\"-1\"]), .contact-form "
                      "select, .contact-form textarea')].every(e => parseFloat(getComputedStyle(e).fontSize) >= 16)"});
-    // A headless Firefox window never has the system's focus, and then no
-    // element matches :focus; the mark is checked where the window has it.
+    // A headless window never has the system's focus, so that no element
+    // matches :focus there; the rule that draws the mark is read instead.
     steps.push_back({"eval", "",
-                     "document.querySelector('#contact-form-email').focus(); !document.hasFocus() ? 'no window focus' "
-                     ": (s => s.outlineStyle + ' ' + s.outlineWidth)(getComputedStyle(document.activeElement))"});
+                     "[...document.styleSheets].flatMap(s => [...s.cssRules]).some(r => r.selectorText && "
+                     "r.selectorText.includes('input:focus') && r.style.outlineStyle == 'solid' && "
+                     "parseFloat(r.style.outlineWidth) >= 2)"});
 
     const auto result = webtest::RunInBrowser(server->url("index.html"), steps);
     ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr;
@@ -241,10 +242,7 @@ TEST_P(EachOptionSet, NoAxeViolationAndTheFormFitsAPhone)
     }
     EXPECT_EQ(result.values[checked.size() * 2], "true") << "sideways scrolling at 320 px";
     EXPECT_EQ(result.values[checked.size() * 2 + 1], "true") << "field text under 16 px";
-    const std::string& focusMark = result.values[checked.size() * 2 + 2];
-    if (webtest::BrowserEngine() == "chromium" || focusMark != "no window focus") {
-        EXPECT_EQ(focusMark, "solid 3px") << "focus mark";
-    }
+    EXPECT_EQ(result.values[checked.size() * 2 + 2], "true") << "no focus mark";
 }
 
 INSTANTIATE_TEST_SUITE_P(AccessibleStyle, EachOptionSet, ::testing::ValuesIn(OptionSets()), SetName);

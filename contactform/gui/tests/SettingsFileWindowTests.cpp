@@ -86,7 +86,8 @@ TEST_F(SettingsFiles, OpeningReplacesEverySettingAndTheListAndRebuildsTheSummary
                       { "name": "Service", "address": "help@example.com" } ],
       "validate": { "name": false, "email": true, "subject": false, "message": true },
       "subjectPrefix": "[shop]", "senderAddress": "forms@shop.example", "honeypot": true,
-      "maxPerHour": 3, "thankYouUrl": "https://shop.example/thanks.html", "hideRecipient": true })");
+      "maxPerHour": 3, "thankYouUrl": "https://shop.example/thanks.html", "hideRecipient": true,
+      "markupStyle": "accessible", "pageLanguage": "fr" })");
     open(path("all.json"));
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
 
@@ -102,6 +103,8 @@ TEST_F(SettingsFiles, OpeningReplacesEverySettingAndTheListAndRebuildsTheSummary
     expected.MaxPerHour = 3;
     expected.ThankYouUrl = "https://shop.example/thanks.html";
     expected.HideRecipient = true;
+    expected.Style = MarkupStyle::Accessible;
+    expected.PageLanguage = "fr";
     EXPECT_EQ(form1.settingsFromControls(), expected);
     EXPECT_FALSE(in1("Edit1")->isEnabled());
     EXPECT_TRUE(in1("SpeedButton1")->isEnabled());
