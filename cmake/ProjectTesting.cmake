@@ -75,10 +75,3 @@ function(add_python_test name)
     ENVIRONMENT "${environment}"
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/${T_SCRIPT} ${T_ARGS})
 endfunction()
-
-# sitekit_seal_executable(<target>): see SealExecutable.cmake.
-function(sitekit_seal_executable target)
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -P ${PROJECT_SOURCE_DIR}/cmake/SealExecutable.cmake
-    VERBATIM)
-endfunction()

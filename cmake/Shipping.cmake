@@ -1,24 +1,29 @@
-# sitekit_ship_executable(<target> [SEALED]): a program that is installed into
-# bin/ and packaged.
+# sitekit_ship_executable(<target> [SEALED] [COMPONENT <package>]): a program
+# that is installed into bin/ and packaged, by default in the package sitekit.
 #
-# Its debug information is moved at link time into <file>.debug beside it, and
-# the executable keeps only a link to that file (.gnu_debuglink), so debuggers
-# still find the symbols in the build tree. This runs before the program is
-# sealed (SEALED: see SealExecutable.cmake), because the branding layout reads
-# the very end of the file and must see the file as it ships.
+# Its debug information and symbol table are moved at link time into
+# <file>.debug beside it, and the executable keeps only a link to that file
+# (.gnu_debuglink), so debuggers still find the symbols in the build tree.
+# This runs before the program is sealed (SEALED: see SealExecutable.cmake),
+# because the branding layout reads the very end of the file and must see the
+# file as it ships. With SITEKIT_KEEP_DEBUG_INFO the program stays as linked,
+# for a distribution's own stripping.
 function(sitekit_ship_executable target)
-  cmake_parse_arguments(S "SEALED" "" "" ${ARGN})
-  if(CMAKE_OBJCOPY)
+  cmake_parse_arguments(S "SEALED" "COMPONENT" "" ${ARGN})
+  if(NOT S_COMPONENT)
+    set(S_COMPONENT sitekit)
+  endif()
+  if(CMAKE_OBJCOPY AND NOT SITEKIT_KEEP_DEBUG_INFO)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
-      COMMAND ${CMAKE_OBJCOPY} --strip-debug --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug
-              $<TARGET_FILE:${target}>
+      COMMAND ${CMAKE_OBJCOPY} --strip-all --remove-section=.comment --remove-section=.note
+              --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug $<TARGET_FILE:${target}>
       VERBATIM)
   endif()
   if(S_SEALED)
     sitekit_seal_executable(${target})
   endif()
-  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${S_COMPONENT})
 endfunction()
 
 # sitekit_add_program_icon(<target> <desktop id>): the PNG sizes of the
@@ -34,4 +39,11 @@ function(sitekit_add_program_icon target id)
     list(APPEND files ${icons}/${png})
   endforeach()
   qt_add_resources(${target} ${target}_icons PREFIX /icons FILES ${files})
+endfunction()
+
+# sitekit_seal_executable(<target>): see SealExecutable.cmake.
+function(sitekit_seal_executable target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DFILE=$<TARGET_FILE:${target}> -P ${PROJECT_SOURCE_DIR}/cmake/SealExecutable.cmake
+    VERBATIM)
 endfunction()

@@ -8,6 +8,7 @@
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -89,6 +90,32 @@ protected:
     }
 };
 
+// Workaround: Qt's X11 plug-in has no call that names a window's class
+// (WM_CLASS), by which docks and the start-up notice find the desktop entry
+// (StartupWMClass). It takes the instance part from RESOURCE_NAME when the
+// first window is made (the class part is the application name, which a
+// branding changes), so the program sets it to its desktop id until then, and
+// the programs it starts later do not inherit it.
+bool& resourceNameSet()
+{
+    static bool set = false;
+    return set;
+}
+
+void nameWindowClass(const QString& desktopId)
+{
+    if (qEnvironmentVariableIsSet("RESOURCE_NAME"))
+        return;
+    qputenv("RESOURCE_NAME", desktopId.toUtf8());
+    resourceNameSet() = true;
+}
+
+void windowClassNamed()
+{
+    if (std::exchange(resourceNameSet(), false))
+        qunsetenv("RESOURCE_NAME");
+}
+
 } // namespace
 
 std::optional<int> StartProgram(int argc, char** argv, const ProgramIdentity& program)
@@ -116,6 +143,7 @@ void SetUpApplication(const ProgramIdentity& program)
     if (program.designFont)
         QApplication::setFont(program.designFont());
     UseDesktopIdentity(program.desktopId);
+    nameWindowClass(program.desktopId);
 }
 
 int RunMainWindow(QWidget& mainWindow, const QString& linkAddress)
@@ -123,6 +151,7 @@ int RunMainWindow(QWidget& mainWindow, const QString& linkAddress)
     if (platform::services().quitRequested())
         return 0;
     mainWindow.show();
+    windowClassNamed();
     MainWindowShown(mainWindow, linkAddress);
     return QApplication::exec();
 }
@@ -176,6 +205,10 @@ void MainWindowShown(QWidget& window, const QString& linkAddress)
             line.insert(QStringLiteral("bannerScaled"), banner->hasScaledContents());
         }
         appendReport(line);
+    }
+    if (const QString name = qEnvironmentVariable("SITEKIT_CLICK"); !name.isEmpty()) {
+        if (auto* button = window.findChild<QAbstractButton*>(name))
+            button->click();
     }
     if (qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_SHOW") == 1)
         EndAfterFirstFrame(window);

@@ -51,6 +51,8 @@ bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& progr
 //                              heading, arguments, icon sizes) and one for
 //                              every message box, which is then answered
 //                              with OK so that nothing waits for a user
+//   SITEKIT_CLICK=<name>       clicks the main window's button of that object
+//                              name once the window is shown
 //   SITEKIT_EXIT_AFTER_SHOW=1  ends the program once its window's first frame is drawn,
 //                              printing "first frame <monotonic ns>" on stdout
 //   SITEKIT_EXIT_AFTER_MS=<n>  ends it n milliseconds after that

@@ -9,6 +9,7 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 
+#include "ProgramInfo.h"
 #include "Services.h"
 
 namespace platform::dialogs {
@@ -28,13 +29,13 @@ QString withDefaultSuffix(const QString& path, const QString& suffix)
     return path + "." + suffix;
 }
 
-void showBox(QWidget* parent, const QString& title, const QString& text)
+void showBox(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon = QMessageBox::Critical)
 {
     if (auto* s = script()) {
-        s->boxes.push_back({title, text, QMessageBox::Critical});
+        s->boxes.push_back({title, text, icon});
         return;
     }
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
     box.exec();
 }
 
@@ -81,11 +82,13 @@ QString filterText(const FileFilter& filter)
     return filter.display.contains('(') ? filter.display : filter.display + " (" + filter.pattern + ")";
 }
 
-// An installed program's folder (/usr/bin) is no place to offer for saving:
-// the user could not write there anyway.
+// An installed program's folder (/usr/bin, ~/.local/bin) is no place to
+// offer for saving, even to a user who may write there.
 QString startFolder(const SaveFileOptions& options)
 {
     const QFileInfo proposed(options.proposedPath);
+    if (!proposed.isAbsolute() && platform::isInstalledProgram())
+        return QDir::homePath();
     const QString folder = proposed.isAbsolute() ? proposed.absolutePath() : QDir::currentPath();
     if (platform::services().mayWrite(QFile::encodeName(folder).toStdString()))
         return folder;
@@ -202,12 +205,26 @@ void showError(QWidget* parent, const QString& text)
     showBox(parent, QStringLiteral("Error"), text);
 }
 
-void showApplicationError(QWidget* parent, const QString& text)
+namespace {
+
+QString applicationTitle()
 {
     QString title = QApplication::applicationDisplayName();
     if (title.isEmpty())
         title = QApplication::applicationName();
-    showBox(parent, title, text);
+    return title;
+}
+
+} // namespace
+
+void showApplicationError(QWidget* parent, const QString& text)
+{
+    showBox(parent, applicationTitle(), text);
+}
+
+void showApplicationNotice(QWidget* parent, const QString& text)
+{
+    showBox(parent, applicationTitle(), text, QMessageBox::Information);
 }
 
 namespace testing {

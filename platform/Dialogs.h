@@ -52,6 +52,9 @@ void showError(QWidget* parent, const QString& text);
 
 // A failure no handler expects: titled with the application title.
 void showApplicationError(QWidget* parent, const QString& text);
+// The same box with the information icon: something the user should know
+// that went well.
+void showApplicationNotice(QWidget* parent, const QString& text);
 
 // Runs an event handler's body; an exception that escapes it is shown in the
 // application's error box and the program goes on.

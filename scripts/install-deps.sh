@@ -17,7 +17,8 @@ packages=(
   xdg-utils fonts-dejavu-core
   fonts-liberation2
   python3 python3-aiosmtpd openssl
-  desktop-file-utils appstream help2man dpkg-dev
+  desktop-file-utils appstream scdoc dpkg-dev lintian man-db
+  qt6-l10n-tools qt6-translations-l10n locales
 )
 
 # Node.js and npm for the browser driver; a machine may have them from

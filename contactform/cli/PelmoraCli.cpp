@@ -3,6 +3,7 @@
 #include "contactform/core/ContactForm.h"
 #include "contactform/core/SettingsFile.h"
 #include "platform/LineList.h"
+#include "platform/ProgramInfo.h"
 #include "platform/Services.h"
 
 #include <CLI/CLI.hpp>
@@ -187,6 +188,7 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                  "visitors send.",
                  "pelmora-cli"};
     app.footer(HelpFooter());
+    app.set_version_flag("--version", std::string("pelmora-cli ") + platform::kVersion);
 
     std::string scriptPath, markupPath, settingsPath, to, requireList, prefix, sender, maxPerHour, thankYouUrl,
         markupStyle, pageLanguage;

@@ -7,6 +7,7 @@
 
 #include "exestore/branding/Banner.h"
 #include "platform/Jpeg.h"
+#include "platform/ProgramInfo.h"
 
 #include <CLI/CLI.hpp>
 
@@ -133,8 +134,10 @@ int show(const std::string& exe)
 int main(int argc, char** argv)
 {
     CLI::App app{"Brands a copy of Pelmora or Ombrisk: banner picture, title, link caption and link address.\n"
-                 "The banner and the texts are appended to the program file; the program reads them at start."};
+                 "The banner and the texts are appended to the program file; the program reads them at start.",
+                 "exebrand"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("exebrand ") + platform::kVersion);
 
     BrandOptions o;
     CLI::App* brandCommand = app.add_subcommand(

@@ -4,6 +4,7 @@
 #include "exestore/store/ExeStore.h"
 #include "exestore/store/StartupProtocol.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgramInfo.h"
 #include "platform/Services.h"
 
 #include <QCoreApplication>
@@ -148,11 +149,29 @@ std::optional<QString> BannerFileToEmbed()
 
 void EmbedBannerFromFile(const QString& fileName)
 {
-    // The start-up protocol made the executable's folder current, so a
-    // relative name resolves there.
-    const std::string name = QFile::encodeName(fileName).toStdString();
+    // A relative name is relative to the folder the user started the program
+    // in, not to the program's own folder, which the start-up protocol made
+    // current.
+    const std::string name = platform::fromStartFolder(QFile::encodeName(fileName).toStdString());
     const Bytes picture = ReadWholeFile(name, kMaxBannerBytes);
-    StoreImageSection(kBannerSection, ScrambledBanner(picture, "\"" + platform::absolutePath(name) + "\""));
+    const Bytes banner = ScrambledBanner(picture, "\"" + platform::absolutePath(name) + "\"");
+    auto& sys = platform::services();
+    if (platform::isInstalledProgram()) {
+        const std::string copy = StoreSectionInUsersCopy(kBannerSection, banner);
+        platform::dialogs::showApplicationNotice(
+            nullptr,
+            QCoreApplication::translate("exestore::gui",
+                                        "This program is installed and is never changed. "
+                                        "The banner was stored in your own copy of it, "
+                                        "\"%1\", which runs from now on when you start "
+                                        "the program.")
+                .arg(QFile::decodeName(copy.c_str())));
+        sys.startProgram(copy, "");
+        sys.requestQuit();
+        QCoreApplication::exit(0);
+        return;
+    }
+    StoreImageSection(kBannerSection, banner);
     RestartThroughSwap();
     // The swap copy waits for this process's file: end the event loop now,
     // before another timer or user event is handled.

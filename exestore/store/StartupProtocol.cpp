@@ -2,6 +2,8 @@
 
 #include "ExeStore.h"
 
+#include "platform/ProgramInfo.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -89,54 +91,114 @@ Bytes refreshedCopy(const Bytes& oldCopy)
     return Bytes(program) + oldCopy.substr(oldProgram);
 }
 
+// Where a program runs from when its own file may not be changed.
+struct UsersCopy {
+    std::string root, folder, path;
+};
+
+UsersCopy usersCopyOf(const std::string& exeName)
+{
+    const std::string root = WindowsDriveRoot();
+    const std::string folder = joinPath(root, exeName);
+    return {root, folder, joinPath(folder, exeName)};
+}
+
+// The per-user copy runs as this user, so it is trusted only when nobody else
+// can have put it there: the copy and its folders must be this user's and
+// writable by nobody else. `why` says why the program runs from a copy.
+void makeTrustedFolders(const UsersCopy& copy, const std::string& why)
+{
+    auto& sys = platform::services();
+    createFolders(copy.folder);
+    for (const auto& [folder, followLinks] : {std::pair{copy.root, true}, std::pair{copy.folder, false}}) {
+        const std::string problem = untrustedBecause(sys.ownershipOf(folder, followLinks));
+        if (!problem.empty())
+            throw platform::Error(why + ", and its copy cannot be run safely from \"" + copy.path + "\": the folder \""
+                                  + folder + "\" " + problem + ".");
+    }
+}
+
+// The copy's image as it should be: a copy that is missing, or that someone
+// else put there, is made anew from this program; nothing of it is kept.
+Bytes usersCopyImage(const UsersCopy& copy)
+{
+    auto& sys = platform::services();
+    LoadOwnImage();
+    if (sys.ownershipOf(copy.path, false) != platform::Ownership::Private)
+        return Bytes(OwnImage().view());
+    Bytes old = sys.readFile(copy.path);
+    Bytes refreshed = refreshedCopy(old);
+    return refreshed.empty() ? old : refreshed;
+}
+
+// Refreshes the per-user copy from this program and hands over to it.
+void startUsersCopy(const UsersCopy& copy, const std::string& why)
+{
+    auto& sys = platform::services();
+    makeTrustedFolders(copy, why);
+    try {
+        LoadOwnImage();
+        // Nothing is written when the copy is made from this program already.
+        const Bytes image = sys.ownershipOf(copy.path, false) == platform::Ownership::Private
+            ? refreshedCopy(sys.readFile(copy.path))
+            : Bytes(OwnImage().view());
+        WriteBytesToFile(image, copy.path);
+    } catch (const platform::Error& e) {
+        throw platform::Error(why + ", and it cannot copy itself to \"" + copy.path + "\" to run from there. "
+                              + e.what());
+    }
+    sys.startProgram(copy.path, "");
+    sys.requestQuit();
+}
+
+std::string installedBecause(const std::string& exePath)
+{
+    return "The program \"" + exePath + "\" is installed and is never changed";
+}
+
 // Case R: a program whose file stays read-only runs from its per-user copy.
-//
-// That copy runs as this user, so it is trusted only when nobody else can
-// have put it there: the copy and its folders must be this user's and
-// writable by nobody else. A copy of the wrong build or origin is replaced
-// by this program's image; folders that are not the user's are refused.
+// A copy of the wrong build or origin is replaced by this program's image;
+// folders that are not the user's are refused.
 std::string moveReadOnlyExecutable(const std::string& exePath, const std::string& exeName)
 {
     if (makeWritable(exePath))
         return {};
     auto& sys = platform::services();
     const std::string readOnly = "The program's file \"" + exePath + "\" is read-only";
-    std::string root;
+    UsersCopy copy;
     try {
-        root = WindowsDriveRoot();
+        copy = usersCopyOf(exeName);
     } catch (const platform::Error& e) {
         throw platform::Error(readOnly + ", and there is no folder of the user's own to run a copy from. " + e.what());
     }
-    const std::string copyFolder = joinPath(root, exeName);
-    const std::string copy = joinPath(copyFolder, exeName);
 
     // Starting the copy would only start this program again, and so on.
-    if (copy == exePath || sys.sameFile(copy, exePath))
+    if (copy.path == exePath || sys.sameFile(copy.path, exePath))
         return readOnly + " and cannot be made writable. It runs as it is; a new banner cannot be stored in it.";
 
-    createFolders(copyFolder);
-    for (const auto& [folder, followLinks] : {std::pair{root, true}, std::pair{copyFolder, false}}) {
-        const std::string problem = untrustedBecause(sys.ownershipOf(folder, followLinks));
-        if (!problem.empty())
-            throw platform::Error(readOnly + ", and its copy cannot be run safely from \"" + copy + "\": the folder \""
-                                  + folder + "\" " + problem + ".");
-    }
-
-    try {
-        LoadOwnImage();
-        // A copy that is missing, or that someone else put there, is written
-        // anew from this program; nothing of it is kept.
-        const Bytes image = sys.ownershipOf(copy, false) == platform::Ownership::Private
-            ? refreshedCopy(sys.readFile(copy))
-            : Bytes(OwnImage().view());
-        WriteBytesToFile(image, copy);
-    } catch (const platform::Error& e) {
-        throw platform::Error(readOnly + ", and it cannot copy itself to \"" + copy + "\" to run from there. "
-                              + e.what());
-    }
-    sys.startProgram(copy, "");
-    sys.requestQuit();
+    startUsersCopy(copy, readOnly);
     return {};
+}
+
+// Case I: an installed program is never rewritten, whoever runs it. It runs
+// in place until the user stores a banner, which goes into the user's own
+// copy (StoreSectionInUsersCopy); from then on a start without arguments runs
+// that copy, refreshed from this program as for a read-only one. A start with
+// arguments (a picture to store) runs in place.
+void runInstalledProgram(const std::string& exePath, const std::string& exeName, bool withArguments)
+{
+    if (withArguments)
+        return;
+    auto& sys = platform::services();
+    UsersCopy copy;
+    try {
+        copy = usersCopyOf(exeName);
+    } catch (const platform::Error&) {
+        return; // no home: nothing of the user's to run
+    }
+    if (sys.ownershipOf(copy.path, false) != platform::Ownership::Private || sys.sameFile(copy.path, exePath))
+        return;
+    startUsersCopy(copy, installedBecause(exePath));
 }
 
 // Case D: the swapped-in executable removes the swap copy that wrote it,
@@ -228,6 +290,25 @@ void replaceTarget(const std::string& folder, const std::string& target)
 
 } // namespace
 
+std::string StoreSectionInUsersCopy(std::string_view name, std::string_view data)
+{
+    auto& sys = platform::services();
+    const std::string exePath = sys.executablePath();
+    const std::string why = installedBecause(exePath);
+    UsersCopy copy;
+    try {
+        copy = usersCopyOf(platform::fileNameOf(exePath));
+    } catch (const platform::Error& e) {
+        throw platform::Error(why + ", and there is no folder of the user's own for a copy of it. " + e.what());
+    }
+    makeTrustedFolders(copy, why);
+    Bytes image = usersCopyImage(copy);
+    RemoveImageSection(name, image);
+    AppendImageSection(name, data, image);
+    WriteBytesToFile(image, copy.path);
+    return copy.path;
+}
+
 bool IsSwapTargetName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos && !isSwapCopyName(name);
@@ -241,7 +322,13 @@ std::string RunStartupProtocol(const std::vector<std::string>& arguments)
     const std::string exeName = platform::fileNameOf(exePath);
     const std::string firstArgument = arguments.empty() ? std::string() : arguments.front();
 
+    platform::rememberStartFolder();
     sys.setCurrentDirectory(folder);
+    if (platform::isInstalledProgram()) {
+        // Nothing beside it is deleted or written: no swap chain runs there.
+        runInstalledProgram(exePath, exeName, !arguments.empty());
+        return {};
+    }
     std::string notice = moveReadOnlyExecutable(exePath, exeName);
     if (firstArgument == kCleanUpArgument) {
         const std::string left = deleteSwapCopy(folder, exeName);

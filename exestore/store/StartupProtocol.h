@@ -13,6 +13,7 @@
 // event loop.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace exestore {
@@ -36,6 +37,12 @@ inline constexpr unsigned kFileRetryPauseMs = 10;
 // killed chain left behind (the swap copy and temporary files).
 std::string RunStartupProtocol(const std::vector<std::string>& arguments);
 std::string RunStartupProtocol(int argc, const char* const* argv);
+
+// An installed program stores a section (the banner) in the user's own copy
+// instead of itself: the copy is made or refreshed from this program, with the
+// section, and runs from then on. Returns the copy's path; throws
+// platform::Error when it cannot be written or trusted.
+std::string StoreSectionInUsersCopy(std::string_view name, std::string_view data);
 
 // A target the swap copy may replace: a bare file name in its own folder,
 // other than the swap copy itself.

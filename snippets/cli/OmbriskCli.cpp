@@ -4,6 +4,7 @@
 #include "snippets/core/TodaysBrowsers.h"
 
 #include "platform/LineList.h"
+#include "platform/ProgramInfo.h"
 #include "platform/Services.h"
 
 #include <CLI/CLI.hpp>
@@ -190,7 +191,7 @@ void WriteBrowserFacts(std::ostream& out)
 // Options that take no value.
 bool IsFlag(const std::string& word)
 {
-    return word == "--help" || word == "--today" || word == "--browser-facts";
+    return word == "--help" || word == "--version" || word == "--today" || word == "--browser-facts";
 }
 
 // "--field=VALUE" becomes "--field" "VALUE": CLI11 drops an empty value after
@@ -245,6 +246,7 @@ int RunOmbriskCli(const std::vector<std::string>& args, std::ostream& out, std::
     CLI::App app{"Writes one of Ombrisk's ten page snippets to standard output or FILE.", "ombrisk-cli"};
     app.get_formatter()->label("SUBCOMMAND", "KIND [--FIELD=VALUE]...");
     app.footer(KindsHelp(kinds));
+    app.set_version_flag("--version", std::string("ombrisk-cli ") + platform::kVersion);
     // Unknown words are reported below in our own terms, not CLI11's.
     app.allow_extras();
     app.fallthrough();

@@ -9,6 +9,7 @@
 #include "exestore/gui/WindowBranding.h"
 #include "gui/LinkLabel.h"
 #include "platform/Dialogs.h"
+#include "platform/ProgramInfo.h"
 #include "platform/Services.h"
 
 #include <QCheckBox>
@@ -34,18 +35,26 @@ namespace snippets {
 namespace {
 
 // Beside the executable, where the user may write there; an installed
-// program's folder is not theirs, so the page goes to their cache instead.
+// program writes nothing beside itself, so the page goes to the user's cache.
 std::string PreviewPath()
 {
     auto& sys = platform::services();
     const std::string beside = platform::folderOf(sys.executablePath());
-    if (sys.mayWrite(beside))
+    if (!platform::isInstalledProgram() && sys.mayWrite(beside))
         return beside + "preview.html";
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
-        + QStringLiteral("/ombrisk");
-    // A folder that cannot be made shows when the page cannot be written.
-    QDir().mkpath(cache);
-    return QFile::encodeName(cache).toStdString() + "/preview.html";
+    const std::string cache =
+        QFile::encodeName(QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)).toStdString();
+    // Cache folders are the user's alone (0700), as the XDG base directories
+    // ask, also one an earlier version made 0755; a folder that cannot be
+    // made shows when the page cannot be written.
+    const std::string folder = cache + "/ombrisk";
+    sys.createDirectory(cache);
+    const auto ownership = sys.ownershipOf(folder, false);
+    if (!sys.createDirectory(folder)
+        && (ownership == platform::Ownership::Private || ownership == platform::Ownership::Shared))
+        QFile::setPermissions(QFile::decodeName(folder.c_str()),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder + "/preview.html";
 }
 
 } // namespace

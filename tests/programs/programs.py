@@ -95,8 +95,9 @@ class Place:
         self.env.update(QT_QPA_PLATFORM="offscreen", BROWSER=browser, HOME=home,
                         XDG_RUNTIME_DIR=home, SITEKIT_USER_ROOT=self.user_root,
                         SITEKIT_REPORT=self.report)
-        # Started from elsewhere: relative names must resolve in the program's folder.
-        self.cwd = home
+        # Started in the program's folder: a relative name on the command line
+        # is the start folder's (test_program_processes starts elsewhere too).
+        self.cwd = self.folder
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)

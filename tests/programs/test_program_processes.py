@@ -88,6 +88,16 @@ class Programs(unittest.TestCase):
         self.assertEqual(show(self.exe), (len(self.jpeg) + 100, *self.picture))
         self.assertEqual(len(self.place.read("pelmora")), len(new_image) + 100)
 
+    def test_a_relative_picture_name_is_taken_from_the_folder_the_program_was_started_in(self):
+        elsewhere = self.place.env["HOME"]
+        with open(os.path.join(elsewhere, "mine.jpg"), "wb") as f:
+            f.write(self.jpeg)
+        self.place.cwd = elsewhere
+        self.assertEqual(self.place.run("pelmora", ["mine.jpg"], SITEKIT_EXIT_AFTER_MS=1000), 0)
+        self.assertEqual(boxes(self.place.lines()), [])
+        self.assertEqual(show(self.exe), (len(self.jpeg), *self.picture))
+        self.assertEqual(self.place.contents(), ["banner.jpg", "pelmora"])
+
     def test_a_missing_banner_file_is_reported_and_nothing_restarts(self):
         status = self.place.run("pelmora", ["missing.jpg"], SITEKIT_EXIT_AFTER_MS=1000)
         self.assertEqual(status, 0)

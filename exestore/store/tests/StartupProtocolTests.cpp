@@ -138,6 +138,55 @@ TEST_F(ProtocolFixture, ANormalStartRemovesWhatAKilledChainLeftWhenNoChainHoldsT
     }
 }
 
+// An installed program (marked by the install beside its folder) is never
+// rewritten and writes or deletes nothing beside itself, read-only or not.
+TEST_F(ProtocolFixture, I_AnInstalledProgramRunsInPlaceAndTouchesNothingBesideItself)
+{
+    writeFile(dir / "share/sitekit/installed", "mark");
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"banner.jpg"}, {"deltemp"}}) {
+        for (const bool readOnlyFile : {false, true}) {
+            writeFile(swapCopy, "left by a killed chain");
+            readOnly = keepsReadOnly = {};
+            if (readOnlyFile)
+                readOnly = keepsReadOnly = {exe};
+            run(args);
+            expectNothingChanged();
+            EXPECT_TRUE(fs::exists(swapCopy));
+            EXPECT_FALSE(fs::exists(root)) << "no copy is made at a start";
+        }
+    }
+    // Run as the swap copy, it replaces nothing either.
+    writeFile(folder + "/temp0a0.exe", "new image");
+    running = swapCopy;
+    run({"X.exe"});
+    expectNothingChanged();
+    EXPECT_EQ(readFile(exe), "X image");
+}
+
+// Once the user has stored a banner, which goes to their own copy, a start
+// without arguments runs that copy; a start with a picture runs in place.
+TEST_F(ProtocolFixture, I_AnInstalledProgramStoresInTheUsersCopyAndRunsItFromThenOn)
+{
+    writeFile(dir / "share/sitekit/installed", "mark");
+    run({"banner.jpg"});
+    EXPECT_EQ(StoreSectionInUsersCopy("JPG2", "banner"), driveCopy());
+    EXPECT_EQ(readFile(driveCopy()), "X image" + section("JPG2", "banner"));
+    EXPECT_EQ(readFile(exe), "X image");
+    EXPECT_EQ(fs::status(root + "/X.exe").permissions(), fs::perms(0700));
+
+    EXPECT_EQ(StoreSectionInUsersCopy("JPG2", "another"), driveCopy());
+    EXPECT_EQ(readFile(driveCopy()), "X image" + section("JPG2", "another")) << "the section is replaced";
+
+    fake.written.clear();
+    run({"another.jpg"});
+    expectNothingChanged();
+    run({});
+    EXPECT_EQ(fake.started, (std::vector<StartedProgram>{{driveCopy(), ""}}));
+    EXPECT_TRUE(fake.quit);
+    EXPECT_TRUE(fake.written.empty()) << "the copy is this program already";
+    EXPECT_EQ(readFile(exe), "X image");
+}
+
 TEST_F(ProtocolFixture, R1_AReadOnlyBitThatCanBeClearedIsClearedAndTheStartGoesOn)
 {
     readOnly = {exe};
