@@ -257,7 +257,7 @@ TEST_F(ProtocolFixture, R2_ACopySomeoneElseCouldHavePutThereIsWrittenAnewNeverSt
         },
         [&] {
             writeFile(driveCopy(), "planted" + section("JPG2", "x"));
-            ::chown(driveCopy().c_str(), 65534, 65534);
+            ASSERT_EQ(::chown(driveCopy().c_str(), 65534, 65534), 0);
         },
         [&] { fs::create_symlink(dir / "elsewhere", driveCopy()); },
     };
@@ -283,7 +283,8 @@ TEST_F(ProtocolFixture, R_FoldersOthersCanChangeAreRefusedAndNothingStarts)
     } cases[] = {
         {root, [](const std::string& f) { ::chmod(f.c_str(), 0777); }, "may be changed by other users"},
         {root + "/X.exe", [](const std::string& f) { ::chmod(f.c_str(), 0775); }, "may be changed by other users"},
-        {root + "/X.exe", [](const std::string& f) { ::chown(f.c_str(), 65534, 65534); }, "belongs to another user"},
+        {root + "/X.exe", [](const std::string& f) { ASSERT_EQ(::chown(f.c_str(), 65534, 65534), 0); },
+         "belongs to another user"},
         {root + "/X.exe",
          [this](const std::string& f) {
              fs::remove_all(f);
