@@ -7,10 +7,13 @@
 #include "exestore/store/StartupProtocol.h"
 #include "platform/Dialogs.h"
 #include "platform/Services.h"
+#include "translations/Translations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -66,6 +69,15 @@ QString sizeText(const QSize& size)
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
 }
 
+QJsonArray buttonTexts(const QWidget& dialog)
+{
+    QJsonArray texts;
+    for (const auto* buttons : dialog.findChildren<QDialogButtonBox*>())
+        for (const auto* button : buttons->buttons())
+            texts.append(button->text());
+    return texts;
+}
+
 // Records every message box as it comes up and answers it with OK.
 class BoxRecorder : public QObject {
 public:
@@ -78,11 +90,23 @@ protected:
             if (auto* box = qobject_cast<QMessageBox*>(watched)) {
                 appendReport({{QStringLiteral("event"), QStringLiteral("box")},
                               {QStringLiteral("title"), box->windowTitle()},
-                              {QStringLiteral("text"), box->text()}});
+                              {QStringLiteral("text"), box->text()},
+                              {QStringLiteral("buttons"), buttonTexts(*box)}});
                 QPointer<QMessageBox> shown = box;
                 QTimer::singleShot(0, box, [shown] {
                     if (shown)
                         shown->accept();
+                });
+            } else if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal()) {
+                // Any other modal dialog (a file dialog, an input box) is
+                // recorded and cancelled.
+                appendReport({{QStringLiteral("event"), QStringLiteral("dialog")},
+                              {QStringLiteral("title"), dialog->windowTitle()},
+                              {QStringLiteral("buttons"), buttonTexts(*dialog)}});
+                QPointer<QDialog> shown = dialog;
+                QTimer::singleShot(0, dialog, [shown] {
+                    if (shown)
+                        shown->reject();
                 });
             }
         }
@@ -120,6 +144,7 @@ void windowClassNamed()
 
 std::optional<int> StartProgram(int argc, char** argv, const ProgramIdentity& program)
 {
+    sitekit::InstallTranslations();
     InstallProcessTestHooks();
     if (!RunStartupProtocolShowingErrors(argc, argv, program.name))
         return 1;
@@ -194,6 +219,10 @@ void MainWindowShown(QWidget& window, const QString& linkAddress)
         for (const QSize& size : window.windowIcon().availableSizes())
             iconSizes.append(size.width());
         line.insert(QStringLiteral("iconSizes"), iconSizes);
+        QJsonArray buttons;
+        for (const auto* button : window.findChildren<QAbstractButton*>())
+            buttons.append(button->text());
+        line.insert(QStringLiteral("buttons"), buttons);
         if (auto* link = window.findChild<QLabel*>(QStringLiteral("lblTextLink")))
             line.insert(QStringLiteral("linkCaption"), link->text());
         if (auto* heading = window.findChild<QLabel*>(QStringLiteral("Label56")))

@@ -48,9 +48,11 @@ bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& progr
 // Process-test hooks, driven by the environment; without it they do nothing.
 //   SITEKIT_REPORT=<file>      appends one JSON line when the main window is
 //                              first shown (title, caption, link, banner,
-//                              heading, arguments, icon sizes) and one for
+//                              heading, arguments, icon sizes, button texts) and one for
 //                              every message box, which is then answered
-//                              with OK so that nothing waits for a user
+//                              with OK so that nothing waits for a user, and
+//                              one for every other modal dialog, which is
+//                              cancelled (both with their buttons' texts)
 //   SITEKIT_CLICK=<name>       clicks the main window's button of that object
 //                              name once the window is shown
 //   SITEKIT_EXIT_AFTER_SHOW=1  ends the program once its window's first frame is drawn,

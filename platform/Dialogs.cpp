@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
@@ -202,7 +203,7 @@ std::optional<QString> getText(QWidget* parent, const QString& caption, const QS
 
 void showError(QWidget* parent, const QString& text)
 {
-    showBox(parent, QStringLiteral("Error"), text);
+    showBox(parent, QCoreApplication::translate("platform::dialogs", "Error"), text);
 }
 
 namespace {

@@ -19,14 +19,14 @@ namespace contactform {
 MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent) : QWidget(parent, Qt::Window), trial_(trial)
 {
     setObjectName(QStringLiteral("MailsWindow"));
-    setWindowTitle(QStringLiteral("Mails sent by the form"));
+    setWindowTitle(tr("Mails sent by the form"));
     resize(620, 460);
 
     address_ = new QLabel(this);
     address_->setObjectName(QStringLiteral("PageAddress"));
     address_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     address_->setWordWrap(true);
-    openPage_ = new QPushButton(QStringLiteral("Open the page"), this);
+    openPage_ = new QPushButton(tr("Open the page"), this);
     openPage_->setMinimumWidth(126);
     openPage_->setObjectName(QStringLiteral("OpenPage"));
 
@@ -43,8 +43,8 @@ MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent) : QWidget(par
     message_->setObjectName(QStringLiteral("MailText"));
     message_->setReadOnly(true);
     message_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    message_->setPlaceholderText(QStringLiteral("Fill in the form in your browser and send it: "
-                                                "the mail it would send shows here."));
+    message_->setPlaceholderText(tr("Fill in the form in your browser and send it: "
+                                    "the mail it would send shows here."));
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(list_);
@@ -67,11 +67,11 @@ MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent) : QWidget(par
 void MailsWindow::trialStarted(const QString& pageAddress)
 {
     pageAddress_ = pageAddress;
-    QString text = QStringLiteral("Your form runs at %1 until this window is closed. "
-                                  "Mails are kept here, not delivered.")
+    QString text = tr("Your form runs at %1 until this window is closed. "
+                      "Mails are kept here, not delivered.")
                        .arg(pageAddress);
     if (!trial_.mailServer().isEmpty())
-        text += QStringLiteral(" On your site they go through the mail server %1.").arg(trial_.mailServer());
+        text += tr(" On your site they go through the mail server %1.").arg(trial_.mailServer());
     address_->setText(text);
     list_->clear();
     message_->clear();
@@ -108,7 +108,7 @@ void MailsWindow::openPage()
 void MailsWindow::closeEvent(QCloseEvent* event)
 {
     trial_.stop();
-    address_->setText(QStringLiteral("The form's server has stopped."));
+    address_->setText(tr("The form's server has stopped."));
     event->accept();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/LineList.h"
 #include "platform/Services.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QScreen>
 #include <QStringList>
@@ -49,21 +50,32 @@ void appendLines(QPlainTextEdit& box, const LineList& lines)
 // delivery page names them. Build and "Try the form" refuse alike.
 std::optional<QString> BuildRefusal(const ContactFormSettings& settings)
 {
+    // The fixed refusals in the user's language (the generators know no
+    // language): written out for lupdate, which reads only literals.
+    [[maybe_unused]] static constexpr const char* translatable[] = {
+        QT_TRANSLATE_NOOP("contactform::core",
+                          "You have chossen to use a list of emails, but havn't put any emails in the list"),
+        QT_TRANSLATE_NOOP("contactform::core",
+                          "You must have at least one 'validation' ticked, preferbly there email address"),
+        QT_TRANSLATE_NOOP("contactform::core",
+                          "Mail through a mail server (\"smtpHost\") needs a sender address (\"senderAddress\"): the "
+                          "server is told who sends each mail, and that must be an address of your site.")};
     if (const auto refusal = CheckBuildSettings(settings))
-        return toQString(*refusal);
+        return QCoreApplication::translate("contactform::core", refusal->c_str());
     if (const auto problem = CheckConfiguredText(settings.SingleAddress);
         problem && settings.Mode == RecipientMode::Single)
-        return QStringLiteral("Single address: ") + toQString(*problem);
+        return QCoreApplication::translate("contactform::TForm1", "Single address: %1").arg(toQString(*problem));
     for (const auto& entry :
          settings.Mode == RecipientMode::List ? settings.Recipients : decltype(settings.Recipients){})
         if (const auto problem = CheckConfiguredText(entry.Address))
-            return QStringLiteral("The address of \"%1\": ").arg(toQString(entry.Name)) + toQString(*problem);
+            return QCoreApplication::translate("contactform::TForm1", "The address of \"%1\": %2")
+                .arg(toQString(entry.Name), toQString(*problem));
     if (const auto problem = CheckConfiguredText(settings.SubjectPrefix))
-        return QStringLiteral("Prefix: ") + toQString(*problem);
+        return QCoreApplication::translate("contactform::TForm1", "Prefix: %1").arg(toQString(*problem));
     if (const auto problem = CheckSenderAddress(settings.SenderAddress))
-        return QStringLiteral("Sender address: ") + toQString(*problem);
+        return QCoreApplication::translate("contactform::TForm1", "Sender address: %1").arg(toQString(*problem));
     if (const auto problem = CheckThankYouUrl(settings.ThankYouUrl))
-        return QStringLiteral("Thank-you page: ") + toQString(*problem);
+        return QCoreApplication::translate("contactform::TForm1", "Thank-you page: %1").arg(toQString(*problem));
     return std::nullopt;
 }
 
@@ -117,9 +129,8 @@ void TForm1::OpenSettingsClick()
 {
     const QString folder = lastSettingsPath_.isEmpty() ? QString() : QFileInfo(lastSettingsPath_).absolutePath();
     const auto chosen = platform::dialogs::getOpenFileName(
-        this, QStringLiteral("Open settings"), folder,
-        {{QStringLiteral("Pelmora settings"), QStringLiteral("*.json")},
-         {QStringLiteral("All files"), QStringLiteral("*")}});
+        this, tr("Open settings"), folder,
+        {{tr("Pelmora settings"), QStringLiteral("*.json")}, {tr("All files"), QStringLiteral("*")}});
     if (!chosen)
         return;
     ContactFormSettings opened;
@@ -145,7 +156,7 @@ void TForm1::SaveSettingsClick()
         platform::dialogs::SaveFileOptions options;
         options.proposedPath = lastSettingsPath_.isEmpty() ? QStringLiteral("pelmora-settings.json")
                                                            : lastSettingsPath_;
-        options.filters = {{QStringLiteral("Pelmora settings"), QStringLiteral("*.json")}};
+        options.filters = {{tr("Pelmora settings"), QStringLiteral("*.json")}};
         options.defaultSuffix = QStringLiteral("json");
         if (const auto chosen = platform::dialogs::getSaveFileName(this, options)) {
             WriteSettingsFile(toBytes(*chosen), settingsFromControls());
@@ -313,7 +324,7 @@ void TForm1::SpeedButton2Click()
         platform::dialogs::SaveFileOptions saveDialog1;
         saveDialog1.proposedPath = lastScriptPath_.isEmpty() ? QString::fromLatin1(FirstProposedScriptName)
                                                              : lastScriptPath_;
-        saveDialog1.filters = {{QStringLiteral("PHP Files"), QStringLiteral("*.php")}};
+        saveDialog1.filters = {{tr("PHP Files"), QStringLiteral("*.php")}};
         saveDialog1.defaultSuffix = QStringLiteral("php");
         if (const auto chosen = platform::dialogs::getSaveFileName(this, saveDialog1)) {
             lastScriptPath_ = *chosen;

@@ -99,12 +99,10 @@ void TForm2::addRow(const RecipientEntry& entry)
 void TForm2::SpeedButton1Click()
 {
     using platform::dialogs::getText;
-    const QString name =
-        getText(this, QStringLiteral("Adding new email 1/2"), QStringLiteral("Name/Description")).value_or(QString());
-    const QString address =
-        getText(this, QStringLiteral("Adding new email 2/2"), QStringLiteral("Email address")).value_or(QString());
+    const QString name = getText(this, tr("Adding new email 1/2"), tr("Name/Description")).value_or(QString());
+    const QString address = getText(this, tr("Adding new email 2/2"), tr("Email address")).value_or(QString());
     if (name.isEmpty() || address.isEmpty()) {
-        platform::dialogs::showError(this, QStringLiteral("You left one of the two feilds blank, please try again."));
+        platform::dialogs::showError(this, tr("You left one of the two feilds blank, please try again."));
         return;
     }
     const RecipientEntry entry{toBytes(name), toBytes(address)};

@@ -3,6 +3,7 @@
 #include "platform/LineList.h"
 #include "platform/Services.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -98,8 +99,9 @@ QString FormTrial::missingPhpText()
 {
     if (!platform::services().findInPath("php").empty())
         return {};
-    return QStringLiteral("Trying the form needs PHP's command-line program \"php\": "
-                          "install the package php-cli and try again.");
+    return QCoreApplication::translate("contactform::trial::FormTrial",
+                                       "Trying the form needs PHP's command-line program \"php\": "
+                                       "install the package php-cli and try again.");
 }
 
 QString FormTrial::pageAddress() const

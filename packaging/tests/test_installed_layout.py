@@ -315,6 +315,26 @@ class InstalledLayout(unittest.TestCase):
         self.assertTrue(os.path.isfile(os.path.join(home, ".cache/ombrisk/preview.html")), lines)
         self.assertEqual(digest(os.path.join(prefix, "bin")), before)
 
+    def test_on_a_german_desktop_the_windows_and_qts_own_dialogs_are_german(self):
+        home = self.new_home()
+        german = {"LANG": "de_DE.UTF-8"}
+        lines, _ = self.start_as_user("pelmora", home=home, SITEKIT_CLICK="SaveSettings", **german)
+        shown = [line for line in lines if line["event"] == "shown"]
+        self.assertTrue({"Erstellen", "Zurücksetzen", "Formular ausprobieren"} <= set(shown[0]["buttons"]), lines)
+        (dialog,) = [line for line in lines if line["event"] == "dialog"]
+        self.assertIn("Abbrechen", dialog["buttons"])  # Qt's own translation of its file dialog
+
+        # The generated snippet is the same in every language.
+        previews = []
+        for environment in (german, {"LANG": "C.UTF-8"}):
+            lines, _ = self.start_as_user("ombrisk", home=home, SITEKIT_CLICK=PREVIEW_BUTTON, **environment)
+            with open(os.path.join(home, ".cache/ombrisk/preview.html"), "rb") as f:
+                previews.append((lines[0]["buttons"], f.read()))
+        (german_buttons, german_page), (english_buttons, english_page) = previews
+        self.assertIn("Vorschau", german_buttons)
+        self.assertIn("Preview", english_buttons)
+        self.assertEqual(german_page, english_page)
+
     def test_a_read_only_installed_program_runs_from_the_users_copy(self):
         exe = self.read_only_program("ombrisk")
         lines, home = self.start_as_user("ombrisk", exe=exe)

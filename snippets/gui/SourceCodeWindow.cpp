@@ -76,8 +76,7 @@ void TForm4::xpButton3Click()
 {
     platform::dialogs::SaveFileOptions options;
     options.proposedPath = lastSavePath_;
-    options.filters = {{QStringLiteral("Html (*.html)"), QStringLiteral("*.html")},
-                       {QStringLiteral("Text (*.txt)"), QStringLiteral("*.txt")}};
+    options.filters = {{tr("Html (*.html)"), QStringLiteral("*.html")}, {tr("Text (*.txt)"), QStringLiteral("*.txt")}};
     options.defaultSuffix = QStringLiteral("html");
     const auto chosen = platform::dialogs::getSaveFileName(this, options);
     if (!chosen)
