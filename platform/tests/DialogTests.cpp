@@ -162,6 +162,37 @@ TEST_F(FileDialogs, TheChosenFilterGivesTheExtension)
     QDir::setCurrent(oldCurrent);
 }
 
+// An installed program's folder is never offered for saving, even to a user
+// who may write there (root, or an install into ~/.local).
+TEST_F(FileDialogs, AnInstalledProgramsSaveDialogStartsInTheHomeFolder)
+{
+    const QTemporaryDir prefix;
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("bin")));
+    ASSERT_TRUE(QDir(prefix.path()).mkpath(QStringLiteral("share/sitekit")));
+    const QString bin = prefix.path() + QStringLiteral("/bin");
+    QFile mark(prefix.path() + QStringLiteral("/share/sitekit/installed"));
+    platform::testing::FakeServices fake;
+    fake.onExecutablePath = [&] { return QFile::encodeName(bin).toStdString() + "/pelmora"; };
+    fake.onMayWrite = [](const std::string&) { return true; };
+    const QString oldCurrent = QDir::currentPath();
+    QDir::setCurrent(bin); // as the start-up protocol leaves it
+
+    SaveFileOptions options;
+    options.proposedPath = QStringLiteral("contact.php");
+    options.filters = {{QStringLiteral("PHP Files"), QStringLiteral("*.php")}};
+    for (const bool installed : {true, false}) {
+        if (installed)
+            ASSERT_TRUE(mark.open(QIODevice::WriteOnly));
+        else
+            ASSERT_TRUE(mark.remove());
+        QString shown;
+        answerNextDialog([&](QFileDialog& dialog) { shown = dialog.directory().absolutePath(); });
+        EXPECT_EQ(platform::dialogs::getSaveFileName(nullptr, options), std::nullopt);
+        EXPECT_EQ(shown, installed ? QDir::homePath() : bin) << (installed ? "installed" : "not installed");
+    }
+    QDir::setCurrent(oldCurrent);
+}
+
 // Listing /proc must never read its files: reading /proc/kmsg waits for the
 // next kernel message. (Only root may read it, so the fault shows as root,
 // which is how the tests run.)
