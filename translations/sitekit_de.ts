@@ -2,17 +2,6 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
-    <name>TForm1</name>
-    <message>
-        <source>Sender address: %1</source>
-        <translation>Absenderadresse: %1</translation>
-    </message>
-    <message>
-        <source>Thank-you page: %1</source>
-        <translation>Dankeseite: %1</translation>
-    </message>
-</context>
-<context>
     <name>contactform::MailsWindow</name>
     <message>
         <source>Mails sent by the form</source>
@@ -216,6 +205,14 @@
     <message>
         <source>PHP Files</source>
         <translation>PHP-Dateien</translation>
+    </message>
+    <message>
+        <source>Sender address: %1</source>
+        <translation>Absenderadresse: %1</translation>
+    </message>
+    <message>
+        <source>Thank-you page: %1</source>
+        <translation>Dankeseite: %1</translation>
     </message>
 </context>
 <context>
