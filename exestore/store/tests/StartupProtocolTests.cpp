@@ -142,6 +142,7 @@ TEST_F(ProtocolFixture, ANormalStartRemovesWhatAKilledChainLeftWhenNoChainHoldsT
 // rewritten and writes or deletes nothing beside itself, read-only or not.
 TEST_F(ProtocolFixture, I_AnInstalledProgramRunsInPlaceAndTouchesNothingBesideItself)
 {
+    fs::create_directories(dir / "share/sitekit");
     writeFile(dir / "share/sitekit/installed", "mark");
     for (const auto& args : std::vector<std::vector<std::string>>{{}, {"banner.jpg"}, {"deltemp"}}) {
         for (const bool readOnlyFile : {false, true}) {
@@ -167,6 +168,7 @@ TEST_F(ProtocolFixture, I_AnInstalledProgramRunsInPlaceAndTouchesNothingBesideIt
 // without arguments runs that copy; a start with a picture runs in place.
 TEST_F(ProtocolFixture, I_AnInstalledProgramStoresInTheUsersCopyAndRunsItFromThenOn)
 {
+    fs::create_directories(dir / "share/sitekit");
     writeFile(dir / "share/sitekit/installed", "mark");
     run({"banner.jpg"});
     EXPECT_EQ(StoreSectionInUsersCopy("JPG2", "banner"), driveCopy());
