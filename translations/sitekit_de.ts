@@ -646,6 +646,14 @@
         <source>Visit my website</source>
         <translation>Meine Website besuchen</translation>
     </message>
+    <message>
+        <source>For today&apos;s browsers</source>
+        <translation>Für heutige Browser</translation>
+    </message>
+    <message>
+        <source>Generate Code and Preview give the version of the snippet written for today&apos;s browsers</source>
+        <translation>„Code erzeugen“ und „Vorschau“ liefern die Fassung des Snippets für heutige Browser</translation>
+    </message>
 </context>
 <context>
     <name>snippets::TForm4</name>
