@@ -214,6 +214,18 @@
         <source>Thank-you page: %1</source>
         <translation>Dankeseite: %1</translation>
     </message>
+    <message>
+        <source>Single address: %1</source>
+        <translation>Eine Adresse: %1</translation>
+    </message>
+    <message>
+        <source>The address of &quot;%1&quot;: %2</source>
+        <translation>Die Adresse von „%1“: %2</translation>
+    </message>
+    <message>
+        <source>Prefix: %1</source>
+        <translation>Präfix: %1</translation>
+    </message>
 </context>
 <context>
     <name>contactform::TForm2</name>
