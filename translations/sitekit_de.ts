@@ -2,6 +2,113 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>contactform::MailServerDialog</name>
+    <message>
+        <source>Mail server</source>
+        <translation>Mailserver</translation>
+    </message>
+    <message>
+        <source>Send the form&apos;s mail through the mail server of your site&apos;s domain instead of PHP&apos;s mail(), which many hosts restrict. Mail through it needs a sender address on the Delivery page.</source>
+        <translation>Die Mails des Formulars über den Mailserver der Domain Ihrer Website senden statt über PHPs mail(), das viele Anbieter einschränken. Dafür braucht es eine Absenderadresse auf der Seite „Zustellung“.</translation>
+    </message>
+    <message>
+        <source>Mail &amp;server:</source>
+        <translation>Mail&amp;server:</translation>
+    </message>
+    <message>
+        <source>e.g. smtp.example.com (empty: PHP&apos;s mail())</source>
+        <translation>z. B. smtp.example.com (leer: PHPs mail())</translation>
+    </message>
+    <message>
+        <source>S&amp;ecurity:</source>
+        <translation>S&amp;icherheit:</translation>
+    </message>
+    <message>
+        <source>STARTTLS (usually port 587)</source>
+        <translation>STARTTLS (meist Port 587)</translation>
+    </message>
+    <message>
+        <source>TLS from the start (usually port 465)</source>
+        <translation>TLS von Anfang an (meist Port 465)</translation>
+    </message>
+    <message>
+        <source>None: not encrypted (usually port 25)</source>
+        <translation>Keine: unverschlüsselt (meist Port 25)</translation>
+    </message>
+    <message>
+        <source>Without encryption the password and every message cross the network readable by anyone on the way. Use this only with a server on the same machine or network.</source>
+        <translation>Ohne Verschlüsselung gehen das Passwort und jede Nachricht für jeden auf dem Weg lesbar durchs Netz. Nur mit einem Server auf demselben Rechner oder im selben Netz verwenden.</translation>
+    </message>
+    <message>
+        <source>&amp;Port:</source>
+        <translation>&amp;Port:</translation>
+    </message>
+    <message>
+        <source>the usual one</source>
+        <translation>der übliche</translation>
+    </message>
+    <message>
+        <source>&amp;User:</source>
+        <translation>&amp;Benutzer:</translation>
+    </message>
+    <message>
+        <source>empty: the server needs no login</source>
+        <translation>leer: Der Server braucht keine Anmeldung</translation>
+    </message>
+    <message>
+        <source>Pass&amp;word:</source>
+        <translation>Pass&amp;wort:</translation>
+    </message>
+    <message>
+        <source>Password &amp;file:</source>
+        <translation>Passwort&amp;datei:</translation>
+    </message>
+    <message>
+        <source>a file on the web server, outside the web root</source>
+        <translation>eine Datei auf dem Webserver, außerhalb des Web-Stammordners</translation>
+    </message>
+    <message>
+        <source>The password is kept as typed in the PHP script you upload and in settings files you save. To keep it out of both, put it in a file on the web server, outside the folders the web server shows, and give that file&apos;s path instead: the script reads it at each post.</source>
+        <translation>Das Passwort steht so, wie es eingegeben wurde, im hochgeladenen PHP-Skript und in gespeicherten Einstellungsdateien. Um es aus beiden herauszuhalten, legen Sie es in eine Datei auf dem Webserver außerhalb der Ordner, die der Webserver zeigt, und geben Sie stattdessen den Pfad dieser Datei an: Das Skript liest sie bei jedem Absenden.</translation>
+    </message>
+    <message>
+        <source>&amp;Trusted certificates:</source>
+        <translation>&amp;Vertrauenswürdige Zertifikate:</translation>
+    </message>
+    <message>
+        <source>empty: the web server&apos;s own list</source>
+        <translation>leer: die eigene Liste des Webservers</translation>
+    </message>
+    <message>
+        <source>The server&apos;s certificate and name are always checked. Give a CA file on the web server only when your mail server&apos;s certificate comes from a CA of its own.</source>
+        <translation>Zertifikat und Name des Servers werden immer geprüft. Geben Sie nur dann eine CA-Datei auf dem Webserver an, wenn das Zertifikat Ihres Mailservers von einer eigenen CA stammt.</translation>
+    </message>
+    <message>
+        <source>&amp;Keep copies in:</source>
+        <translation>&amp;Kopien aufbewahren in:</translation>
+    </message>
+    <message>
+        <source>a folder on the web server (empty: no copies)</source>
+        <translation>ein Ordner auf dem Webserver (leer: keine Kopien)</translation>
+    </message>
+    <message>
+        <source>Every message is first kept there as a .eml file, so none is lost when delivery fails. Choose a folder outside the web root.</source>
+        <translation>Jede Nachricht wird dort zuerst als .eml-Datei aufbewahrt, damit keine verloren geht, wenn die Zustellung scheitert. Wählen Sie einen Ordner außerhalb des Web-Stammordners.</translation>
+    </message>
+    <message>
+        <source>Send a &amp;test mail</source>
+        <translation>&amp;Testmail senden</translation>
+    </message>
+    <message>
+        <source>The test mail&apos;s steps and the server&apos;s answers appear here.</source>
+        <translation>Die Schritte der Testmail und die Antworten des Servers erscheinen hier.</translation>
+    </message>
+    <message>
+        <source>The server&apos;s answers</source>
+        <translation>Die Antworten des Servers</translation>
+    </message>
+</context>
+<context>
     <name>contactform::MailsWindow</name>
     <message>
         <source>Mails sent by the form</source>
@@ -22,6 +129,10 @@
     <message>
         <source>The form&apos;s server has stopped.</source>
         <translation>Der Server des Formulars wurde beendet.</translation>
+    </message>
+    <message>
+        <source> On your site they go through the mail server %1.</source>
+        <translation> Auf Ihrer Website gehen sie über den Mailserver %1.</translation>
     </message>
 </context>
 <context>
@@ -225,6 +336,10 @@
     <message>
         <source>Prefix: %1</source>
         <translation>Präfix: %1</translation>
+    </message>
+    <message>
+        <source>Mail server…</source>
+        <translation>Mailserver…</translation>
     </message>
 </context>
 <context>
