@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # The engines a browser test runs in, each through testing/browser_driver.mjs.

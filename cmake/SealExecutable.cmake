@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run as a script after linking a program (cmake -DFILE=<exe> -P SealExecutable.cmake).
 #
 # A program reads the last four bytes of its own file as the length of a

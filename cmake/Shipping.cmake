@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # sitekit_ship_executable(<target> [SEALED] [COMPONENT <package>]): a program
 # that is installed into bin/ and packaged, by default in the package sitekit.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs a function once a window's first frame has been drawn: the moment the
 // start-up benchmark times, the same for the programs and their yardstick.

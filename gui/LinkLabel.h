@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Labels that work as buttons: the website link of both main windows, and
 // the entries of Ombrisk's snippet menu.

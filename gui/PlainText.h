@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Text taken out of the programs' text boxes, as both programs hand it on:
 // line breaks as CR LF, the way their files hold them, and plain text only

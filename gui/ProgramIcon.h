@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a desktop knows the programs: the icon on every window, and the name of
 // the installed desktop entry, by which a desktop groups a program's windows

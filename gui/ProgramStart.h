@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The start of both programs around their windows: the start-up protocol with
 // its error box, and the hooks through which process tests see what the real

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The look of both programs: Qt's Fusion style, flat and plain and the same on
 // every desktop, with three differences in how, not what, it draws.

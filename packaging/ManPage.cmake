@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run as a script (cmake -DSCDOC=<scdoc> -DIN=<page.1.scd> -DOUT=<page.1.gz> -P ManPage.cmake):
 # the page in roff, compressed as Debian's policy asks (gzip -9n: no name or
 # time stamp, so that two builds give the same bytes).

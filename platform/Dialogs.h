@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Modal dialogs of both programs, through one small service so that tests
 // can give the next answers instead of a user.

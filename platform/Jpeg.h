@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // JPEG pictures held in memory, decoded with libjpeg. A broken picture is an
 // error for the caller, never the end of the process.

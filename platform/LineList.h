@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The output of every generator: ordered text lines, bytes kept as typed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ProgramInfo.h"
 
 #include "Services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What a program knows of itself beyond its file: `--help` and `--version` of
 // the window programs, whether it is installed, and the folder it was started

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The system services the programs use, behind one interface, so that code
 // above this layer carries no POSIX calls and tests can record or fail them.

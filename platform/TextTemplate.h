@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Generated text written as a template: the text exactly as it comes out,
 // one source line per output line, with ⟦Name⟧ where a value goes and ⇥ for

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # build.sh [BUILD_DIR [extra cmake arguments...]]: configures and builds.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # check-format.sh: fails when a tracked C++ file differs from what
 # clang-format makes of it with the repository's .clang-format. To fix a
 # file: clang-format -i FILE.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs, from Debian's archive, whatever the build and the tests need and
 # this machine does not have yet, then the tests' npm packages exactly as the
 # lock file names them (npm ci; no browser is downloaded: the tests drive

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # run.sh [pelmora|ombrisk] [arguments...]: installs what is missing, builds
 # the program as it ships (Release, in build-release/) and starts it.
 set -euo pipefail

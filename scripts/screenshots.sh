@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # screenshots.sh [BUILD_DIR]: takes the README's pictures of both windows, as a
 # user sees them, under a virtual X display (Xvfb), into docs/images/.
 # Needs the Debian packages xvfb, x11-utils and imagemagick (installed when

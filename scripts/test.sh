@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # test.sh: installs what is missing, builds, and runs every test: first the
 # normal build, then the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer (which also replays the fuzzers' saved corpus).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Branded copies of the built programs for the window and process tests: the
 // trailers a distributor's tool (or a careless one) leaves, what each should

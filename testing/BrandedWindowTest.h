@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A main window created on a branded copy of a built program: the copy is
 // the running executable (fake services), dialogs are scripted, the browser

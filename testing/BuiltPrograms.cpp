@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BuiltPrograms.h"
 
 namespace testkit {

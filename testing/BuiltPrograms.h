@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The programs of this build, for tests that start them. A test names the
 // programs it starts (PROGRAMS of add_project_test), so that they are built

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Changes to the test process's environment that are undone however the test
 // ends.

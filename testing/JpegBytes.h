@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // JPEG files made for tests: plain pictures, and crafted ones for what a
 // hostile picture can do.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // main() of a test program that needs Qt: one application object of the
 // given kind (QCoreApplication, QGuiApplication, QApplication) for all its

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The Python tests' browser: real headless Chromium or Firefox ESR, driven by
 testing/browser_driver.mjs (puppeteer-core) in its session mode; see the top
 of that file for the steps, the options and how the engine is chosen.

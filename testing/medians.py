@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Medians of repeated measurements, printed the same way by every benchmark.
 
     figures = Medians()

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: MIT
 """A mail server on 127.0.0.1 for tests, served by aiosmtpd.
 
 It listens on a free port, writes that port to --port-file once it accepts

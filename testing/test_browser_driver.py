@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The browser driver's own promises, in the engine SITEKIT_BROWSER names:
 the steps other tests build on behave the same in Chromium and Firefox.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The windows in the user's language (LANGUAGE, LC_ALL, LC_MESSAGES, LANG):
 // the programs' own texts from the translations built into them, Qt's own

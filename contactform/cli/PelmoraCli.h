@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // pelmora-cli: the contact form build without the window, for site builds
 // that are scripted. Same generators, same refusals, same files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PelmoraCli.h"
 
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ContactForm.h"
 
 #include "platform/Services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The contact form: its settings and the two generators that turn them into
 // the form markup for the user's page and the mail-handler script.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Settings texts are typed by the user and may hold any character; each is
 // escaped for the place in the generated code where it lands, so that it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MailDelivery.h"
 
 #include "Escaping.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The parts of the mail-handler script that hand a mail on: the whole
 // message as the mail() path sends it, the kept copy, and delivery through

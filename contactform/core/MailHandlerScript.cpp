@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The mail-handler script. Its fixed blocks are templates: the script exactly
 // as it is written out, one source line per output line, ⟦Name⟧ where a value
 // goes and ⇥ for a tab. Some rows end in blanks, as the pages always had;

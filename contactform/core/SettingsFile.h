@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pelmora's settings file: the contact form's settings as JSON, read by
 // pelmora-cli --settings and read and written by the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MailServerDialog.h"
 
 #include "Text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // "Mail server…": the settings for mail through the site's own mail server
 // (SMTP) and the kept copies, and a test mail sent by the very code of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "MailsWindow.h"
 
 #include "contactform/trial/FormTrial.h"

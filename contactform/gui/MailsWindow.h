@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // "Mails sent by the form": the mails a form trial caught, listed as they
 // arrive (time, To, Subject), the chosen one shown whole. Closing the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pelmora's main window: the form settings, the build flow, and the recipient
 // list that the list window edits and the build reads.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pelmora: builds a contact form for a web page and its mail-handler script.
 //
 // Started with one picture file as its argument, it stores the picture as its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "RecipientListWindow.h"
 
 #include "Main.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Pelmora's list window ("Manage emails"): adds, deletes and renames the
 // entries of the main window's recipient list, and writes the one-line

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Texts cross between the controls (QString) and the generators (bytes as
 // typed, UTF-8 here) in one place.

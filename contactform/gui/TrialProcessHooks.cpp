@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "TrialProcessHooks.h"
 
 #include "MailsWindow.h"

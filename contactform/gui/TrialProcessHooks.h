@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Process-test hooks of "Try the form", driven by the environment; without it
 // they do nothing. They let a test drive the real program without a display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A real mail server on 127.0.0.1 for tests: testing/smtp_server.py
 // (aiosmtpd) in a process of its own, with certificates of a CA that openssl

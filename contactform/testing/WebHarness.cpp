@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WebHarness.h"
 
 #include <nlohmann/json.hpp>

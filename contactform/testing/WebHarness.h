@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Test harness for generated web code, run by the real tools: PHP (php-cgi
 // for one request, `php -S` on 127.0.0.1 for a browser), a sendmail stand-in

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Reads mails as a strict mail program would and says what is wrong with them.
 
 mail_check.py FILE...  prints one JSON list, an object per file:

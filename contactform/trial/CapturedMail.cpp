@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "CapturedMail.h"
 
 #include <QRegularExpression>

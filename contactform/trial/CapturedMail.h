@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A mail as the sendmail stand-in of a form trial stored it, made readable:
 // header words decoded, the body decoded to text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "FormTrial.h"
 
 #include "platform/LineList.h"

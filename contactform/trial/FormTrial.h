@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Trying the contact form on this machine before it goes to a web server:
 // the form and its script in a private temporary folder, served by PHP's

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Runs the examples of the user guides, so that they cannot drift from the programs.
 
 In each Markdown file given, in the order they stand:

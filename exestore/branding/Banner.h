@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The banner picture: a JPEG file kept scrambled in the section "JPG2" of the
 // program file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The distributor's branding at the end of a program file: the trailer that
 // holds the title, link caption and link address, and the splitter that

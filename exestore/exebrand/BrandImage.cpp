@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "BrandImage.h"
 
 #include "exestore/branding/Banner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the branding tool does to a program file, on bytes in memory: read the
 // branding as the programs would, and rebrand an image from scratch.

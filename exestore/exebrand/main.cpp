@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exebrand: brands a copy of Pelmora or Ombrisk without rebuilding it.
 //
 //   exebrand brand EXE [--banner JPEG] [--title TEXT] [--caption TEXT] [--link URL] [-o OUT]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A broken invariant in a fuzz target: report it and abort, so that the fuzzer
 // (or the replay under the sanitizers) records the input.

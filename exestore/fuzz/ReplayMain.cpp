@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs saved inputs through a fuzz target once each, for builds without
 // libFuzzer: every argument is a file or a folder of files. The sanitizers of
 // the build report what goes wrong; an argument with no input at all is an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The banner check: whatever picture it lets through is stored as a section
 // that the programs and exebrand read back exactly, with or without a
 // trailer behind it, and that removes cleanly.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JPEG decoding from memory: any bytes give a picture or an error, never a crash.
 
 #include "platform/Jpeg.h"

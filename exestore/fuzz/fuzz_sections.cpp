@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The section operations on any image, and the branding tool's reading and
 // rebranding of any file. The first byte picks the section name.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The splitter on any text; the first byte is the delimiter.
 
 #include "FuzzCheck.h"

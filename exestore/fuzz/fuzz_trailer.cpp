@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trailer reader on any file content, and the trailer writer against it.
 
 #include "FuzzCheck.h"

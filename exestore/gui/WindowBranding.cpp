@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WindowBranding.h"
 
 #include "exestore/branding/Banner.h"

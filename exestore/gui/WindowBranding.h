@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The branding steps that both main windows run in their FormCreate, the
 // website link and Pelmora's banner embedding, written once so that the two

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ExeStore.h"
 
 #include <QCoreApplication>

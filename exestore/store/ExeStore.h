@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The store of named sections appended to the program's own executable, and
 // the small routines that the start-up protocol and the branding share.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "StartupProtocol.h"
 
 #include "ExeStore.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The receiving end of the swap chain, run first thing in every process of
 // either program, before any window exists:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clickable labels of both main windows driven by mouse and keyboard:
 // what activates them, the focus mark, a caption too long for its place,
 // and the arrow keys in a column of entries.

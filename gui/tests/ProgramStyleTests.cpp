@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The programs' style draws group boxes and tab controls pixel for pixel as
 // Fusion does, without loading Qt's image-format plug-ins and without
 // starting Qt's drawing threads; its designed tab widths look exactly as the

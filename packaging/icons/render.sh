@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Renders the PNG sizes of the program icons from their SVG sources
 # (hicolor/scalable/apps/*.svg) into hicolor/<size>x<size>/apps/. Run by hand
 # after an SVG changes (needs rsvg-convert, Debian package librsvg2-bin) and

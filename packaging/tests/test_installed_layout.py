@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The programs as a user gets them: `cmake --install` into a staging folder
 and the Debian package made by cpack.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Services for tests: every call goes to the real implementation unless the
 // test sets a hook for it; programs started, browser addresses and quit

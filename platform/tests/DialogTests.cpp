@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real file dialogs, driven as a user drives them: the chosen filter
 // decides the extension, and a folder of pseudo-files never stops the
 // window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/Jpeg.h"
 #include "testing/JpegBytes.h"
 #include "testing/QtTests.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/LineList.h"
 #include "platform/Services.h"
 #include "platform/TextTemplate.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // ombrisk-cli: the snippet generators from the command line.
 //

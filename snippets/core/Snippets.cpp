@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ten snippet generators and the versions for today's browsers. Each
 // template is the snippet exactly as the user gets it, one source line per
 // output line; ⟦Name⟧ marks where a value goes. Values are inserted as typed: the snippets are sample code that the

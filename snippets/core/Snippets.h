@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The ten page snippets: their settings records (initialised to what the
 // window's panels show at start), their generators and the generators of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What each snippet does in the browsers of today, kept in this one place:
 // the snippet panels show the lines, ombrisk-cli prints them in its help and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DesignFonts.h"
 
 #include <QFont>

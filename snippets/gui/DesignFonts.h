@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The windows are laid out, pixel for pixel, for the small bitmap sans font of
 // their design, which this system does not have. A sans font of similar

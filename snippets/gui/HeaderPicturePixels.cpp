@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Decodes the header strip's JPEG at build time into the form the window
 // shows without decoding anything: its width and height, then its rows of
 // 32-bit pixels (0xffRRGGBB, as QImage::Format_RGB32 holds them), all in the

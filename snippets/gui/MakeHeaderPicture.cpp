@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Draws the header strip of Ombrisk's main window and saves it as the JPEG
 // kept with the window's design (HeaderPicture.jpg). Run once by hand when
 // the artwork changes; the build only decodes the saved file into the pixels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ombrisk's start sequence, the shared part of which is gui/'s
 // StartProgram: after it, the main window (its creation applies the

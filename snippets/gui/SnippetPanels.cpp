@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SnippetPanels.h"
 
 #include "DesignFonts.h"

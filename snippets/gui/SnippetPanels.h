@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The settings panels of Ombrisk's main window, one per snippet kind. A
 // panel's controls are made when it is first shown or read: the window starts

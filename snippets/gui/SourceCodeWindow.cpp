@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "SourceCodeWindow.h"
 
 #include "DesignFonts.h"

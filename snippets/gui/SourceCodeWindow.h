@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ombrisk's source code window (Form4): the editable text of the last snippet,
 // which the user selects, copies, saves to a file or closes. The snippet

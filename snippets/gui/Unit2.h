@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Ombrisk's main window (Form2): the catalogue of ten page snippets. A menu of
 // labels on the left shows one settings panel per snippet; each panel's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "WholeNumberSpinEdit.h"
 
 #include "snippets/core/Snippets.h"

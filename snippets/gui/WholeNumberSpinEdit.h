@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The spin edit of the Logo Branding panel: a whole number of any size the
 // user types or steps by 1 (arrows, Up/Down keys, wheel). Only an optional

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ombrisk: a catalogue of ten web page snippets.
 
 #include "platform/ProgramInfo.h"

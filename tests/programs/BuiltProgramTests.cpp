@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built executables as files: what the section store and the branding
 // reader would make of them before anything is appended.
 

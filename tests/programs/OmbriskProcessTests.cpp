@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real ombrisk executable as a user starts it: it comes up, builds both
 // windows and stays in its event loop instead of ending or crashing on the way.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Whole-process timing of Pelmora's banner chain against one plain start.
 
 The chain: P1 started with a JPEG file, until P3 (started with deltemp by the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Starting the built pelmora and ombrisk as real processes.
 
 Each test works in a new temporary folder holding copies of the programs, with

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Whole-process start-up and peak memory of the programs against a yardstick.
 
 The yardstick is a Qt window of the program's size with one label and one

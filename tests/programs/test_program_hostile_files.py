@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The banner chain among hostile files: pictures that must be refused (a
 pipe, a device, a file too large, a picture of too many pixels, a picture
 that would break the banner section), links where the swap copy or the

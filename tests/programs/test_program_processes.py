@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The built programs as processes: Pelmora's banner chain P1 -> P2 -> P3, its
 failures, the start-up protocol's cases, branded copies, and killing the
 chain at every moment.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The programs installed the usual way (a folder of root's) and started by an
 ordinary user: when they run in place, when from a copy of the user's own,
 and that nothing another user put in reach is ever run.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Pelmora's "Try the form" as a real process: the window starts PHP's
 built-in server, a headless browser (SITEKIT_BROWSER: Chromium or Firefox)
 fills in and sends the page, the mail shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick for the programs' start-up: a Qt Widgets window of a given
 // size (yardstick WIDTHxHEIGHT) holding one label and one button, so that it
 // loads fonts and draws text as the programs do; built with the same compiler

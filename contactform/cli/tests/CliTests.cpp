@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // pelmora-cli: options, the settings file, the refusals and the errors, each
 // judged by exit status, standard output and error, and the files left
 // behind; run in-process, and once as the real program.

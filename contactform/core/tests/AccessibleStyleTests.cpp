@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The accessible markup style, for each set of options: the form and every
 // page the script answers with (sent, refused for empty fields, over the
 // limit, mail server failed) as real PHP writes them, checked by

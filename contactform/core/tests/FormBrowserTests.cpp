@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated form in a real headless browser (Chromium or Firefox): a page holding the markup,
 // served with the generated script by php -S on 127.0.0.1, filled in and sent
 // like a visitor would; the mail caught must go to the chosen entry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generators against their templates: whole outputs for the plain
 // settings, the rows that vary with the settings, and texts that would break
 // the generated code if they were not escaped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated script's limits per hour, run by real php-cgi as an account
 // of its own (nobody), as on a shared host, while other accounts (root and
 // an account that exists only as a number) try to lift, reset or break them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generated mail-handler script run by real PHP (php -S on 127.0.0.1, and
 // php-cgi for a broken mail setup), with every error shown in the page and
 // each mail caught by a sendmail stand-in.

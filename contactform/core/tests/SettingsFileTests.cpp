@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The settings file as the window saves and opens it: every setting makes
 // the round trip, and a file that cannot be written is named.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Delivery through a mail server: the generated script, run by real
 // php-cgi, talks to a real SMTP server on 127.0.0.1 (testing/smtp_server.py,
 // aiosmtpd) whose certificates come from a CA that openssl makes for the run.

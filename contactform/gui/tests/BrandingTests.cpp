@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pelmora's main window on branded copies of the built program: the texts it
 // shows, the banner stretched over its image control, the website link, and
 // the banner embedding trigger and timer.

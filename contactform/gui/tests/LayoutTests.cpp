@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // No caption is cut off at this machine's fonts, and no control sticks out
 // of the window or the box that holds it.
 

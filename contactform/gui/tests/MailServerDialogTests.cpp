@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Mail server…" from the Delivery page: its values reach the settings, and
 // "Send a test mail" runs the script's own delivery code with PHP against a
 // real mail server on 127.0.0.1, the answers shown as they come.

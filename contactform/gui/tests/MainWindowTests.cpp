@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window driven as a user drives it: the start state, the build
 // flow with each way it can end, Reset, the radio buttons, Copy and Quit.
 

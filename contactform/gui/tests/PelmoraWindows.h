@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Both windows of Pelmora as the program creates them, a scripted dialog
 // service, a temporary folder, and the moves of a user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The list window driven as a user drives it: Add through the two input
 // boxes, Delete, renaming in place, and the summary written on close.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Open settings…" and "Save settings…": the file pelmora-cli --settings
 // reads, written and read by the window; a refused file changes nothing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // "Try the form" from the main window: the real PHP server, the browser
 // asked to open the page, the mails listed as they come, and the server
 // stopped with the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Mails as PHP hands them to sendmail, made readable.
 
 #include "contactform/trial/CapturedMail.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trial with the real PHP server: the page and script it serves, the
 // mails it catches, how it stops, and how it fails.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trial's timers and folder watcher need an event loop, no window system.
 
 #include "testing/QtTests.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "exestore/branding/Banner.h"
 #include "exestore/branding/Branding.h"
 #include "exestore/store/ExeStore.h"

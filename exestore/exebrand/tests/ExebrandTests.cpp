@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // exebrand run as a process on files in a temporary folder.
 
 #include "exestore/branding/Banner.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ReadImageSection on a 64 MiB image with the section at its very end, next to
 // glibc's memmem finding the start marker in the same bytes, and two memmem
 // passes (one per marker) for comparison.

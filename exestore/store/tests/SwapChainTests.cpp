@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The swap chain with real processes in a temporary folder: swapdemo runs the
 // start-up protocol as the programs do, and is killed at every step.
 

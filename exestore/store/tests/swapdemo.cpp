@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in program for the swap chain tests: it runs the start-up protocol
 // as the real programs do, then either stores a banner and restarts through
 // the swap copy (--store FILE) or "starts normally", which it records.

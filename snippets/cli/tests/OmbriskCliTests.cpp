@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // ombrisk-cli: each kind and its options reach the same generators the window
 // calls, values as given; refusals; the output file; the real executable.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Every snippet as it reads with the panels' initial contents, line by line,
 // written with ordinary escaped literals so that it is checked against the

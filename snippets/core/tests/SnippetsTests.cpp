@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The generators against their templates: whole output with the initial
 // contents, where each value lands, odd values written as typed, and the
 // spin edits' reading of whole numbers.

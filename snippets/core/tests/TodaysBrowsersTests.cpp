@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The versions for today's browsers and the facts the window, ombrisk-cli and
 // the browser tests share. What the versions do in a browser is proved in
 // snippets_verdicts_in_browser.py; here: where the values land and that

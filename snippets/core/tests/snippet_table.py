@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The README's table of snippet verdicts, made from what the browser tests saw.
 
 snippet_verdicts_in_browser.py writes snippet-verdicts-ENGINE.json for each

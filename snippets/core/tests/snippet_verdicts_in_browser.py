@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Every snippet, the original and the version for today's browsers, in a real
 headless browser (SITEKIT_BROWSER: chromium or firefox, see testing/browser.py):
 each test shows the behaviour that `ombrisk-cli --browser-facts` claims, a

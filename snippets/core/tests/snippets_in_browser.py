@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The snippets in a real headless browser, Chromium or Firefox
 (SITEKIT_BROWSER, see testing/browser.py).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ombrisk's main window on branded copies of the built program: the texts it
 // shows (the heading Label56 included), the banner centred at its own size,
 // and the website link.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Widget tests need one QApplication, set up as the program sets it up.
 
 #include "snippets/gui/Program.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ombrisk's two windows driven as a user drives them: clicks on the menu
 // labels and buttons, typing, dialogs answered by a script, the browser and
 // the executable's folder taken over by fake services.
