@@ -4,12 +4,17 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # The engines a browser test runs in, each through testing/browser_driver.mjs.
 set(SITEKIT_BROWSER_ENGINES chromium firefox)
 
-# sitekit_register_test(<name> BROWSERS <on/off> LABELS <labels> ENVIRONMENT <env> TIMEOUT <s> COMMAND <args...>)
+# sitekit_register_test(<name> BROWSERS <on/off> LABELS <labels> ENVIRONMENT <env> TIMEOUT <s> [COST <n>]
+#                       COMMAND <args...>)
 #
 # Registers the test once, or with BROWSERS once per engine as <name>_<engine>
 # with SITEKIT_BROWSER=<engine> and the labels browser and <engine> added.
+# COST: a long test's cost, so that a parallel run starts it first.
 function(sitekit_register_test name)
-  cmake_parse_arguments(R "" "BROWSERS;TIMEOUT" "LABELS;ENVIRONMENT;COMMAND" ${ARGN})
+  cmake_parse_arguments(R "" "BROWSERS;TIMEOUT;COST" "LABELS;ENVIRONMENT;COMMAND" ${ARGN})
+  if(NOT R_COST)
+    set(R_COST 0)
+  endif()
   if(R_BROWSERS)
     foreach(engine IN LISTS SITEKIT_BROWSER_ENGINES)
       add_test(NAME ${name}_${engine} COMMAND ${R_COMMAND})
@@ -18,6 +23,7 @@ function(sitekit_register_test name)
       set_tests_properties(${name}_${engine} PROPERTIES
         ENVIRONMENT "${R_ENVIRONMENT};SITEKIT_BROWSER=${engine}"
         TIMEOUT ${R_TIMEOUT}
+        COST ${R_COST}
         LABELS "${labels}")
     endforeach()
   else()
@@ -25,21 +31,26 @@ function(sitekit_register_test name)
     set_tests_properties(${name} PROPERTIES
       ENVIRONMENT "${R_ENVIRONMENT}"
       TIMEOUT ${R_TIMEOUT}
+      COST ${R_COST}
       LABELS "${R_LABELS}")
   endif()
 endfunction()
 
-# add_project_test(<name> SOURCES <files...> LIBS <targets...> [PROGRAMS <targets...>] [LABELS <labels...>]
-#                  [ENV <VAR=value...>] [TIMEOUT <s>] [BROWSERS])
+# add_project_test(<name> SOURCES <files...> LIBS <targets...> [OWN_MAIN] [PROGRAMS <targets...>]
+#                  [LABELS <labels...>] [ENV <VAR=value...>] [TIMEOUT <s>] [COST <n>] [BROWSERS])
 #
 # One GoogleTest executable, registered with CTest as one test. Every test runs
-# headless. PROGRAMS names the built programs the test starts (found through
+# headless. OWN_MAIN: one of the sources has main() (a Qt application around
+# the tests), so GoogleTest's is not linked. PROGRAMS names the built programs the test starts (found through
 # sitekit_testing, testing/BuiltPrograms.h): they are built before the test.
 # BROWSERS registers it once per browser engine (sitekit_register_test).
 function(add_project_test name)
-  cmake_parse_arguments(T "BROWSERS" "TIMEOUT" "SOURCES;LIBS;PROGRAMS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "BROWSERS;OWN_MAIN" "TIMEOUT;COST" "SOURCES;LIBS;PROGRAMS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest)
+  if(NOT T_OWN_MAIN)
+    target_link_libraries(${name} PRIVATE GTest::gtest_main)
+  endif()
   target_compile_definitions(${name} PRIVATE SITEKIT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(T_PROGRAMS)
     target_link_libraries(${name} PRIVATE sitekit_testing)
@@ -48,20 +59,20 @@ function(add_project_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  sitekit_register_test(${name} BROWSERS ${T_BROWSERS} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT}
+  sitekit_register_test(${name} BROWSERS ${T_BROWSERS} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT} COST ${T_COST}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;${T_ENV}"
     COMMAND ${name})
 endfunction()
 
 # add_python_test(<name> SCRIPT <file> [ARGS <arguments...>] [PROGRAMS <targets...>] [LABELS <labels...>]
-#                 [ENV <VAR=value...>] [TIMEOUT <s>] [BROWSERS])
+#                 [ENV <VAR=value...>] [TIMEOUT <s>] [COST <n>] [BROWSERS])
 #
 # A Python script (a unittest module or a benchmark) run as one test, headless.
 # Each program in PROGRAMS is in its environment under the target's name in
 # capitals with '_' for '-': pelmora-cli is PELMORA_CLI=<path of the built program>.
 # BROWSERS registers it once per browser engine (sitekit_register_test).
 function(add_python_test name)
-  cmake_parse_arguments(T "BROWSERS" "SCRIPT;TIMEOUT" "ARGS;PROGRAMS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "BROWSERS" "SCRIPT;TIMEOUT;COST" "ARGS;PROGRAMS;LABELS;ENV" ${ARGN})
   set(environment "QT_QPA_PLATFORM=offscreen" "PYTHONDONTWRITEBYTECODE=1")
   foreach(program IN LISTS T_PROGRAMS)
     string(TOUPPER "${program}" variable)
@@ -72,7 +83,7 @@ function(add_python_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  sitekit_register_test(${name} BROWSERS ${T_BROWSERS} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT}
+  sitekit_register_test(${name} BROWSERS ${T_BROWSERS} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT} COST ${T_COST}
     ENVIRONMENT "${environment}"
     COMMAND Python3::Interpreter ${CMAKE_CURRENT_SOURCE_DIR}/${T_SCRIPT} ${T_ARGS})
 endfunction()

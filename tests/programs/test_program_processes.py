@@ -238,7 +238,11 @@ class Programs(unittest.TestCase):
 
         whole = chain()
         self.assertTrue(self.assert_complete_runnable_program("uninterrupted"))
-        steps = 24
+        # A few moments: before the swap copy is written, while one of the
+        # three processes starts or writes, and after the swap. What a kill
+        # halfway through a write leaves is the swap-chain tests' (swapdemo),
+        # which kill it at every step.
+        steps = 6
         outcomes = set()
         leftovers = set()
         for i in range(steps + 1):
