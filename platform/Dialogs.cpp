@@ -14,6 +14,8 @@
 #include "ProgramInfo.h"
 #include "Services.h"
 
+#include <utility>
+
 namespace platform::dialogs {
 
 namespace {
@@ -24,6 +26,17 @@ testing::Script*& script()
     return s;
 }
 
+// The first scripted answer to a question, taken from the queue; an empty
+// queue answers no.
+bool takeConfirmation(std::vector<bool>& queue)
+{
+    if (queue.empty())
+        return false;
+    const bool yes = queue.front();
+    queue.erase(queue.begin());
+    return yes;
+}
+
 QString withDefaultSuffix(const QString& path, const QString& suffix)
 {
     if (suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
@@ -31,14 +44,32 @@ QString withDefaultSuffix(const QString& path, const QString& suffix)
     return path + "." + suffix;
 }
 
-void showBox(QWidget* parent, const QString& title, const QString& text, QMessageBox::Icon icon = QMessageBox::Critical)
+QString applicationTitle()
 {
+    QString title = QApplication::applicationDisplayName();
+    if (title.isEmpty())
+        title = QApplication::applicationName();
+    return title;
+}
+
+// Boxes quote files, settings and server output: whatever that text holds,
+// it is shown as the characters it is (never as markup, which could load
+// pictures or links), and never so much of it that the box cannot be laid
+// out in time.
+QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton preferred)
+{
+    const QString shown = cutText(text, LongestBoxText);
     if (auto* s = script()) {
-        s->boxes.push_back({title, text, icon});
-        return;
+        s->boxes.push_back({applicationTitle(), shown, icon});
+        if (icon != QMessageBox::Question)
+            return QMessageBox::Ok;
+        return takeConfirmation(s->confirmations) ? QMessageBox::Yes : QMessageBox::No;
     }
-    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
-    box.exec();
+    QMessageBox box(icon, applicationTitle(), shown, buttons, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(preferred);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
 // Qt's own provider reads the start of every file it lists to learn its
@@ -97,6 +128,21 @@ QString startFolder(const SaveFileOptions& options)
     return QDir::homePath();
 }
 
+// Qt's own question before replacing shows the file's name as markup; this
+// one goes through the boxes above, as plain text.
+bool mayReplace(QWidget* parent, const SaveFileOptions& options, const QString& path)
+{
+    if (!options.askBeforeReplacing)
+        return true;
+    const QFileInfo chosen(path);
+    if (!chosen.exists() && !chosen.isSymLink())
+        return true;
+    return confirm(parent,
+                   QStringLiteral("\u201c%1\u201d already exists in \u201c%2\u201d.\n\nReplace it?")
+                       .arg(cutText(chosen.fileName(), LongestQuote),
+                            cutText(QDir::toNativeSeparators(chosen.absolutePath()), LongestQuote)));
+}
+
 // The first scripted answer, taken from the queue; an empty queue cancels.
 std::optional<QString> takeAnswer(std::vector<std::optional<QString>>& queue)
 {
@@ -136,11 +182,16 @@ std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& o
         QString path = *answer.typed;
         if (QFileInfo(path).isRelative())
             path = QDir(startFolder(options)).absoluteFilePath(path);
-        return withDefaultSuffix(path, suffixFor(options, answer.filter));
+        path = withDefaultSuffix(path, suffixFor(options, answer.filter));
+        if (!mayReplace(parent, options, path))
+            return std::nullopt;
+        return path;
     }
 
     NameOnlyIconProvider icons;
     QFileDialog dialog(parent);
+    if (!options.caption.isEmpty())
+        dialog.setWindowTitle(options.caption);
     listByNameOnly(dialog, icons);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -160,10 +211,15 @@ std::optional<QString> getSaveFileName(QWidget* parent, const SaveFileOptions& o
         dialog.setDefaultSuffix(suffixFor(options, static_cast<size_t>(filters.indexOf(chosen))));
     });
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return std::nullopt;
-    const auto chosenFilter = static_cast<size_t>(filters.indexOf(dialog.selectedNameFilter()));
-    return withDefaultSuffix(dialog.selectedFiles().first(), suffixFor(options, chosenFilter));
+    // Declining to replace a file goes back to the dialog, as it was left.
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const auto chosenFilter = static_cast<size_t>(filters.indexOf(dialog.selectedNameFilter()));
+        const QString path = withDefaultSuffix(dialog.selectedFiles().first(), suffixFor(options, chosenFilter));
+        if (mayReplace(&dialog, options, path))
+            return path;
+    }
 }
 
 std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, const QString& folder,
@@ -202,31 +258,35 @@ std::optional<QString> getText(QWidget* parent, const QString& caption, const QS
     return text;
 }
 
+QString cutText(const QString& text, qsizetype longest)
+{
+    if (text.size() <= longest)
+        return text;
+    qsizetype end = longest - 1;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end; // never half a character
+    return text.left(end) + QChar(0x2026);
+}
+
 void showError(QWidget* parent, const QString& text)
 {
-    showBox(parent, QCoreApplication::translate("platform::dialogs", "Error"), text);
+    showBox(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
-
-namespace {
-
-QString applicationTitle()
-{
-    QString title = QApplication::applicationDisplayName();
-    if (title.isEmpty())
-        title = QApplication::applicationName();
-    return title;
-}
-
-} // namespace
 
 void showApplicationError(QWidget* parent, const QString& text)
 {
-    showBox(parent, applicationTitle(), text);
+    showError(parent, text);
 }
 
 void showApplicationNotice(QWidget* parent, const QString& text)
 {
-    showBox(parent, applicationTitle(), text, QMessageBox::Information);
+    showBox(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool confirm(QWidget* parent, const QString& question)
+{
+    return showBox(parent, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
 }
 
 namespace testing {
@@ -250,6 +310,18 @@ void Script::nextText(std::optional<QString> text)
 void Script::nextOpenFileName(std::optional<QString> path)
 {
     openAnswers.push_back(std::move(path));
+}
+void Script::nextConfirmation(bool yes)
+{
+    confirmations.push_back(yes);
+}
+
+RealDialogs::RealDialogs() : paused_(std::exchange(script(), nullptr))
+{
+}
+RealDialogs::~RealDialogs()
+{
+    script() = paused_;
 }
 
 } // namespace testing

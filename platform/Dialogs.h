@@ -20,17 +20,32 @@ struct FileFilter {
 };
 
 struct SaveFileOptions {
+    QString caption;                 // the dialog's title; empty: the toolkit's own
     QString proposedPath;            // full path or bare name shown at first; may be empty
     std::vector<FileFilter> filters; // the first one is chosen at first
     // Without dot; added to a name typed without extension while the chosen
     // filter names no single extension of its own ("*.txt" names "txt").
     QString defaultSuffix;
+    // Asks (confirm) before a file or link of the chosen name is replaced; a
+    // no goes back to the dialog. The build flow's script is replaced without
+    // a question, as its save dialog always did.
+    bool askBeforeReplacing = false;
 };
+
+// Quoted outside text (a file name, a key, a value) is cut to this many
+// characters, so that a message stays readable whatever a file holds.
+inline constexpr qsizetype LongestQuote = 200;
+// A whole box's text is cut to this many characters.
+inline constexpr qsizetype LongestBoxText = 4000;
+
+// The text, or its first characters and "…" within `longest` characters.
+QString cutText(const QString& text, qsizetype longest);
 
 // The extension a name typed without one gets with this filter chosen.
 QString suffixFor(const SaveFileOptions& options, size_t filter);
 
-// The chosen full path, or nothing when cancelled. Never asks before replacing.
+// The chosen full path, or nothing when cancelled. Asks before replacing only
+// with askBeforeReplacing.
 // The dialog opens in the proposed path's folder (the current directory for a
 // bare name) when the user may write there, else in the user's home folder.
 // Choosing another filter changes the extension of the name in the name box
@@ -48,14 +63,20 @@ std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, 
 std::optional<QString> getText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial = {});
 
-// Refused user action: title "Error", error icon, one OK button.
+// Every box is titled with the application title and shows its text as plain
+// text, cut to LongestBoxText characters.
+
+// Refused user action: error icon, one OK button.
 void showError(QWidget* parent, const QString& text);
 
-// A failure no handler expects: titled with the application title.
+// A failure no handler expects; shown as showError shows a refusal.
 void showApplicationError(QWidget* parent, const QString& text);
 // The same box with the information icon: something the user should know
 // that went well.
 void showApplicationNotice(QWidget* parent, const QString& text);
+
+// A question with Yes and No (the default); true for Yes.
+bool confirm(QWidget* parent, const QString& question);
 
 // Runs an event handler's body; an exception that escapes it is shown in the
 // application's error box and the program goes on.
@@ -92,6 +113,8 @@ public:
     void nextText(std::optional<QString> text);
     // The file chosen in the next open dialog, or nothing for cancel.
     void nextOpenFileName(std::optional<QString> path);
+    // The answer to the next question (confirm); an empty queue answers no.
+    void nextConfirmation(bool yes);
 
     std::vector<ShownBox> boxes;
     std::vector<SaveFileOptions> saveDialogs; // the options each save dialog was opened with
@@ -105,6 +128,20 @@ public:
     std::vector<std::optional<QString>> textAnswers;
     std::vector<std::optional<QString>> openAnswers;
     std::vector<QString> openCaptions; // the caption of each open dialog
+    std::vector<bool> confirmations;
+};
+
+// While one lives, the real dialogs are shown even under a Script, so that
+// a test can answer them as a user does.
+class RealDialogs {
+public:
+    RealDialogs();
+    ~RealDialogs();
+    RealDialogs(const RealDialogs&) = delete;
+    RealDialogs& operator=(const RealDialogs&) = delete;
+
+private:
+    Script* paused_;
 };
 
 } // namespace testing

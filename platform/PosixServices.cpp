@@ -32,6 +32,25 @@ namespace platform {
 
 namespace {
 
+// The path a chain of links ends in, where no file is yet; throws Error with
+// cannotCreateFileMessage for a chain that does not end (ELOOP).
+std::string danglingLinkTarget(const std::string& path, const std::string& shown)
+{
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::vector<char> named(PATH_MAX + 1);
+        const ssize_t length = ::readlink(current.c_str(), named.data(), named.size() - 1);
+        if (length < 0)
+            throw Error(cannotCreateFileMessage(shown, errno));
+        const std::string next(named.data(), static_cast<std::size_t>(length));
+        current = next.starts_with("/") ? next : folderOf(current) + next;
+    }
+    throw Error(cannotCreateFileMessage(shown, ELOOP));
+}
+
 std::string reasonOf(int err)
 {
     std::string text = std::strerror(err);
@@ -365,13 +384,18 @@ public:
                             + "\". Something other than a regular file is in its place.");
         } else {
             exists = ::stat(target.c_str(), &st) == 0;
+            struct stat lst {};
+            const bool link = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
             if (exists) {
                 // A user's document reached through a link is updated where it
                 // lives, and the link stays.
                 char real[PATH_MAX + 1];
-                struct stat lst {};
-                if (::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) && ::realpath(path.c_str(), real))
+                if (link && ::realpath(path.c_str(), real))
                     target = real;
+            } else if (link) {
+                // So is one whose link names a file not made yet: replacing the
+                // link would cut it off from where the user keeps the file.
+                target = danglingLinkTarget(path, shown);
             }
             if (exists && S_ISDIR(st.st_mode))
                 throw Error(cannotCreateFileMessage(shown, EISDIR));

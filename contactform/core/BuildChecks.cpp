@@ -59,11 +59,11 @@ bool IsUtf8(const std::string& text)
 }
 
 // A name as the message shows it: control characters as escapes, so that
-// the user sees where they are.
+// the user sees where they are, and no longer than a message can hold.
 std::string Shown(const std::string& text)
 {
     std::string shown = "\"";
-    for (unsigned char c : text) {
+    for (unsigned char c : CutForMessage(text)) {
         switch (c) {
         case '\n':
             shown += "\\n";
@@ -105,6 +105,21 @@ std::optional<std::string> CheckNameAgainst(const std::vector<RecipientEntry>& l
 }
 
 } // namespace
+
+std::string CutForMessage(std::string_view text, std::size_t longest)
+{
+    std::size_t characters = 0;
+    std::size_t kept = text.size(); // bytes of the first longest - 1 characters
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) == 0x80)
+            continue; // a continuation byte belongs to the character before it
+        if (++characters == longest)
+            kept = i;
+        else if (characters > longest)
+            return std::string(text.substr(0, kept)) + "\u2026";
+    }
+    return std::string(text);
+}
 
 std::optional<std::string> CheckRecipientName(const std::vector<RecipientEntry>& list, size_t index,
                                               const std::string& name)

@@ -5,8 +5,10 @@
 
 #include "platform/LineList.h"
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace contactform {
@@ -160,6 +162,12 @@ inline constexpr char SmtpPasswordTwiceRefusal[] =
 std::optional<std::string> CheckSmtpValues(const ContactFormSettings& settings);
 // The port the script connects to: the one given, or the security's usual one.
 int EffectiveSmtpPort(const ContactFormSettings& settings);
+
+// Values quoted in a message are cut to this many characters and "…", so that
+// a message stays short whatever a file or a text box holds.
+inline constexpr std::size_t LongestQuotedValue = 200;
+// The text cut so, between UTF-8 characters; the text itself when it is short.
+std::string CutForMessage(std::string_view text, std::size_t longest = LongestQuotedValue);
 
 // The first problem of the recipient names and the delivery options, with
 // the option named by its settings key.

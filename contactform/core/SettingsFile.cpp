@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace contactform {
 
@@ -19,6 +22,30 @@ SettingsFileError::SettingsFileError(const std::string& path, const std::string&
 
 namespace {
 
+// The length of the text in a text box of the window, which counts UTF-16
+// code units: a character beyond the Basic Multilingual Plane (a four-byte
+// sequence in UTF-8) takes two.
+std::size_t BoxLength(const std::string& text)
+{
+    std::size_t units = 0;
+    for (unsigned char c : text) {
+        if ((c & 0xc0) != 0x80)
+            ++units;
+        if (c >= 0xf0)
+            ++units;
+    }
+    return units;
+}
+
+// A value the window could not hold whole is refused, never cut.
+std::optional<std::string> LengthProblem(const std::string& name, const std::string& text)
+{
+    if (BoxLength(text) <= LongestSettingText)
+        return std::nullopt;
+    return "\"" + name + "\" is longer than the " + std::to_string(LongestSettingText)
+        + " characters a text box of the window holds";
+}
+
 class Reader {
 public:
     explicit Reader(std::string path) : path_(std::move(path)) {}
@@ -29,7 +56,7 @@ public:
     {
         for (const auto& [key, value] : object.items()) {
             if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) == known.end())
-                fail("unknown key \"" + where + key + "\"");
+                fail("unknown key \"" + CutForMessage(where + key) + "\"");
         }
     }
 
@@ -46,8 +73,11 @@ public:
 
     void text(const json& object, const char* key, const std::string& name, std::string& target) const
     {
-        if (auto value = member(object, key, &json::is_string, name, "a text"))
+        if (auto value = member(object, key, &json::is_string, name, "a text")) {
+            if (auto problem = LengthProblem(name, value->get_ref<const std::string&>()))
+                fail(*problem);
             target = value->get<std::string>();
+        }
     }
 
     void flag(const json& object, const char* key, const std::string& name, bool& target) const
@@ -73,7 +103,7 @@ public:
         else if (mode == "list")
             s.Mode = RecipientMode::List;
         else if (root.contains("mode"))
-            fail("\"mode\" must be \"single\" or \"list\", not \"" + mode + "\"");
+            fail("\"mode\" must be \"single\" or \"list\", not \"" + CutForMessage(mode) + "\"");
 
         text(root, "singleAddress", "singleAddress", s.SingleAddress);
         text(root, "subjectPrefix", "subjectPrefix", s.SubjectPrefix);
@@ -192,7 +222,7 @@ ContactFormSettings SettingsFromJson(const std::string& content, const std::stri
         std::string detail = e.what();
         if (auto tag = detail.find("] "); detail.starts_with("[") && tag != std::string::npos)
             detail.erase(0, tag + 2);
-        reader.fail("not valid JSON: " + detail);
+        reader.fail("not valid JSON: " + CutForMessage(detail));
     }
     return reader.read(root, base);
 }
@@ -243,6 +273,20 @@ std::string SettingsToJson(const ContactFormSettings& s)
 
 void WriteSettingsFile(const std::string& path, const ContactFormSettings& settings)
 {
+    std::vector<std::pair<std::string, const std::string*>> texts = {
+        {"singleAddress", &settings.SingleAddress},
+        {"subjectPrefix", &settings.SubjectPrefix},
+        {"senderAddress", &settings.SenderAddress},
+        {"thankYouUrl", &settings.ThankYouUrl},
+    };
+    for (size_t i = 0; i < settings.Recipients.size(); ++i) {
+        const std::string where = "recipients[" + std::to_string(i) + "].";
+        texts.emplace_back(where + "name", &settings.Recipients[i].Name);
+        texts.emplace_back(where + "address", &settings.Recipients[i].Address);
+    }
+    for (const auto& [name, text] : texts)
+        if (auto problem = LengthProblem(name, *text))
+            throw SettingsFileError(platform::absolutePath(path), *problem);
     std::string content;
     try {
         content = SettingsToJson(settings);

@@ -41,13 +41,17 @@ private:
     std::string problem_;
 };
 
+// The longest text value a settings file may hold, in UTF-16 code units:
+// what a text box of the window holds. Longer values are refused, never cut.
+inline constexpr std::size_t LongestSettingText = 32767;
+
 // The settings of `base` changed by what the file names. Throws
 // SettingsFileError for a file that is not JSON, has a key of the wrong type,
-// an unknown key or mode, or a value the build refuses (a recipient name
-// with a control character or that repeats an earlier one, a bad delivery
-// option, an unknown markup style or a language that is no language tag);
-// platform::Error ("Cannot open file ...") for a file that cannot
-// be read.
+// an unknown key or mode, a text longer than LongestSettingText, or a value
+// the build refuses (a recipient name with a control character or that
+// repeats an earlier one, a bad delivery option, an unknown markup style or a language that is no
+// language tag); platform::Error ("Cannot
+// open file ...") for a file that cannot be read.
 ContactFormSettings ReadSettingsFile(const std::string& path, const ContactFormSettings& base = {});
 
 // The same for the file's content; `path` only names it in messages.
@@ -58,8 +62,9 @@ ContactFormSettings SettingsFromJson(const std::string& content, const std::stri
 std::string SettingsToJson(const ContactFormSettings& settings);
 
 // Replaces the file with SettingsToJson. Throws SettingsFileError for a text
-// that is not UTF-8 (JSON holds no other), platform::Error ("Cannot create
-// file ...") when the file cannot be written; the file is then unchanged.
+// that is not UTF-8 (JSON holds no other) or longer than LongestSettingText,
+// platform::Error ("Cannot create file ...") when the file cannot be
+// written; the file is then unchanged.
 void WriteSettingsFile(const std::string& path, const ContactFormSettings& settings);
 
 } // namespace contactform

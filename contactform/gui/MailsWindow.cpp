@@ -25,6 +25,7 @@ MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent) : QWidget(par
 
     address_ = new QLabel(this);
     address_->setObjectName(QStringLiteral("PageAddress"));
+    address_->setTextFormat(Qt::PlainText);
     address_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     address_->setWordWrap(true);
     openPage_ = new QPushButton(tr("Open the page"), this);
@@ -40,6 +41,13 @@ MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent) : QWidget(par
     list_->setColumnWidth(0, 80);
     list_->setColumnWidth(1, 200);
 
+    // Says when the mail shown is not whole; hidden when there is nothing to say.
+    notice_ = new QLabel(this);
+    notice_->setObjectName(QStringLiteral("MailNotice"));
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setWordWrap(true);
+    notice_->hide();
+
     message_ = new QPlainTextEdit(this);
     message_->setObjectName(QStringLiteral("MailText"));
     message_->setReadOnly(true);
@@ -47,9 +55,14 @@ MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent) : QWidget(par
     message_->setPlaceholderText(tr("Fill in the form in your browser and send it: "
                                     "the mail it would send shows here."));
 
+    auto* mailPane = new QWidget(this);
+    auto* mailLayout = new QVBoxLayout(mailPane);
+    mailLayout->setContentsMargins(0, 0, 0, 0);
+    mailLayout->addWidget(notice_);
+    mailLayout->addWidget(message_, 1);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(list_);
-    splitter->addWidget(message_);
+    splitter->addWidget(mailPane);
     splitter->setStretchFactor(1, 2);
 
     auto* top = new QHBoxLayout;
@@ -75,14 +88,13 @@ void MailsWindow::trialStarted(const QString& pageAddress)
         text += tr(" On your site they go through the mail server %1.").arg(trial_.mailServer());
     address_->setText(text);
     list_->clear();
-    message_->clear();
+    showMail({});
 }
 
 void MailsWindow::addMail(int index)
 {
     const auto& mail = trial_.mails().at(static_cast<size_t>(index));
-    auto* row = new QTreeWidgetItem(list_,
-                                    {mail.received.toString(QStringLiteral("HH:mm:ss")), mail.to(), mail.subject()});
+    auto* row = new QTreeWidgetItem(list_, {mail.received.toString(QStringLiteral("HH:mm:ss")), mail.to, mail.subject});
     row->setData(0, Qt::UserRole, index);
     // The newest mail is shown unless the user is reading another one.
     if (!list_->currentItem() || list_->currentItem() == list_->topLevelItem(list_->topLevelItemCount() - 2))
@@ -93,11 +105,18 @@ void MailsWindow::showSelectedMail()
 {
     const QTreeWidgetItem* row = list_->currentItem();
     if (!row) {
-        message_->clear();
+        showMail({});
         return;
     }
     const int index = row->data(0, Qt::UserRole).toInt();
-    message_->setPlainText(trial_.mails().at(static_cast<size_t>(index)).readable());
+    showMail(trial::ShowCapturedMail(trial_.mails().at(static_cast<size_t>(index))));
+}
+
+void MailsWindow::showMail(const trial::ShownMail& mail)
+{
+    message_->setPlainText(mail.text);
+    notice_->setText(mail.notice);
+    notice_->setVisible(!mail.notice.isEmpty());
 }
 
 void MailsWindow::openPage()

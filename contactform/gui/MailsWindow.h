@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // "Mails sent by the form": the mails a form trial caught, listed as they
-// arrive (time, To, Subject), the chosen one shown whole. Closing the window
-// ends the trial: the server stops and its folder is removed.
+// arrive (time, To, Subject), the chosen one read from its file and shown as
+// a mail program shows it, cut where a view could not take it whole.
+// Closing the window ends the trial: the server stops and its folder is
+// removed.
 
 #include <QWidget>
 
@@ -15,7 +17,8 @@ namespace contactform {
 
 namespace trial {
 class FormTrial;
-}
+struct ShownMail;
+} // namespace trial
 
 class MailsWindow : public QWidget {
     Q_OBJECT
@@ -31,10 +34,12 @@ protected:
 private:
     void addMail(int index);
     void showSelectedMail();
+    void showMail(const trial::ShownMail& mail);
     void openPage();
 
     trial::FormTrial& trial_;
     QLabel* address_ = nullptr;
+    QLabel* notice_ = nullptr;
     QPushButton* openPage_ = nullptr;
     QTreeWidget* list_ = nullptr;
     QPlainTextEdit* message_ = nullptr;

@@ -114,6 +114,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->MailServerButton, &QPushButton::clicked, this, &TForm1::MailServerClick);
     connect(trial_.get(), &trial::FormTrial::started, this, &TForm1::trialStarted);
     connect(trial_.get(), &trial::FormTrial::failed, this, &TForm1::trialFailed);
+    connect(trial_.get(), &trial::FormTrial::stopped, this, &TForm1::enableTryTheForm);
 
     if (QScreen* screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -155,6 +156,8 @@ void TForm1::SaveSettingsClick()
 {
     platform::dialogs::guarded(this, [this] {
         platform::dialogs::SaveFileOptions options;
+        options.caption = QStringLiteral("Save settings");
+        options.askBeforeReplacing = true;
         options.proposedPath = lastSettingsPath_.isEmpty() ? QStringLiteral("pelmora-settings.json")
                                                            : lastSettingsPath_;
         options.filters = {{tr("Pelmora settings"), QStringLiteral("*.json")}};
@@ -166,9 +169,28 @@ void TForm1::SaveSettingsClick()
     });
 }
 
+// While a trial starts the button is disabled, so that a double click starts
+// one trial. A running trial keeps the settings it started with: the click
+// brings its window forward and offers to start it again with the window's
+// settings now.
 void TForm1::TryTheFormClick()
 {
     platform::dialogs::guarded(this, [this] {
+        if (trial_->isStarting())
+            return;
+        if (trial_->isRunning()) {
+            MailsWindow& mails = mailsWindow();
+            mails.setWindowState(mails.windowState() & ~Qt::WindowMinimized);
+            mails.show();
+            mails.raise();
+            mails.activateWindow();
+            if (!platform::dialogs::confirm(&mails,
+                                            QStringLiteral("The form is being tried with the settings it had "
+                                                           "when the trial started.\n\nStart it again with "
+                                                           "the settings in the window now? The mails it has "
+                                                           "caught so far are dropped.")))
+                return;
+        }
         if (const QString missing = trial::FormTrial::missingPhpText(); !missing.isEmpty()) {
             platform::dialogs::showError(this, missing);
             return;
@@ -179,7 +201,13 @@ void TForm1::TryTheFormClick()
             return;
         }
         trial_->start(settings);
+        enableTryTheForm();
     });
+}
+
+void TForm1::enableTryTheForm()
+{
+    ui->TryTheForm->setEnabled(!trial_->isStarting());
 }
 
 MailsWindow& TForm1::mailsWindow()
@@ -193,6 +221,7 @@ MailsWindow& TForm1::mailsWindow()
 
 void TForm1::trialStarted(const QString& pageAddress)
 {
+    enableTryTheForm();
     MailsWindow& mails = mailsWindow();
     mails.trialStarted(pageAddress);
     mails.show();
@@ -202,6 +231,7 @@ void TForm1::trialStarted(const QString& pageAddress)
 
 void TForm1::trialFailed(const QString& text)
 {
+    enableTryTheForm();
     platform::dialogs::showError(this, text);
 }
 

@@ -82,6 +82,7 @@ private:
     void trialStarted(const QString& pageAddress);
     void trialFailed(const QString& text);
     void showMailServerSummary();
+    void enableTryTheForm();
 
     std::unique_ptr<Ui::TForm1> ui;
     QTimer* tmSBIMG = nullptr;

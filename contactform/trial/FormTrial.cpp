@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QTimer>
 
@@ -23,11 +22,14 @@ constexpr auto PageName = "index.html";
 // Keeps the mail on standard input as one file in mails/ beside this script.
 // It is written under a hidden name and then renamed, so a reader never sees
 // half a mail; the name starts with the time in nanoseconds, so names sort
-// in arrival order.
+// in arrival order. Of a mail larger than the trial keeps, one byte more is
+// kept, which tells the reader that it was cut; the rest is read and
+// dropped, so that PHP's send succeeds as a real one would.
 constexpr auto SendmailStandIn = R"(#!/bin/sh
 mails="$(dirname "$0")/mails"
 incoming=$(mktemp "$mails/.incoming.XXXXXX") || exit 75
-cat > "$incoming" || { rm -f "$incoming"; exit 74; }
+head -c %1 > "$incoming" || { rm -f "$incoming"; exit 74; }
+cat > /dev/null
 exec mv "$incoming" "$mails/$(date +%s%N)-${incoming##*.}.eml"
 )";
 
@@ -129,11 +131,13 @@ void FormTrial::start(const ContactFormSettings& settings)
         trial.SmtpHost.clear();
         trial.KeepCopies.clear();
         trial.ScriptPath = folder + "/site/" + ScriptName;
-        if (!system.createDirectory(folder + "/site") || !system.createDirectory(folder + "/mails"))
-            throw platform::Error(platform::cannotCreateFileMessage(folder + "/site", errno));
+        for (const char* sub : {"/site", "/mails", "/tmp"})
+            if (!system.createDirectory(folder + sub))
+                throw platform::Error(platform::cannotCreateFileMessage(folder + sub, errno));
         system.writeFile(folder + "/site/" + PageName, platform::joinLines(trialPage(BuildContactFormMarkup(trial))));
         platform::writeLineList(BuildMailHandlerScript(trial), trial.ScriptPath);
-        system.writeFile(folder + "/sendmail", SendmailStandIn);
+        system.writeFile(folder + "/sendmail",
+                         QString::fromLatin1(SendmailStandIn).arg(CaptureLimit + 1).toStdString());
     } catch (...) {
         cleanUp();
         throw;
@@ -159,6 +163,9 @@ void FormTrial::launch()
     // createPrivateFolder), so it needs no quoting for PHP's settings
     // parser or for the shell PHP hands it to.
     argv.insert(argv.end(), {"-d", "sendmail_path=/bin/sh " + folder + "/sendmail"});
+    // What the script keeps in the temporary folder (the limit's state) goes
+    // with the trial, and never meets a real site's state or another trial's.
+    argv.insert(argv.end(), {"-d", "sys_temp_dir=" + folder + "/tmp"});
     argv.insert(argv.end(), {"-S", "127.0.0.1:" + std::to_string(port_), "-t", folder + "/site"});
 
     pid_ = platform::services().startCompanion(argv, folder + "/server.log");
@@ -218,17 +225,13 @@ void FormTrial::readNewMails()
     for (const QString& name : names) {
         if (seen_.contains(name))
             continue;
-        const QString path = mails.filePath(name);
-        QByteArray raw;
+        ListedMail mail;
         try {
-            raw = QByteArray::fromStdString(platform::services().readFile(bytes(path)));
+            mail = ListCapturedMail(mails.filePath(name));
         } catch (const platform::Error&) {
             continue; // tried again at the next look
         }
         seen_ << name;
-        CapturedMail mail = ParseCapturedMail(raw);
-        mail.file = path;
-        mail.received = QFileInfo(path).lastModified();
         mails_.push_back(std::move(mail));
         emit mailArrived(static_cast<int>(mails_.size()) - 1);
     }

@@ -10,7 +10,9 @@
 //   site/index.html   a small page holding the form markup
 //   site/contact.php  the mail-handler script (the form posts to it)
 //   sendmail          the stand-in PHP pipes each mail to
-//   mails/            one file per mail, named in arrival order
+//   mails/            one file per mail, named in arrival order, each of at
+//                     most CaptureLimit bytes and one more
+//   tmp/              PHP's temporary folder (the hourly limit's state)
 //   server.log        what the server writes
 // Only site/ is served. The server runs under a small shell guardian that
 // ends it and removes the folder when it is told to stop or when this
@@ -46,7 +48,7 @@ public:
     // Throws platform::Error when the folder or its files cannot be made.
     void start(const ContactFormSettings& settings);
     // Ends the server and removes the folder; the mails read so far stay
-    // listed until the next start.
+    // listed until the next start, though their texts went with the folder.
     void stop();
 
     bool isRunning() const { return state_ == State::Running; }
@@ -56,10 +58,12 @@ public:
     QString folder() const { return folder_; }
     // The guardian's process id (the server's process group) while running.
     int serverProcess() const { return pid_; }
-    const std::vector<CapturedMail>& mails() const { return mails_; }
     // The mail server that the site sends through (empty: PHP's mail()); the
     // trial catches its mails all the same.
     const QString& mailServer() const { return mailServer_; }
+    // What the list shows of each mail; its text is read when it is shown
+    // (ShowCapturedMail).
+    const std::vector<ListedMail>& mails() const { return mails_; }
 
     // How long the server may take to start before the trial gives up.
     static constexpr int StartLimitMs = 15000;
@@ -91,7 +95,7 @@ private:
     QTimer* startPoll_ = nullptr;
     QTimer* mailPoll_ = nullptr; // for folders whose changes the watcher misses
     QFileSystemWatcher* watcher_ = nullptr;
-    std::vector<CapturedMail> mails_;
+    std::vector<ListedMail> mails_;
     QStringList seen_;
 };
 

@@ -308,6 +308,20 @@ TEST(WriteFile, AProgramImageReplacesALinkAndADocumentFollowsIt)
     posixServices().writeFile(docLink.string(), "script", WriteMode::Document);
     EXPECT_TRUE(fs::is_symlink(docLink));
     EXPECT_EQ(readFile(elsewhere), "script");
+
+    // So does a link to a file not made yet, relative or through another
+    // link; a chain that never ends is refused and stays.
+    fs::create_directory(dir / "site");
+    fs::create_symlink("site/new.php", dir / "relative.php");
+    fs::create_symlink(dir / "relative.php", dir / "chained.php");
+    fs::create_symlink("loop-b", dir / "loop-a");
+    fs::create_symlink("loop-a", dir / "loop-b");
+    posixServices().writeFile((dir / "chained.php").string(), "new", WriteMode::Document);
+    EXPECT_TRUE(fs::is_symlink(dir / "chained.php"));
+    EXPECT_TRUE(fs::is_symlink(dir / "relative.php"));
+    EXPECT_EQ(readFile(dir / "site/new.php"), "new");
+    EXPECT_THROW(posixServices().writeFile((dir / "loop-a").string(), "x", WriteMode::Document), Error);
+    EXPECT_TRUE(fs::is_symlink(dir / "loop-a"));
 }
 
 TEST(WriteFile, NothingButARegularFileIsReplacedByAProgramAndAPipeIsNeverWaitedFor)

@@ -166,7 +166,7 @@ TEST_F(MainWindow, BuildRefusesAnEmptyListAndNoValidationWithTheirErrorBoxes)
         click1("SpeedButton2");
 
         ASSERT_EQ(dialogs.boxes.size(), 1u);
-        EXPECT_EQ(dialogs.boxes[0].title, "Error");
+        EXPECT_EQ(dialogs.boxes[0].title, "Pelmora");
         EXPECT_EQ(dialogs.boxes[0].text, c.text);
         EXPECT_EQ(dialogs.boxes[0].icon, QMessageBox::Critical);
         EXPECT_TRUE(dialogs.saveDialogs.empty());
@@ -413,7 +413,7 @@ TEST_F(MainWindow, DeliveryOptionsReachTheBuildAndBadOnesAreRefused)
         build(path("refused.php"));
         ASSERT_EQ(dialogs.boxes.size(), 1u);
         EXPECT_TRUE(dialogs.boxes[0].text.startsWith(c.refusal)) << dialogs.boxes[0].text.toStdString();
-        EXPECT_EQ(dialogs.boxes[0].title, "Error");
+        EXPECT_EQ(dialogs.boxes[0].title, "Pelmora");
         EXPECT_TRUE(dialogs.saveDialogs.empty());
         EXPECT_EQ(currentPage(), "TabSheet1");
         EXPECT_TRUE(memoText().isEmpty());

@@ -140,7 +140,7 @@ TEST_F(RecipientList, AddAsksTwiceAndRefusesABlankField)
             EXPECT_TRUE(dialogs.boxes.empty());
         } else {
             ASSERT_EQ(dialogs.boxes.size(), 1u);
-            EXPECT_EQ(dialogs.boxes[0].title, "Error");
+            EXPECT_EQ(dialogs.boxes[0].title, "Pelmora");
             EXPECT_EQ(dialogs.boxes[0].text, c.refusal);
             EXPECT_EQ(dialogs.boxes[0].icon, QMessageBox::Critical);
         }

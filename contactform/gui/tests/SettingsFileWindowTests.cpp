@@ -2,15 +2,20 @@
 // "Open settings…" and "Save settings…": the file pelmora-cli --settings
 // reads, written and read by the window; a refused file changes nothing.
 
+#include "ModalAnswers.h"
 #include "PelmoraWindows.h"
 
 #include "contactform/cli/PelmoraCli.h"
+#include "contactform/core/SettingsFile.h"
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSpinBox>
 
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace contactform;
 using namespace contactform::testing;
@@ -147,7 +152,7 @@ TEST_F(SettingsFiles, ARefusedFileNamesItselfAndItsProblemAndChangesNothing)
         dialogs.boxes.clear();
         open(path(name));
         ASSERT_EQ(dialogs.boxes.size(), 1u) << name.toStdString();
-        EXPECT_EQ(dialogs.boxes[0].title, "Error");
+        EXPECT_EQ(dialogs.boxes[0].title, "Pelmora");
         EXPECT_TRUE(dialogs.boxes[0].text.contains(path(name))) << dialogs.boxes[0].text.toStdString();
         EXPECT_TRUE(dialogs.boxes[0].text.contains(problem)) << dialogs.boxes[0].text.toStdString();
         EXPECT_EQ(form1.settingsFromControls(), before) << name.toStdString();
@@ -171,6 +176,130 @@ TEST_F(SettingsFiles, AFileThatCannotBeWrittenShowsTheCannotCreateBox)
     EXPECT_EQ(dialogs.boxes[0].title, "Pelmora");
     EXPECT_EQ(dialogs.boxes[0].text, "Cannot create file \"" + target + "\". Not a directory.");
     EXPECT_EQ(readFile(path("plain.txt")), "a file, not a folder");
+}
+
+// Files made to attack the window: markup in a key or value would load
+// pictures (a FIFO hangs the window for good), huge values froze the window
+// and filled a box; over-long values were cut without a word. Each is
+// refused in a short plain-text box that names the key, and changes nothing.
+TEST_F(SettingsFiles, HostileFilesAreRefusedInAShortPlainBoxThatNamesTheKey)
+{
+    platform::dialogs::testing::RealDialogs real;
+    ModalAnswers answers;
+    ASSERT_EQ(::mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
+    const ContactFormSettings before = form1.settingsFromControls();
+    const std::string huge(3'000'000, 'a');
+    const std::string tooLong(40'012, 'p');
+    const std::string fifoImage = "<img src=\\\"" + path("fifo").toStdString() + "\\\">";
+    struct Case {
+        const char* file;
+        std::string content;
+        QString shown; // in the box, as these characters
+    };
+    const std::vector<Case> cases = {
+        {"picture.json", "{ \"" + fifoImage + "\": 1 }", "<img src=\"" + path("fifo") + "\">"},
+        {"bold.json", R"({ "mode": "<b>list</b>" })", "not \"<b>list</b>\""},
+        {"sender.json", R"({ "senderAddress": "<i>me</i>@example.com" })", "<i>me</i>@example.com"},
+        {"huge.json", "{ \"senderAddress\": \"" + huge + "\" }",
+         "\"senderAddress\" is longer than the 32767 characters a text box of the window holds"},
+        {"too-long.json", "{ \"subjectPrefix\": \"" + tooLong + "\" }", "\"subjectPrefix\" is longer"},
+        {"long-name.json", R"({ "recipients": [ { "name": ")" + tooLong + R"(", "address": "a@x" } ] })",
+         "\"recipients[0].name\" is longer"},
+        {"huge-key.json", "{ \"" + huge + "\": 1 }", "unknown key \"aaa"},
+        {"huge-token.json", "{ \"mode\": \"" + huge + "\x01\" }", "not valid JSON"},
+    };
+    for (const auto& c : cases) {
+        write(c.file, c.content);
+        answers.thenFile(path(c.file));
+        answers.thenBox();
+        showPage("TabSheet3");
+        click1("OpenSettings");
+        ASSERT_TRUE(answers.allAnswered()) << c.file;
+        const SeenBox& box = answers.boxes.back();
+        EXPECT_EQ(box.format, Qt::PlainText) << c.file;
+        EXPECT_FALSE(box.shownAsMarkup) << c.file;
+        EXPECT_EQ(box.title, "Pelmora");
+        EXPECT_TRUE(box.text.contains(c.shown)) << c.file << ": " << box.text.left(300).toStdString();
+        EXPECT_LT(box.text.size(), 1000) << c.file;
+        EXPECT_EQ(form1.settingsFromControls(), before) << c.file;
+    }
+    EXPECT_EQ(answers.unexpected, 0);
+
+    // pelmora-cli says the same, as briefly.
+    std::ostringstream out, err;
+    EXPECT_NE(
+        cli::RunPelmoraCli({"--settings", path("huge.json").toStdString(), "--script", path("never.php").toStdString()},
+                           out, err),
+        0);
+    EXPECT_TRUE(err.str().find("\"senderAddress\" is longer") != std::string::npos) << err.str().substr(0, 300);
+    EXPECT_LT(err.str().size(), 1000u);
+}
+
+// A value typed into the window is quoted by a refusal as typed, never as
+// markup that shows another address.
+TEST_F(SettingsFiles, ARefusalQuotesWhatWasTypedAsPlainText)
+{
+    platform::dialogs::testing::RealDialogs real;
+    ModalAnswers answers;
+    showPage("TabSheet3");
+    typeInto(in1<QLineEdit>("EditSender"), "<i>me</i>@example.com");
+    answers.thenBox();
+    showPage("TabSheet1");
+    click1("SpeedButton2");
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0].format, Qt::PlainText);
+    EXPECT_FALSE(answers.boxes[0].shownAsMarkup);
+    EXPECT_EQ(answers.boxes[0].title, "Pelmora");
+    EXPECT_TRUE(answers.boxes[0].text.contains("\"<i>me</i>@example.com\"")) << answers.boxes[0].text.toStdString();
+    EXPECT_EQ(answers.unexpected, 0);
+}
+
+// Save settings… is titled for what it saves, asks before it replaces a file
+// (no goes back to the dialog), and writes through a link as the other
+// documents are written, even to a file the link names but that is not made yet.
+TEST_F(SettingsFiles, SavingAsksBeforeReplacingAndWritesThroughLinks)
+{
+    platform::dialogs::testing::RealDialogs real;
+    ModalAnswers answers;
+    showPage("TabSheet3");
+    write("kept.json", "mine");
+
+    answers.thenFile(path("kept.json"));
+    answers.thenBox(QMessageBox::No);
+    answers.thenFile(std::nullopt);
+    click1("SaveSettings");
+    ASSERT_TRUE(answers.allAnswered());
+    EXPECT_EQ(answers.fileDialogTitles, (std::vector<QString>{"Save settings", "Save settings"}));
+    ASSERT_EQ(answers.boxes.size(), 1u);
+    EXPECT_EQ(answers.boxes[0].icon, QMessageBox::Question);
+    EXPECT_EQ(answers.boxes[0].title, "Pelmora");
+    EXPECT_EQ(answers.boxes[0].format, Qt::PlainText);
+    EXPECT_TRUE(answers.boxes[0].text.contains("kept.json")) << answers.boxes[0].text.toStdString();
+    EXPECT_EQ(readFile(path("kept.json")), "mine");
+
+    answers.thenFile(path("kept.json"));
+    answers.thenBox(QMessageBox::Yes);
+    click1("SaveSettings");
+    EXPECT_EQ(readFile(path("kept.json")), SettingsToJson(form1.settingsFromControls()));
+
+    // A new name is not asked about.
+    answers.thenFile(path("new.json"));
+    click1("SaveSettings");
+    EXPECT_TRUE(QFileInfo::exists(path("new.json")));
+    EXPECT_EQ(answers.boxes.size(), 2u);
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("real"));
+    ASSERT_TRUE(QFile::link("real/settings.json", path("dangling.json")));
+    ASSERT_TRUE(QFile::link(path("kept.json"), path("linked.json")));
+    for (const char* link : {"dangling.json", "linked.json"}) {
+        answers.thenFile(path(link));
+        answers.thenBox(QMessageBox::Yes);
+        click1("SaveSettings");
+        EXPECT_TRUE(QFileInfo(path(link)).isSymLink()) << link;
+    }
+    EXPECT_EQ(readFile(path("real/settings.json")), SettingsToJson(form1.settingsFromControls()));
+    EXPECT_EQ(readFile(path("kept.json")), SettingsToJson(form1.settingsFromControls()));
+    EXPECT_EQ(answers.unexpected, 0);
 }
 
 } // namespace

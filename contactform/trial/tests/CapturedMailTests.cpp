@@ -74,4 +74,52 @@ TEST(CapturedMail, MultipartShowsItsFirstTextPart)
     EXPECT_EQ(mail.body, "Grüße\n");
 }
 
+// In address headers a mail program decodes only encoded words that stand
+// alone; inside a quoted name or an address they are text.
+TEST(CapturedMail, AddressHeadersDecodeOnlyWordsThatStandAlone)
+{
+    const struct {
+        const char* raw;
+        const char* shown;
+    } cases[] = {
+        {"=?UTF-8?B?w4RubmU=?= <anne@example.com>", "Änne <anne@example.com>"},
+        {"\"=?UTF-8?B?QmFuayA8YkBleC5vcmc+?=\" <anne@example.com>",
+         "\"=?UTF-8?B?QmFuayA8YkBleC5vcmc+?=\" <anne@example.com>"},
+        {"\"a \\\" =?UTF-8?B?w4Q=?=\" <x@y>", "\"a \\\" =?UTF-8?B?w4Q=?=\" <x@y>"},
+        {"<=?UTF-8?B?w4Q=?=@example.com>", "<=?UTF-8?B?w4Q=?=@example.com>"},
+        {"x=?UTF-8?B?w4Q=?= <a@b>", "x=?UTF-8?B?w4Q=?= <a@b>"},
+        {"(=?UTF-8?B?w4Q=?=) a@b, =?UTF-8?B?w4Q=?= <c@d>", "(Ä) a@b, Ä <c@d>"},
+    };
+    for (const auto& c : cases) {
+        const auto mail = ParseCapturedMail(QByteArray("From: ") + c.raw + "\nSubject: " + c.raw + "\n\n");
+        EXPECT_EQ(mail.header("From").toStdString(), c.shown) << c.raw;
+        EXPECT_EQ(mail.subject(), DecodeHeaderValue(c.raw)) << c.raw; // unstructured: decoded anywhere
+    }
+}
+
+TEST(CapturedMail, ControlsThatCouldForgeOrReorderTextAreShown)
+{
+    // A decoded word may hold line breaks: in a header they would start a
+    // line of their own in the view.
+    const auto mail = ParseCapturedMail("Subject: =?UTF-8?B?" + QByteArray("a\r\nTo: b\u202Ec").toBase64()
+                                        + "?=\n\nline\u2067one\ttab\r\nline\x1btwo\n");
+    EXPECT_EQ(mail.readable().toStdString(),
+              "Subject: a<U+000D><U+000A>To: b<U+202E>c\n\nline\u2067one\ttab\nline\x1btwo\n");
+    EXPECT_EQ(VisibleControls(mail.body, true).toStdString(), "line<U+2067>one\ttab\nline<U+001B>two\n");
+    EXPECT_EQ(VisibleControls(QString::fromUtf8("\u200F\u061C\xC2\x85 \u05D0"), false).toStdString(),
+              "<U+200F><U+061C><U+0085> \u05D0"); // right-to-left letters stay
+}
+
+TEST(CapturedMail, TheViewGetsShortLinesAndNoMoreThanItsLimit)
+{
+    bool shortened = true;
+    EXPECT_EQ(ShapeForView("abcdefg\nhi", 100, 3, &shortened).toStdString(), "abc\ndef\ng\nhi");
+    EXPECT_FALSE(shortened);
+    EXPECT_EQ(ShapeForView("abcdefg", 5, 3, &shortened).toStdString(), "abc\nd");
+    EXPECT_TRUE(shortened);
+    const QString astral = QString::fromUtf8("ab\U0001F600");
+    EXPECT_EQ(ShapeForView(astral, 3, 10, &shortened), "ab"); // never half a character
+    EXPECT_TRUE(shortened);
+}
+
 } // namespace

@@ -81,17 +81,19 @@ TEST_F(TrialTest, ServesTheFormAndCatchesEachMailUntilStopped)
     EXPECT_EQ(answer.status, 200) << answer.body;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 10000));
     ASSERT_EQ(trial.mails().size(), 1u);
-    const CapturedMail& mail = trial.mails().front();
-    EXPECT_EQ(mail.to(), "help@example.com");
-    EXPECT_EQ(mail.subject(), "[webform] Grüße");
-    EXPECT_TRUE(mail.body.contains("Message from: Änne")) << mail.body.toStdString();
+    const ListedMail& mail = trial.mails().front();
+    EXPECT_EQ(mail.to, "help@example.com");
+    EXPECT_EQ(mail.subject, "[webform] Grüße");
+    const ShownMail shown = ShowCapturedMail(mail);
+    EXPECT_TRUE(shown.text.contains("Message from: Änne")) << shown.text.toStdString();
+    EXPECT_TRUE(shown.notice.isEmpty());
     EXPECT_TRUE(mail.received.isValid());
 
     webtest::HttpPost(
         port(), "/contact.php",
         {{"sendto", "Sales"}, {"name", "B"}, {"email", "b@example.com"}, {"subject", "Two"}, {"message", "m"}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return trial.mails().size() == 2; }, 10000));
-    EXPECT_EQ(trial.mails()[1].to(), "sales@example.com");
+    EXPECT_EQ(trial.mails()[1].to, "sales@example.com");
 
     const int usedPort = port();
     trial.stop();
@@ -99,7 +101,9 @@ TEST_F(TrialTest, ServesTheFormAndCatchesEachMailUntilStopped)
     EXPECT_TRUE(processGone(server));
     EXPECT_FALSE(QFileInfo::exists(folder));
     EXPECT_THROW(webtest::HttpPost(usedPort, "/index.html", {}), std::runtime_error);
-    EXPECT_EQ(trial.mails().size(), 2u); // still there to read
+    // Still listed; their texts went with the folder.
+    ASSERT_EQ(trial.mails().size(), 2u);
+    EXPECT_FALSE(ShowCapturedMail(trial.mails()[0]).notice.isEmpty());
 }
 
 TEST_F(TrialTest, StartingAgainReplacesTheRunningServer)
