@@ -20,7 +20,6 @@ struct FileFilter {
 };
 
 struct SaveFileOptions {
-    QString caption;                 // the dialog's title; empty: the toolkit's own
     QString proposedPath;            // full path or bare name shown at first; may be empty
     std::vector<FileFilter> filters; // the first one is chosen at first
     // Without dot; added to a name typed without extension while the chosen
@@ -30,6 +29,7 @@ struct SaveFileOptions {
     // no goes back to the dialog. The build flow's script is replaced without
     // a question, as its save dialog always did.
     bool askBeforeReplacing = false;
+    QString caption{}; // the dialog's title; empty: the toolkit's own
 };
 
 // Quoted outside text (a file name, a key, a value) is cut to this many

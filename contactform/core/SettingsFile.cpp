@@ -274,10 +274,11 @@ std::string SettingsToJson(const ContactFormSettings& s)
 void WriteSettingsFile(const std::string& path, const ContactFormSettings& settings)
 {
     std::vector<std::pair<std::string, const std::string*>> texts = {
-        {"singleAddress", &settings.SingleAddress},
-        {"subjectPrefix", &settings.SubjectPrefix},
-        {"senderAddress", &settings.SenderAddress},
-        {"thankYouUrl", &settings.ThankYouUrl},
+        {"singleAddress", &settings.SingleAddress}, {"subjectPrefix", &settings.SubjectPrefix},
+        {"senderAddress", &settings.SenderAddress}, {"thankYouUrl", &settings.ThankYouUrl},
+        {"smtpHost", &settings.SmtpHost},           {"smtpUser", &settings.SmtpUser},
+        {"smtpPassword", &settings.SmtpPassword},   {"smtpPasswordFile", &settings.SmtpPasswordFile},
+        {"smtpCaFile", &settings.SmtpCaFile},       {"keepCopies", &settings.KeepCopies},
     };
     for (size_t i = 0; i < settings.Recipients.size(); ++i) {
         const std::string where = "recipients[" + std::to_string(i) + "].";

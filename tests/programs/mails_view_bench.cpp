@@ -6,10 +6,10 @@
 //
 //     QT_QPA_PLATFORM=offscreen tests/programs/mails-view-bench [--runs N]
 
-#include "contactform/testing/WebHarness.h"
 #include "contactform/gui/MailsWindow.h"
 #include "contactform/gui/Main.h"
 #include "contactform/gui/Program.h"
+#include "contactform/testing/WebHarness.h"
 #include "contactform/trial/FormTrial.h"
 
 #include <QApplication>

@@ -76,6 +76,9 @@ public:
             // chosen and shows the new name in its name box.
             files->selectFile(*typed);
             QTest::keyClick(name, Qt::Key_Return);
+            // A dialog still busy listing its folder may let the key pass.
+            if (files->isVisible())
+                QMetaObject::invokeMethod(files, "accept");
         });
     }
 
