@@ -243,7 +243,9 @@ void TForm1::setRecipientSummary(const QString& text)
 
 ContactFormSettings TForm1::settingsFromControls() const
 {
-    ContactFormSettings settings;
+    // What the window has no control for (the mail server, which its dialog
+    // edits, and what only a settings file sets) stays as last given.
+    ContactFormSettings settings = kept_;
     settings.Mode = ui->RadioButton2->isChecked() ? RecipientMode::List : RecipientMode::Single;
     settings.SingleAddress = toBytes(ui->Edit1->text());
     settings.Recipients = recipients_;
@@ -257,17 +259,6 @@ ContactFormSettings TForm1::settingsFromControls() const
     settings.MaxPerHour = ui->SpinMaxPerHour->value();
     settings.ThankYouUrl = toBytes(ui->EditThankYouUrl->text());
     settings.HideRecipient = ui->CheckBoxHideRecipient->isChecked();
-    settings.SmtpHost = mailServer_.SmtpHost;
-    settings.SmtpPort = mailServer_.SmtpPort;
-    settings.Security = mailServer_.Security;
-    settings.SmtpUser = mailServer_.SmtpUser;
-    settings.SmtpPassword = mailServer_.SmtpPassword;
-    settings.SmtpPasswordFile = mailServer_.SmtpPasswordFile;
-    settings.SmtpCaFile = mailServer_.SmtpCaFile;
-    settings.KeepCopies = mailServer_.KeepCopies;
-    // No control of their own yet: kept as the opened settings file gave them.
-    settings.Style = mailServer_.Style;
-    settings.PageLanguage = mailServer_.PageLanguage;
     return settings;
 }
 
@@ -289,16 +280,15 @@ void TForm1::setControlsFrom(const ContactFormSettings& settings)
     ui->SpinMaxPerHour->setValue(settings.MaxPerHour);
     ui->EditThankYouUrl->setText(toQString(settings.ThankYouUrl));
     ui->CheckBoxHideRecipient->setChecked(settings.HideRecipient);
-    mailServer_ = settings;
+    kept_ = settings;
     showMailServerSummary();
 }
 
 void TForm1::showMailServerSummary()
 {
-    QString text = mailServer_.SmtpHost.empty()
-        ? QStringLiteral("Mail goes out through PHP's mail().")
-        : QStringLiteral("Mail goes out through %1.").arg(toQString(mailServer_.SmtpHost));
-    if (!mailServer_.KeepCopies.empty())
+    QString text = kept_.SmtpHost.empty() ? QStringLiteral("Mail goes out through PHP's mail().")
+                                          : QStringLiteral("Mail goes out through %1.").arg(toQString(kept_.SmtpHost));
+    if (!kept_.KeepCopies.empty())
         text += QStringLiteral(" Copies are kept.");
     ui->MailServerSummary->setText(text);
 }
@@ -314,7 +304,7 @@ void TForm1::MailServerClick()
     mailServerDialog_ = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        mailServer_ = dialog->settings();
+        kept_ = dialog->settings();
         showMailServerSummary();
     });
     // Closed, it is no longer the open dialog, though deleted only later.

@@ -93,8 +93,9 @@ private:
     QString lastSettingsPath_;                // the settings dialogs start from it
     std::unique_ptr<trial::FormTrial> trial_; // declared last: stops before the windows go
     MailsWindow* mailsWindow_ = nullptr;
-    // The mail server and kept-copies settings, which only the dialog edits.
-    ContactFormSettings mailServer_;
+    // The settings as last opened, reset or given by the mail server dialog;
+    // those with a control of their own are taken from the control instead.
+    ContactFormSettings kept_;
     MailServerDialog* mailServerDialog_ = nullptr;
 };
 

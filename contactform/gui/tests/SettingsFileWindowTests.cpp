@@ -126,6 +126,40 @@ TEST_F(SettingsFiles, OpeningReplacesEverySettingAndTheListAndRebuildsTheSummary
     EXPECT_EQ(summary(), "Sales<sales@example.com> Service<help@example.com> ");
 }
 
+// The window has no control for some keys: what an opened file gives for them
+// is saved again and built into the script, until Reset.
+TEST_F(SettingsFiles, KeysWithoutAControlSurviveSavingAndBuilding)
+{
+    write("proxies.json", R"({ "maxPerHour": 2, "maxPerHourAll": 40,
+      "trustedProxies": [ "10.0.0.7", "2001:db8::1" ], "markupStyle": "accessible", "pageLanguage": "de" })");
+    open(path("proxies.json"));
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
+    typeInto(in1<QLineEdit>("EditSender"), "forms@shop.example"); // a change made in the window
+
+    save(path("saved.json"));
+    build(path("contact.php"));
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
+    const std::string saved = readFile(path("saved.json"));
+    for (const char* kept : {R"("maxPerHourAll": 40)", R"("10.0.0.7")", R"("2001:db8::1")", R"("de")"})
+        EXPECT_NE(saved.find(kept), std::string::npos) << kept << " not in\n" << saved;
+    EXPECT_NE(saved.find("forms@shop.example"), std::string::npos);
+
+    ASSERT_TRUE(QDir(dir.path()).mkdir("cli"));
+    std::ostringstream out, err;
+    ASSERT_EQ(cli::RunPelmoraCli(
+                  {"--settings", path("saved.json").toStdString(), "--script", path("cli/contact.php").toStdString()},
+                  out, err),
+              0)
+        << err.str();
+    const std::string script = readFile(path("contact.php"));
+    EXPECT_EQ(script, readFile(path("cli/contact.php")));
+    EXPECT_NE(script.find(R"(visitor_address(array("10.0.0.7", "2001:db8::1")), 2, 40))"), std::string::npos) << script;
+
+    showPage("TabSheet1");
+    click1("SpeedButton3");
+    EXPECT_EQ(form1.settingsFromControls(), ContactFormSettings{});
+}
+
 TEST_F(SettingsFiles, ARefusedFileNamesItselfAndItsProblemAndChangesNothing)
 {
     useList({{"Sales", "sales@example.com"}});
