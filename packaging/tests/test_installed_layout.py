@@ -131,7 +131,9 @@ class InstalledLayout(unittest.TestCase):
                 self.assertRegex(run("readelf", "-d", "-W", path).stdout, r"\(FLAGS_1\).*\bNOW\b")
                 symbols = run("readelf", "--dyn-syms", "-W", path).stdout
                 self.assertIn("__stack_chk_fail", symbols)
-                self.assertRegex(symbols, r"__\w+_chk@")
+                # Fortified functions need optimisation: a Debug build leaves them out.
+                if BUILD_TYPE != "Debug":
+                    self.assertRegex(symbols, r"__\w+_chk@")
 
     def test_desktop_entries_and_metainfo_pass_their_validators(self):
         share = os.path.join(self.prefix, "share")
