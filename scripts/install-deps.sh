@@ -14,7 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang llvm libclang-rt-dev clang-format
   php-cli php-cgi
-  chromium chromium-driver firefox-esr
+  chromium firefox-esr
   xdg-utils fonts-dejavu-core
   fonts-liberation2
   python3 python3-aiosmtpd openssl
