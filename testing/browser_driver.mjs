@@ -580,6 +580,17 @@ async function session(options) {
     await close(started);
 }
 
+// All of standard input. Read as a stream: fs.readFileSync(0) fails with
+// EAGAIN on a non-blocking pipe (as some parents hand one over) as soon as
+// it runs ahead of the writer, which a large step makes likely.
+async function readAll(stream) {
+    stream.setEncoding('utf8');
+    let all = '';
+    for await (const chunk of stream)
+        all += chunk;
+    return all;
+}
+
 async function main() {
     let options;
     try {
@@ -592,7 +603,7 @@ async function main() {
         await session(options);
         return 0;
     }
-    const steps = JSON.parse(fs.readFileSync(0, 'utf8') || '[]');
+    const steps = JSON.parse(await readAll(process.stdin) || '[]');
     process.stdout.write(JSON.stringify(await oneRun(options, steps)));
     return 0;
 }

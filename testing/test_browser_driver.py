@@ -89,23 +89,43 @@ class BrowserSession(unittest.TestCase):
 class OneRun(unittest.TestCase):
     """The program as the C++ harness runs it: steps in, one report out."""
 
+    def run_driver(self, url, steps):
+        """The driver's report on steps written in pieces to a non-blocking
+        pipe while it reads: a reader that does not wait for the writer fails
+        half-way through a large step."""
+        data = json.dumps(steps).encode()
+        read_end, write_end = os.pipe()
+        os.set_blocking(read_end, False)
+        with subprocess.Popen(["node", DRIVER, "--engine", engine(), "--url", url],
+                              stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE) as driver:
+            os.close(read_end)
+            try:
+                with os.fdopen(write_end, "wb") as steps_in:
+                    for at in range(0, len(data), 1 << 16):
+                        steps_in.write(data[at:at + (1 << 16)])
+                        steps_in.flush()
+            except BrokenPipeError:
+                pass  # the driver stopped reading; what it says is checked below
+            out, err = driver.communicate(timeout=300)
+        self.assertEqual(driver.returncode, 0, err.decode())
+        return json.loads(out)
+
     def test_report_up_to_the_failing_step(self):
         site = LocalSite({"/fails.html": PAGES[SITE + "/fails.html"]})
         self.addCleanup(site.close)
-        steps = [{"action": "eval", "value": "document.title = 'x'"},
-                 {"action": "pages"},
-                 {"action": "click", "selector": "#missing"},
-                 {"action": "eval", "value": "'never'"}]
-        run = subprocess.run(["node", DRIVER, "--engine", engine(), "--url", site.url("/fails.html")],
-                             input=json.dumps(steps), capture_output=True, text=True, timeout=300)
-        self.assertEqual(run.returncode, 0, run.stderr)
-        report = json.loads(run.stdout)
+        large = "x" * (10 * 1024 * 1024)
+        report = self.run_driver(site.url("/fails.html"), [
+            {"action": "eval", "value": "'%s'.length" % large},
+            {"action": "eval", "value": "document.title = 'x'"},
+            {"action": "pages"},
+            {"action": "click", "selector": "#missing"},
+            {"action": "eval", "value": "'never'"}])
         self.assertFalse(report["ok"])
-        self.assertEqual(report["error"], "step 2 (click): no element matches #missing")
-        self.assertEqual(report["values"], ["x", [{"id": "p1", "url": site.url("/fails.html"), "opener": None}]])
+        self.assertEqual(report["error"], "step 3 (click): no element matches #missing")
+        self.assertEqual(report["values"],
+                         [len(large), "x", [{"id": "p1", "url": site.url("/fails.html"), "opener": None}]])
         self.assertEqual(len(report["errors"]), 1)
         self.assertIn({"type": "log", "text": "before"}, report["console"])
-
 
 if __name__ == "__main__":
     unittest.main(verbosity=2)
