@@ -191,82 +191,68 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
     app.footer(HelpFooter());
     app.set_version_flag("--version", std::string("pelmora-cli ") + platform::kVersion);
 
-    std::string scriptPath, markupPath, settingsPath, to, requireList, prefix, sender, maxPerHour, thankYouUrl,
-        markupStyle, pageLanguage;
+    std::string scriptPath, markupPath, settingsPath, to, requireList, prefix, sender, maxPerHour, maxPerHourAll,
+        thankYouUrl, markupStyle, pageLanguage;
+    std::string smtpHost, smtpPort, smtpSecurity, smtpUser, smtpPassword, smtpPasswordFile, smtpCaFile, keepCopies;
     std::vector<std::pair<std::string, std::string>> recipients;
-    app.add_option("--script", scriptPath, "Where to write the PHP mail-handler script")->required()->type_name("PATH");
-    auto* markupOption = app.add_option("--markup", markupPath,
-                                        "Where to write the form markup (default: standard output)")
-                             ->type_name("FILE");
-    auto* settingsOption = app.add_option("--settings", settingsPath, "Read the settings from this JSON file first")
-                               ->type_name("FILE.json");
-    auto* toOption = app.add_option("--to", to, "Send every mail to this one address")->type_name("ADDRESS");
-    auto* recipientOption = app.add_option("--recipient", recipients,
-                                           "Let the visitor choose among these recipients (repeatable)")
-                                ->type_name("NAME ADDRESS")
+    std::vector<std::string> trustedProxies;
+    // An option with a value, named in the help as valueName.
+    auto option = [&app](const std::string& name, auto& value, const std::string& help, const std::string& valueName) {
+        return app.add_option(name, value, help)->type_name(valueName);
+    };
+    option("--script", scriptPath, "Where to write the PHP mail-handler script", "PATH")->required();
+    auto* markupOption = option("--markup", markupPath, "Where to write the form markup (default: standard output)",
+                                "FILE");
+    auto* settingsOption = option("--settings", settingsPath, "Read the settings from this JSON file first",
+                                  "FILE.json");
+    auto* toOption = option("--to", to, "Send every mail to this one address", "ADDRESS");
+    auto* recipientOption = option("--recipient", recipients,
+                                   "Let the visitor choose among these recipients (repeatable)", "NAME ADDRESS")
                                 ->excludes(toOption);
-    auto* requireOption = app.add_option("--require", requireList,
-                                         "Fields that must be filled in before a mail is sent: a comma list of "
-                                         "name, email, subject, message")
-                              ->type_name("LIST")
+    auto* requireOption = option("--require", requireList,
+                                 "Fields that must be filled in before a mail is sent: a comma list of "
+                                 "name, email, subject, message",
+                                 "LIST")
                               ->check(CLI::Validator(CheckRequireList, ""));
-    auto* prefixOption =
-        app.add_option("--prefix", prefix, "Text put before the subject of every mail")->type_name("TEXT");
-    auto* senderOption = app.add_option("--sender", sender,
-                                        "Send from this address of your site; the visitor's address becomes Reply-To")
-                             ->type_name("ADDRESS");
+    auto* prefixOption = option("--prefix", prefix, "Text put before the subject of every mail", "TEXT");
+    auto* senderOption = option(
+        "--sender", sender, "Send from this address of your site; the visitor's address becomes Reply-To", "ADDRESS");
     auto* honeypotOption =
         app.add_flag("--honeypot")->description("Add a field people never see; a post that fills it sends nothing");
-    auto* maxPerHourOption = app.add_option("--max-per-hour", maxPerHour,
-                                            "At most N mails per visitor address in any hour (0: no limit)")
-                                 ->type_name("N");
-    std::string maxPerHourAll;
-    auto* maxPerHourAllOption = app.add_option("--max-per-hour-all", maxPerHourAll,
-                                               "At most N mails from all visitors together in any hour (0: no limit)")
-                                    ->type_name("N");
-    std::vector<std::string> trustedProxies;
-    auto* trustedProxyOption =
-        app.add_option("--trusted-proxy", trustedProxies,
-                       "A reverse proxy in front of the web server, whose X-Forwarded-For names the visitor "
-                       "(repeatable)")
-            ->type_name("ADDRESS");
-    auto* thankYouOption = app.add_option("--thank-you-url", thankYouUrl,
-                                          "After a sent mail, send the visitor to this http:// or https:// page")
-                               ->type_name("URL");
+    auto* maxPerHourOption = option("--max-per-hour", maxPerHour,
+                                    "At most N mails per visitor address in any hour (0: no limit)", "N");
+    auto* maxPerHourAllOption = option("--max-per-hour-all", maxPerHourAll,
+                                       "At most N mails from all visitors together in any hour (0: no limit)", "N");
+    auto* trustedProxyOption = option("--trusted-proxy", trustedProxies,
+                                      "A reverse proxy in front of the web server, whose X-Forwarded-For names the "
+                                      "visitor (repeatable)",
+                                      "ADDRESS");
+    auto* thankYouOption = option("--thank-you-url", thankYouUrl,
+                                  "After a sent mail, send the visitor to this http:// or https:// page", "URL");
     auto* hideOption =
         app.add_flag("--hide-recipient")->description("Do not show the recipient's address on the success page");
-    std::string smtpHost, smtpPort, smtpSecurity, smtpUser, smtpPassword, smtpPasswordFile, smtpCaFile, keepCopies;
-    auto* smtpHostOption = app.add_option("--smtp-host", smtpHost,
-                                          "Send through this mail server instead of PHP's mail()")
-                               ->type_name("HOST");
-    auto* smtpPortOption = app.add_option("--smtp-port", smtpPort,
-                                          "The mail server's port (0: 587 for starttls, 465 for tls, 25 for none)")
-                               ->type_name("N");
-    auto* smtpSecurityOption = app.add_option("--smtp-security", smtpSecurity,
-                                              "starttls (the default), tls, or none (plain, readable)")
-                                   ->type_name("MODE");
-    auto* smtpUserOption =
-        app.add_option("--smtp-user", smtpUser, "Log in to the mail server as this user")->type_name("USER");
-    auto* smtpPasswordOption = app.add_option("--smtp-password", smtpPassword,
-                                              "The mail server's password, kept in the script")
-                                   ->type_name("PASSWORD");
-    auto* smtpPasswordFileOption = app.add_option("--smtp-password-file", smtpPasswordFile,
-                                                  "Or read the password at each post from this file on the web server")
-                                       ->type_name("PATH")
+    auto* smtpHostOption = option("--smtp-host", smtpHost, "Send through this mail server instead of PHP's mail()",
+                                  "HOST");
+    auto* smtpPortOption = option("--smtp-port", smtpPort,
+                                  "The mail server's port (0: 587 for starttls, 465 for tls, 25 for none)", "N");
+    auto* smtpSecurityOption = option("--smtp-security", smtpSecurity,
+                                      "starttls (the default), tls, or none (plain, readable)", "MODE");
+    auto* smtpUserOption = option("--smtp-user", smtpUser, "Log in to the mail server as this user", "USER");
+    auto* smtpPasswordOption = option("--smtp-password", smtpPassword, "The mail server's password, kept in the script",
+                                      "PASSWORD");
+    auto* smtpPasswordFileOption = option("--smtp-password-file", smtpPasswordFile,
+                                          "Or read the password at each post from this file on the web server", "PATH")
                                        ->excludes(smtpPasswordOption);
-    auto* smtpCaFileOption = app.add_option("--smtp-ca-file", smtpCaFile,
-                                            "Trust the mail server's certificate by this CA file on the web server")
-                                 ->type_name("PATH");
-    auto* keepCopiesOption = app.add_option("--keep-copies", keepCopies,
-                                            "Keep a copy of every sent message in this folder on the web server")
-                                 ->type_name("FOLDER");
-    auto* styleOption = app.add_option("--markup-style", markupStyle,
-                                       "classic: the form and pages as always; accessible: today's HTML, for screen "
-                                       "readers, keyboards and phones")
-                            ->type_name("classic|accessible");
-    auto* languageOption = app.add_option("--page-language", pageLanguage,
-                                          "Language of the script's pages in the accessible style (default: en)")
-                               ->type_name("TAG");
+    auto* smtpCaFileOption = option("--smtp-ca-file", smtpCaFile,
+                                    "Trust the mail server's certificate by this CA file on the web server", "PATH");
+    auto* keepCopiesOption = option("--keep-copies", keepCopies,
+                                    "Keep a copy of every sent message in this folder on the web server", "FOLDER");
+    auto* styleOption = option("--markup-style", markupStyle,
+                               "classic: the form and pages as always; accessible: today's HTML, for screen "
+                               "readers, keyboards and phones",
+                               "classic|accessible");
+    auto* languageOption = option("--page-language", pageLanguage,
+                                  "Language of the script's pages in the accessible style (default: en)", "TAG");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
