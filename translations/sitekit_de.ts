@@ -341,6 +341,34 @@
         <source>Mail server…</source>
         <translation>Mailserver…</translation>
     </message>
+    <message>
+        <source>&amp;Markup style:</source>
+        <translation>&amp;Markup-Stil:</translation>
+    </message>
+    <message>
+        <source>Classic: the form and the script&apos;s pages as Pelmora always wrote them. Accessible: labelled fields and today&apos;s HTML, for screen readers, keyboards and phones. Build and Try the form use it.</source>
+        <translation>Klassisch: das Formular und die Seiten des Skripts, wie Pelmora sie immer geschrieben hat. Barrierefrei: beschriftete Felder und heutiges HTML, für Screenreader, Tastatur und Handy. „Erstellen“ und „Formular ausprobieren“ verwenden ihn.</translation>
+    </message>
+    <message>
+        <source>Classic</source>
+        <translation>Klassisch</translation>
+    </message>
+    <message>
+        <source>Accessible</source>
+        <translation>Barrierefrei</translation>
+    </message>
+    <message>
+        <source>&amp;Language of the pages:</source>
+        <translation>&amp;Sprache der Seiten:</translation>
+    </message>
+    <message>
+        <source>The language that the accessible style&apos;s pages (sent, error) declare, as a tag such as en, de or pt-BR, so that screen readers speak them in it.</source>
+        <translation>Die Sprache, die die Seiten des barrierefreien Stils (gesendet, Fehler) angeben, als Kürzel wie en, de oder pt-BR, damit Screenreader sie in dieser Sprache vorlesen.</translation>
+    </message>
+    <message>
+        <source>Language of the pages: %1</source>
+        <translation>Sprache der Seiten: %1</translation>
+    </message>
 </context>
 <context>
     <name>contactform::TForm2</name>
@@ -412,13 +440,6 @@
     <message>
         <source>This program is installed and is never changed. The banner was stored in your own copy of it, &quot;%1&quot;, which runs from now on when you start the program.</source>
         <translation>Dieses Programm ist installiert und wird nie verändert. Das Banner wurde in Ihrer eigenen Kopie „%1“ gespeichert, die von jetzt an läuft, wenn Sie das Programm starten.</translation>
-    </message>
-</context>
-<context>
-    <name>platform::dialogs</name>
-    <message>
-        <source>Error</source>
-        <translation>Fehler</translation>
     </message>
 </context>
 <context>

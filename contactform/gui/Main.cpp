@@ -18,6 +18,7 @@
 #include "platform/LineList.h"
 #include "platform/Services.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QScreen>
@@ -44,6 +45,15 @@ void appendLines(QPlainTextEdit& box, const LineList& lines)
     if (!box.document()->isEmpty())
         cursor.insertBlock();
     cursor.insertText(texts.join(QLatin1Char('\n')));
+}
+
+// The language the accessible pages declare, checked as a settings file's is.
+// Save refuses it in either style, so that the saved file opens again.
+std::optional<QString> PageLanguageRefusal(const ContactFormSettings& settings)
+{
+    if (const auto problem = CheckPageLanguage(settings.PageLanguage))
+        return QCoreApplication::translate("contactform::TForm1", "Language of the pages: %1").arg(toQString(*problem));
+    return std::nullopt;
 }
 
 // Why the settings cannot be built, or nothing: what Build refuses, then the
@@ -77,6 +87,9 @@ std::optional<QString> BuildRefusal(const ContactFormSettings& settings)
         return QCoreApplication::translate("contactform::TForm1", "Sender address: %1").arg(toQString(*problem));
     if (const auto problem = CheckThankYouUrl(settings.ThankYouUrl))
         return QCoreApplication::translate("contactform::TForm1", "Thank-you page: %1").arg(toQString(*problem));
+    // Only the accessible pages carry the language.
+    if (settings.Style == MarkupStyle::Accessible)
+        return PageLanguageRefusal(settings);
     return std::nullopt;
 }
 
@@ -112,6 +125,7 @@ TForm1::TForm1(QWidget* parent)
     connect(ui->OpenSettings, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
     connect(ui->SaveSettings, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
     connect(ui->MailServerButton, &QPushButton::clicked, this, &TForm1::MailServerClick);
+    connect(ui->ComboMarkupStyle, &QComboBox::currentIndexChanged, this, &TForm1::ComboMarkupStyleChange);
     connect(trial_.get(), &trial::FormTrial::started, this, &TForm1::trialStarted);
     connect(trial_.get(), &trial::FormTrial::failed, this, &TForm1::trialFailed);
     connect(trial_.get(), &trial::FormTrial::stopped, this, &TForm1::enableTryTheForm);
@@ -162,8 +176,13 @@ void TForm1::SaveSettingsClick()
                                                            : lastSettingsPath_;
         options.filters = {{tr("Pelmora settings"), QStringLiteral("*.json")}};
         options.defaultSuffix = QStringLiteral("json");
+        const ContactFormSettings settings = settingsFromControls();
+        if (const auto refusal = PageLanguageRefusal(settings)) {
+            platform::dialogs::showError(this, *refusal);
+            return;
+        }
         if (const auto chosen = platform::dialogs::getSaveFileName(this, options)) {
-            WriteSettingsFile(toBytes(*chosen), settingsFromControls());
+            WriteSettingsFile(toBytes(*chosen), settings);
             lastSettingsPath_ = *chosen;
         }
     });
@@ -259,6 +278,8 @@ ContactFormSettings TForm1::settingsFromControls() const
     settings.MaxPerHour = ui->SpinMaxPerHour->value();
     settings.ThankYouUrl = toBytes(ui->EditThankYouUrl->text());
     settings.HideRecipient = ui->CheckBoxHideRecipient->isChecked();
+    settings.Style = ui->ComboMarkupStyle->currentIndex() == 1 ? MarkupStyle::Accessible : MarkupStyle::Classic;
+    settings.PageLanguage = toBytes(ui->EditPageLanguage->text());
     return settings;
 }
 
@@ -280,6 +301,9 @@ void TForm1::setControlsFrom(const ContactFormSettings& settings)
     ui->SpinMaxPerHour->setValue(settings.MaxPerHour);
     ui->EditThankYouUrl->setText(toQString(settings.ThankYouUrl));
     ui->CheckBoxHideRecipient->setChecked(settings.HideRecipient);
+    ui->ComboMarkupStyle->setCurrentIndex(settings.Style == MarkupStyle::Accessible ? 1 : 0);
+    ui->EditPageLanguage->setText(toQString(settings.PageLanguage));
+    ComboMarkupStyleChange();
     kept_ = settings;
     showMailServerSummary();
 }
@@ -310,6 +334,13 @@ void TForm1::MailServerClick()
     // Closed, it is no longer the open dialog, though deleted only later.
     connect(dialog, &QDialog::finished, this, [this] { mailServerDialog_ = nullptr; });
     mailServerDialog_->open();
+}
+
+// Only the accessible style's pages declare a language; the field keeps its
+// text while the classic style is chosen.
+void TForm1::ComboMarkupStyleChange()
+{
+    ui->EditPageLanguage->setEnabled(ui->ComboMarkupStyle->currentIndex() == 1);
 }
 
 void TForm1::RadioButton1Click()

@@ -79,6 +79,7 @@ private:
 
     void OpenSettingsClick();
     void SaveSettingsClick();
+    void ComboMarkupStyleChange();
     void trialStarted(const QString& pageAddress);
     void trialFailed(const QString& text);
     void showMailServerSummary();

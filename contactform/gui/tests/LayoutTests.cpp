@@ -4,6 +4,7 @@
 
 #include "PelmoraWindows.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -45,6 +46,8 @@ void expectCaptionsFit(QWidget* window)
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             EXPECT_LE(button->sizeHint().width(), button->width()) << name;
             EXPECT_LE(button->fontMetrics().height(), button->height()) << name;
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            EXPECT_LE(combo->sizeHint().width(), combo->width()) << name; // its longest entry fits
         } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
             QStyleOptionGroupBox option;
             option.initFrom(box);

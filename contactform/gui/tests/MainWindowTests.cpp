@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -425,6 +426,62 @@ TEST_F(MainWindow, DeliveryOptionsReachTheBuildAndBadOnesAreRefused)
     click1("SpeedButton3");
     ContactFormSettings reset = form1.settingsFromControls();
     EXPECT_EQ(reset, startSettings({}));
+}
+
+// The markup style and the pages' language sit above the code they shape,
+// reached by their mnemonics. The accessible style reaches the build; a
+// language the pages could not declare is refused before the save dialog,
+// but only while the accessible style, which uses it, is chosen.
+TEST_F(MainWindow, TheMarkupStyleIsChosenFromTheKeyboardAndABadLanguageIsRefused)
+{
+    auto* style = in1<QComboBox>("ComboMarkupStyle");
+    auto* language = in1<QLineEdit>("EditPageLanguage");
+    EXPECT_EQ(style->currentText(), "Classic");
+    EXPECT_EQ(language->text(), "en");
+    EXPECT_FALSE(language->isEnabled()); // the classic pages declare no language
+
+    QTest::keyClick(form1.windowHandle(), Qt::Key_M, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), style);
+    QTest::keyClick(style, Qt::Key_Down);
+    EXPECT_EQ(style->currentText(), "Accessible");
+    ASSERT_TRUE(language->isEnabled());
+    QTest::keyClick(form1.windowHandle(), Qt::Key_L, Qt::AltModifier);
+    ASSERT_EQ(QApplication::focusWidget(), language);
+    typeInto(language, "de-CH");
+
+    const QString file = path("contact.php");
+    build(file);
+    auto settings = startSettings(file);
+    settings.Style = MarkupStyle::Accessible;
+    settings.PageLanguage = "de-CH";
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(memoText(), markupText(settings));
+    EXPECT_TRUE(memoText().contains(R"(<label for="contact-form-name">)"));
+    EXPECT_NE(readFile(file).find(R"(<html lang="de-CH">)"), std::string::npos);
+
+    for (const QString& bad : {QString("en_GB"), QString("deutsch"), QString()}) {
+        SCOPED_TRACE(bad.toStdString());
+        showPage("TabSheet2");
+        typeInto(language, bad);
+        dialogs.boxes.clear();
+        dialogs.saveDialogs.clear();
+        build(path("refused.php"));
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].text,
+                  "Language of the pages: must be a language tag such as en, de or pt-BR, not \"" + bad + "\"");
+        EXPECT_TRUE(dialogs.saveDialogs.empty());
+        dialogs.saveAnswers.clear();
+    }
+    EXPECT_FALSE(QFile::exists(path("refused.php")));
+
+    showPage("TabSheet2");
+    style->setCurrentIndex(0);
+    EXPECT_FALSE(language->isEnabled());
+    EXPECT_EQ(language->text(), "");
+    dialogs.boxes.clear();
+    build(path("classic.php"));
+    EXPECT_TRUE(dialogs.boxes.empty());
+    EXPECT_EQ(readFile(path("classic.php")), scriptBytes(startSettings(path("classic.php"))));
 }
 
 // Plain text only, with the line ends of the files: pasted into a page

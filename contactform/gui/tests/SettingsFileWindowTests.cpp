@@ -9,6 +9,7 @@
 #include "contactform/core/SettingsFile.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,6 +63,9 @@ TEST_F(SettingsFiles, AFileSavedInTheWindowBuildsTheSameScriptAndMarkupWithPelmo
     in1<QSpinBox>("SpinMaxPerHour")->setValue(5);
     typeInto(in1<QLineEdit>("EditThankYouUrl"), "https://shop.example/thanks.html");
     click1("CheckBoxHideRecipient");
+    showPage("TabSheet2");
+    in1<QComboBox>("ComboMarkupStyle")->setCurrentIndex(1);
+    typeInto(in1<QLineEdit>("EditPageLanguage"), "de-CH");
 
     save(path("kept"));
     build(path("contact.php"));
@@ -80,6 +84,8 @@ TEST_F(SettingsFiles, AFileSavedInTheWindowBuildsTheSameScriptAndMarkupWithPelmo
     QString markup = QString::fromStdString(readFile(path("cli.html")));
     markup.replace("\r\n", "\n");
     EXPECT_EQ(markup, memoText() + "\n");
+    EXPECT_TRUE(markup.contains(R"(<label for="contact-form-name">)"));
+    EXPECT_NE(readFile(path("contact.php")).find(R"(<html lang="de-CH">)"), std::string::npos);
 }
 
 TEST_F(SettingsFiles, OpeningReplacesEverySettingAndTheListAndRebuildsTheSummary)
@@ -112,6 +118,9 @@ TEST_F(SettingsFiles, OpeningReplacesEverySettingAndTheListAndRebuildsTheSummary
     expected.Style = MarkupStyle::Accessible;
     expected.PageLanguage = "fr";
     EXPECT_EQ(form1.settingsFromControls(), expected);
+    EXPECT_EQ(in1<QComboBox>("ComboMarkupStyle")->currentText(), "Accessible");
+    EXPECT_EQ(in1<QLineEdit>("EditPageLanguage")->text(), "fr");
+    EXPECT_TRUE(in1("EditPageLanguage")->isEnabled());
     EXPECT_FALSE(in1("Edit1")->isEnabled());
     EXPECT_TRUE(in1("SpeedButton1")->isEnabled());
     EXPECT_EQ(listRows(), (std::vector<QString>{"Sales|sales@example.com", "Service|help@example.com"}));
@@ -131,7 +140,7 @@ TEST_F(SettingsFiles, OpeningReplacesEverySettingAndTheListAndRebuildsTheSummary
 TEST_F(SettingsFiles, KeysWithoutAControlSurviveSavingAndBuilding)
 {
     write("proxies.json", R"({ "maxPerHour": 2, "maxPerHourAll": 40,
-      "trustedProxies": [ "10.0.0.7", "2001:db8::1" ], "markupStyle": "accessible", "pageLanguage": "de" })");
+      "trustedProxies": [ "10.0.0.7", "2001:db8::1" ] })");
     open(path("proxies.json"));
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
     typeInto(in1<QLineEdit>("EditSender"), "forms@shop.example"); // a change made in the window
@@ -140,7 +149,7 @@ TEST_F(SettingsFiles, KeysWithoutAControlSurviveSavingAndBuilding)
     build(path("contact.php"));
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
     const std::string saved = readFile(path("saved.json"));
-    for (const char* kept : {R"("maxPerHourAll": 40)", R"("10.0.0.7")", R"("2001:db8::1")", R"("de")"})
+    for (const char* kept : {R"("maxPerHourAll": 40)", R"("10.0.0.7")", R"("2001:db8::1")"})
         EXPECT_NE(saved.find(kept), std::string::npos) << kept << " not in\n" << saved;
     EXPECT_NE(saved.find("forms@shop.example"), std::string::npos);
 
@@ -158,6 +167,48 @@ TEST_F(SettingsFiles, KeysWithoutAControlSurviveSavingAndBuilding)
     showPage("TabSheet1");
     click1("SpeedButton3");
     EXPECT_EQ(form1.settingsFromControls(), ContactFormSettings{});
+}
+
+// The style and language of a file show in their controls and are saved as
+// shown; the language is kept while the classic style is chosen. Save
+// refuses a language the file could not be opened with again, in either
+// style, before it asks for a file.
+TEST_F(SettingsFiles, TheMarkupStyleAndLanguageGoFromAFileToTheControlsAndBack)
+{
+    write("styled.json", R"({ "markupStyle": "accessible", "pageLanguage": "pt-BR" })");
+    open(path("styled.json"));
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
+    auto* style = in1<QComboBox>("ComboMarkupStyle");
+    auto* language = in1<QLineEdit>("EditPageLanguage");
+    EXPECT_EQ(style->currentText(), "Accessible");
+    EXPECT_EQ(language->text(), "pt-BR");
+
+    save(path("same.json"));
+    EXPECT_EQ(ReadSettingsFile(path("same.json").toStdString()), ReadSettingsFile(path("styled.json").toStdString()));
+    showPage("TabSheet2");
+    style->setCurrentIndex(0);
+    save(path("classic.json"));
+    const std::string classic = readFile(path("classic.json"));
+    EXPECT_NE(classic.find(R"("markupStyle": "classic")"), std::string::npos) << classic;
+    EXPECT_NE(classic.find(R"("pageLanguage": "pt-BR")"), std::string::npos) << classic;
+
+    for (int chosen : {1, 0}) {
+        SCOPED_TRACE(chosen);
+        showPage("TabSheet2");
+        style->setCurrentIndex(1);
+        typeInto(language, "pt_BR");
+        style->setCurrentIndex(chosen);
+        dialogs.boxes.clear();
+        dialogs.saveDialogs.clear();
+        save(path("refused.json"));
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].text,
+                  R"(Language of the pages: must be a language tag such as en, de or pt-BR, not "pt_BR")");
+        EXPECT_TRUE(dialogs.saveDialogs.empty());
+        dialogs.saveAnswers.clear();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("refused.json")));
+    EXPECT_TRUE(dialogs.boxes.size() == 1 && dialogs.boxes[0].title == "Pelmora");
 }
 
 TEST_F(SettingsFiles, ARefusedFileNamesItselfAndItsProblemAndChangesNothing)

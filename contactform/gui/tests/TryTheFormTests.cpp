@@ -12,6 +12,7 @@
 #include "platform/testing/FakeServices.h"
 #include "testing/Environment.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -103,6 +104,22 @@ TEST_F(TryTheForm, RefusesWhatBuildRefusesAndSaysWhenPhpIsMissing)
     EXPECT_FALSE(form1.formTrial().isStarting() || form1.formTrial().isRunning());
     EXPECT_TRUE(!mails() || !mails()->isVisible());
     EXPECT_TRUE(system.browserAddresses.empty());
+}
+
+// The style and language chosen in the window are the ones tried: the page
+// holds the accessible form, the script answers in the accessible pages.
+TEST_F(TryTheForm, TriesTheMarkupStyleChosenInTheWindow)
+{
+    showPage("TabSheet2");
+    in1<QComboBox>("ComboMarkupStyle")->setCurrentIndex(1);
+    typeInto(in1<QLineEdit>("EditPageLanguage"), "fr");
+    tryIt();
+    ASSERT_TRUE(waitForTrial()) << dialogs.boxes.size();
+    const auto page = webtest::HttpPost(port(), "/index.html", {});
+    EXPECT_NE(page.body.find(R"(<label for="contact-form-email">)"), std::string::npos) << page.body;
+    const auto answer = webtest::HttpPost(port(), "/contact.php", {{"email", "anne@example.com"}});
+    EXPECT_NE(answer.body.find(R"(<html lang="fr">)"), std::string::npos) << answer.body;
+    EXPECT_NE(answer.body.find("<li>Name field is empty</li>"), std::string::npos) << answer.body;
 }
 
 // Anyone who reaches the trial's port can send a mail of megabytes in one
