@@ -15,6 +15,10 @@ no other host name reaches anything.
         page.evaluate("document.body.textContent")
         page.errors()        # uncaught script errors, "TypeError: ..."
         browser.pages()      # [{"id", "url", "opener"}]
+
+For pop-ups: Browser.open(url, init_script=WATCH_WINDOW_OPEN) keeps what the
+page's window.open calls did, Page.wait_popup() gives the window a page
+opened, Page.is_open() tells whether it is still there.
 """
 
 import http.server
@@ -32,6 +36,25 @@ ENGINES = ("chromium", "firefox")
 TIMEOUT = 120
 
 
+# An init script that watches window.open from before the page's own scripts
+# run: window.__open holds the calls made, whether the last was blocked
+# (null given back), the time of the last call and of the page's load event
+# (performance.now()).
+WATCH_WINDOW_OPEN = """
+window.__open = {calls: 0};
+addEventListener('load', () => { window.__open.loadedAt = performance.now(); });
+const realOpen = window.open;
+window.open = function () {
+  // The time of the call: making the window may take a loaded machine seconds.
+  window.__open.at = performance.now();
+  const opened = realOpen.apply(this, arguments);
+  window.__open.calls += 1;
+  window.__open.blocked = opened === null;
+  return opened;
+};
+"""
+
+
 def engine():
     """The engine the test runs in: SITEKIT_BROWSER, else Chromium."""
     return os.environ.get("SITEKIT_BROWSER", "chromium")
@@ -39,6 +62,16 @@ def engine():
 
 class DriverError(Exception):
     pass
+
+
+def wait_until(condition, timeout=10):
+    """Polls condition() until it is true; False if it never was within timeout seconds."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return False
 
 
 class LocalSite:
@@ -170,6 +203,9 @@ class Page:
     def console(self):
         return self.run("console")
 
+    def is_open(self):
+        return any(found["id"] == self.id for found in self.browser.pages())
+
     def wait_popup(self, timeout=10):
         """The page this page opened, once it has an address; None if none came."""
         found = self.run("wait_popup", timeout=int(timeout * 1000))
@@ -236,17 +272,6 @@ class Browser:
     def pages(self):
         """Every open page: [{"id", "url", "opener"}]."""
         return self.request({"action": "pages"})
-
-    def wait_for_page(self, predicate, timeout=10):
-        """The first open page that satisfies predicate, waiting for it."""
-        deadline = time.monotonic() + timeout
-        while True:
-            for found in self.pages():
-                if predicate(found):
-                    return found
-            if time.monotonic() >= deadline:
-                return None
-            time.sleep(0.05)
 
     def close(self):
         if self.process.poll() is None:

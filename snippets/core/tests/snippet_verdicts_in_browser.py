@@ -3,7 +3,10 @@
 headless browser (SITEKIT_BROWSER: chromium or firefox, see testing/browser.py):
 each test shows the behaviour that `ombrisk-cli --browser-facts` claims, a
 snippet it calls working doing its job, one it calls broken failing at it, and
-no script error beyond the failure the facts name.
+no script error beyond the failure the facts name. Where an original relies on
+something current browsers no longer have, the test asserts what does happen
+instead; a second browser, with pop-ups allowed, shows what the pop-up page
+does for a visitor who allows them.
 
 What each test saw is written, per engine, to snippet-verdicts-ENGINE.json and
 .md in SNIPPET_VERDICTS_DIR (else the current folder): one row per snippet,
@@ -13,6 +16,7 @@ showed it. A verdict is written only by a test that passed.
     OMBRISK_CLI=/path/to/ombrisk-cli SITEKIT_BROWSER=firefox python3 snippet_verdicts_in_browser.py
 """
 
+import functools
 import json
 import os
 import re
@@ -24,7 +28,7 @@ import unittest
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "testing"))
-from browser import Browser, LocalSite, engine  # noqa: E402
+from browser import WATCH_WINDOW_OPEN, Browser, LocalSite, engine, wait_until  # noqa: E402
 
 CLI = os.environ.get("OMBRISK_CLI", "ombrisk-cli")
 ENGINE = engine()
@@ -68,20 +72,6 @@ REPORT_ERRORS = '<script>addEventListener("error", e => parent.postMessage("erro
 REPORT_LINK = ('<script>parent.postMessage(document.getElementById("break-frames").hidden'
                ' ? "no link" : "link " + document.querySelector("#break-frames a").href, "*");</script>')
 
-# Watches window.open from before the page's own scripts run.
-WATCH_WINDOW_OPEN = """
-window.__open = {calls: 0};
-addEventListener('load', () => { window.__open.loadedAt = performance.now(); });
-const realOpen = window.open;
-window.open = function () {
-  const opened = realOpen.apply(this, arguments);
-  window.__open.calls += 1;
-  window.__open.at = performance.now();
-  window.__open.blocked = opened === null;
-  return opened;
-};
-"""
-
 # Stand-ins for visitors on other systems and browsers, made before the page's scripts run.
 def navigator_is(**values):
     return "".join("Object.defineProperty(Navigator.prototype, %s, {get: () => %s});"
@@ -96,11 +86,14 @@ PAGE_NAMES = ["English.html", "dutch.html", "french.html", "german.html", "japan
               "portuguese.html", "Spanish.html", "swedish.html", "chinese.html"]
 
 
-def make_site():
+@functools.cache
+def site_pages():
+    """Every page of the tests, made once for both browsers."""
     today = lambda kind, *options: snippet(kind, "--today", *options)
-    return LocalSite({
+    return {
         # break-frames
         SITE + "/framed.html": REPORT_ERRORS + snippet("break-frames"),
+        SITE + "/own-frames-original.html": framing_page("/framed.html"),
         SITE + "/framed-today.html": ("text/html", REPORT_ERRORS + today("break-frames"), FRAME_GUARD),
         SITE + "/framed-today-no-header.html": REPORT_ERRORS + today("break-frames") + REPORT_LINK,
         OTHER_SITE + "/frames-original.html": framing_page("http://www.example.com/framed.html"),
@@ -110,7 +103,7 @@ def make_site():
         # bookmark-us, set-homepage
         SITE + "/bookmark.html": snippet("bookmark-us"),
         SITE + "/bookmark-today.html": today("bookmark-us"),
-        SITE + "/homepage.html": snippet("set-homepage"),
+        SITE + "/homepage.html": snippet("set-homepage", "--url=http://www.example.com/start.html"),
         SITE + "/homepage-today.html": today("set-homepage", "--url=http://www.example.com/start.html"),
         # email-this-page
         SITE + "/email.html": snippet("email-this-page"),
@@ -121,11 +114,13 @@ def make_site():
         LOGO_SITE + "/logo.jpg": ("image/png", png(235, 19)),
         # frameless-popup, popup-page
         SITE + "/frameless.html": snippet("frameless-popup"),
+        SITE + "/frameless-stays.html": snippet("frameless-popup", "--auto-close=false"),
         SITE + "/frameless-today.html": today("frameless-popup"),
         SITE + "/frameless-today-stays.html": today("frameless-popup", "--auto-close=false"),
         SITE + "/": "<p>home</p>",
         SITE + "/elsewhere.html": "<p>another page</p>",
-        SITE + "/popup-page.html": snippet("popup-page", "--delay-seconds=1"),
+        SITE + "/popup-page.html": snippet("popup-page", "--delay-seconds=1", "--width=400", "--height=300"),
+        SITE + "/popup-page-2.5.html": snippet("popup-page", "--delay-seconds=2.5"),
         SITE + "/popup-page-today.html": today("popup-page", "--delay-seconds=1", "--width=400", "--height=300"),
         SITE + "/popup-page-today-2.5.html": today("popup-page", "--delay-seconds=2.5"),
         SITE + "/popup.html": "<p>the pop-up page</p>",
@@ -139,7 +134,7 @@ def make_site():
         SITE + "/metasearch.html": snippet("metasearch"),
         SEARCH_SERVICE + "/includes/search.js":
             ("text/javascript", "document.write('<form id=\"stand-in-search\"><input name=q></form>');"),
-    })
+    }
 
 
 class Verdicts(unittest.TestCase):
@@ -147,7 +142,7 @@ class Verdicts(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.site = make_site()
+        cls.site = LocalSite(site_pages())
         cls.browser = Browser(site=cls.site, map_hosts=HOSTS, lang="en-US")
         FOUND["browser"] = cls.browser.version
 
@@ -175,21 +170,6 @@ class Verdicts(unittest.TestCase):
         the snippet asks for (Firefox lists it with the script errors)."""
         self.assertEqual([e for e in page.errors() if not (refusal and e.startswith(refusal))], [])
 
-    def popup_of(self, page, timeout=10):
-        return self.browser.wait_for_page(
-            lambda p: p["opener"] == page.id and p["url"] not in ("", "about:blank"), timeout)
-
-    def page_ids(self):
-        return {p["id"] for p in self.browser.pages()}
-
-    def wait_until(self, condition, timeout=10):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if condition():
-                return True
-            time.sleep(0.05)
-        return False
-
     def told_after_frame_loaded(self, page):
         """What the framed page told the page around it, once the frame has
         loaded and a navigation it started would be under way."""
@@ -206,6 +186,13 @@ class Verdicts(unittest.TestCase):
         # The refusal reaches the framed page's script as an uncaught error.
         self.assertTrue(told and all(t.startswith("error: ") for t in told), told)
         thrown = re.search(r"\w+Error", told[0])
+
+        # A frame of the own site it does leave.
+        page = self.open("/own-frames-original.html")
+        self.assertEqual(page.wait_for("location.pathname === '/framed.html' && location.href"),
+                         "http://www.example.com/framed.html")
+        self.assertTrue(page.evaluate("window === top"))
+        self.no_script_errors(page)
         self.found("break-frames", "original", "broken",
                    "in a frame of another site the move throws %s and the page stays framed"
                    % (thrown.group(0) if thrown else "an error"))
@@ -243,6 +230,10 @@ class Verdicts(unittest.TestCase):
                 self.assertEqual(page.evaluate("document.body.textContent.trim()"),
                                  "Don't forget to bookmark us!  (CTRL-D)")
                 self.assertEqual(page.evaluate("document.links.length"), 0)
+                # No current browser has it, and none reports the application
+                # name "Microsoft Internet Explorer".
+                self.assertEqual(page.evaluate("typeof (window.external && window.external.AddFavorite)"),
+                                 "undefined")
                 self.no_script_errors(page)
         self.found("bookmark-us", "original", "broken",
                    "no link adds a bookmark; the reminder says CTRL-D, on a Mac too")
@@ -273,17 +264,44 @@ class Verdicts(unittest.TestCase):
         page.run("click", selector="input[type=submit]")
         post = self.site.wait_for_request(lambda r: r["method"] == "POST")
         self.assertEqual((post["host"], post["path"]), (MAIL_SERVICE, "/mail.pl"))
-        self.assertTrue(post["form"]["message"][0].startswith("Hi Ann (ann@example.com):\r\n"), post["form"])
+        # A form post sends every line break as CR LF.
+        self.assertEqual(post["form"], {
+            "subject": ["** Check Out This Site! **"],
+            "message": ["Hi Ann (ann@example.com):\r\n\r\nCheck out this page:  http://www.example.com/email.html"
+                        "\r\n\r\nYour Friend,\r\nBob(bob@example.com)"],
+            "sendto": ["Ann"],
+            "to": ["ann@example.com"],
+            "sendername": ["Bob"],
+            "senderemail": ["bob@example.com"],
+        })
+        # The service's answer opens in the window named "_new".
+        answer = page.wait_popup()
+        self.assertEqual(answer and answer.url(), "http://mail.example.org/mail.pl")
+        self.assertEqual(page.url(), "http://www.example.com/email.html")
         self.no_script_errors(page)
+
+        # Without the friend's address nothing is posted, though the message
+        # was filled in before the form was held back.
+        page = self.open("/email.html#no-address")
+        page.evaluate("document.forms.emailform.sendto.value = 'Ann'")
+        before = len(self.site.requests)
+        page.run("click", selector="input[type=submit]")
+        time.sleep(1)
+        self.assertFalse([r for r in self.site.requests[before:] if r["method"] == "POST"])
+        self.assertIsNone(page.wait_popup(timeout=0.5))
+        self.assertTrue(page.evaluate("document.forms.emailform.message.value.startsWith('Hi Ann ():')"))
         self.found("email-this-page", "original", "works", "the filled-in message posted to the service")
 
     # -- set-homepage --------------------------------------------------------
 
     def test_set_homepage_original_has_no_one_click_link(self):
         page = self.open("/homepage.html")
-        self.assertEqual(page.evaluate("[...document.links].map(a => a.textContent)"),
-                         ["Drag this link onto your Home button to make this your Home Page."])
+        # Not the one-click link: document.all is falsy and setHomePage gone.
+        self.assertEqual(page.evaluate("[...document.links].map(a => [a.href, a.textContent])"),
+                         [["http://www.example.com/start.html",
+                           "Drag this link onto your Home button to make this your Home Page."]])
         self.assertFalse(page.evaluate("'setHomePage' in document.body"))
+        self.assertFalse(page.evaluate("!!document.all"))
         self.no_script_errors(page)
         self.found("set-homepage", "original", "broken", "only the link to drag onto a Home button")
 
@@ -302,7 +320,7 @@ class Verdicts(unittest.TestCase):
     LOGO_BOX = """(() => { const r = document.getElementById('branding').getBoundingClientRect();
         // The visual viewport: the window's inside without its scroll bars.
         const v = visualViewport;
-        return {right: v.width - r.right, bottom: v.height - r.bottom, top: r.top,
+        return {right: v.width - r.right, bottom: v.height - r.bottom, top: r.top, left: r.left, height: r.height,
                 width: r.width, image: document.querySelector('#branding img').naturalWidth}; })()"""
 
     def test_logo_branding_original_throws_and_stays_out_of_sight(self):
@@ -311,8 +329,12 @@ class Verdicts(unittest.TestCase):
         time.sleep(0.3)
         errors = page.errors()
         self.assertTrue(errors and all(e.startswith("TypeError") for e in errors), errors)
+        # Browsers report the application name "Netscape", so the script
+        # moves document.branding, which only the old Netscape layers had:
+        # the logo stays where it starts, wholly above the top edge.
         box = page.evaluate(self.LOGO_BOX)
-        self.assertEqual(box["top"], -50)
+        self.assertEqual((box["left"], box["top"]), (235, -50))
+        self.assertLessEqual(box["top"] + box["height"], 0)
         self.found("logo-branding", "original", "broken", "%s; the logo stays 50 pixels above the window" % errors[0])
 
     def test_logo_branding_today_stays_in_the_corner(self):
@@ -333,36 +355,47 @@ class Verdicts(unittest.TestCase):
     # -- frameless-popup -----------------------------------------------------
 
     def frameless_check(self, path, today):
+        """The window a click opens, and that leaving the page closes it."""
         page = self.open(path)
         page.run("click", selector="a")
-        popup = self.popup_of(page)
+        popup = page.wait_popup()
         self.assertIsNotNone(popup)
-        self.assertEqual(popup["url"], "http://www.example.com/")
-        window = self.browser.page(popup["id"])
+        self.assertEqual(popup.url(), "http://www.example.com/")
         # The original sizes the window's outside (resizeTo); the version for
         # today asks for its inside, as pop-up features do, but headless
         # Chromium gives that size to the outside.
-        inner, outer = window.evaluate("[[innerWidth, innerHeight], [outerWidth, outerHeight]]")
+        inner, outer, left = popup.evaluate("[[innerWidth, innerHeight], [outerWidth, outerHeight], screenX]")
         self.assertIn([500, 600], [outer] if not today else [inner, outer])
+        if not today:
+            self.assertEqual(left, 260)  # moveTo(260, ...)
         self.assertEqual(page.evaluate("location.href"), "http://www.example.com" + path)
         self.no_script_errors(page)
         # autoclose true: leaving the launching page closes the pop-up.
         page.navigate("http://" + SITE + "/elsewhere.html")
-        self.assertTrue(self.wait_until(lambda: popup["id"] not in self.page_ids()))
+        self.assertTrue(wait_until(lambda: not popup.is_open()))
+
+    def frameless_stays(self, path):
+        """With auto-close false the window outlives the page that opened it."""
+        page = self.open(path)
+        page.run("click", selector="a")
+        popup = page.wait_popup()
+        self.assertIsNotNone(popup)
+        page.navigate("http://" + SITE + "/elsewhere.html")
+        time.sleep(1)
+        self.assertTrue(popup.is_open())
 
     def test_frameless_popup_original_opens_and_closes_its_window(self):
+        # document.all is there but falsy in current browsers, so the snippet
+        # takes its ordinary-window branch.
+        self.assertFalse(self.open("/frameless.html").evaluate("beIE"))
         self.frameless_check("/frameless.html", today=False)
+        self.frameless_stays("/frameless-stays.html")
         self.found("frameless-popup", "original", "works",
                    "a click opens a 500 x 600 window, leaving the page closes it (on unload)")
 
     def test_frameless_popup_today_opens_and_closes_its_window(self):
         self.frameless_check("/frameless-today.html", today=True)
-        page = self.open("/frameless-today-stays.html")
-        page.run("click", selector="a")
-        popup = self.popup_of(page)
-        page.navigate("http://" + SITE + "/elsewhere.html")
-        time.sleep(1)
-        self.assertIn(popup["id"], self.page_ids())
+        self.frameless_stays("/frameless-today-stays.html")
         self.found("frameless-popup", "today", "works",
                    "a click opens a 500 x 600 window; leaving the page closes it (on pagehide), "
                    "or not with auto-close false")
@@ -374,6 +407,7 @@ class Verdicts(unittest.TestCase):
         return page.wait_for("location.pathname !== '%s' && location.pathname" % path)
 
     def test_browser_entry_original_sends_even_explorer_to_the_other_page(self):
+        self.assertEqual(self.open("/").evaluate("navigator.appName"), "Netscape")
         self.assertEqual(self.entered("/entry.html"), "/netscape.html")
         self.assertEqual(self.entered("/entry.html", EXPLORER_11), "/netscape.html")
         self.found("browser-entry", "original", "broken",
@@ -388,16 +422,24 @@ class Verdicts(unittest.TestCase):
     # -- language, metasearch ------------------------------------------------
 
     def test_language_original_sends_each_language_to_its_page(self):
-        for lang, target in [("en-US", "/English.html"), ("de-DE", "/german.html"), ("ru-RU", "/English.html")]:
+        # The browser's own language (en-US), then languages of single pages.
+        for lang, target in [(None, "/English.html"), ("es-ES", "/Spanish.html"), ("de-DE", "/german.html"),
+                             ("pt-BR", "/portuguese.html"), ("ru-RU", "/English.html")]:
             with self.subTest(lang=lang):
                 page = self.open("/language.html", lang=lang)
                 self.assertEqual(page.wait_for("location.pathname !== '/language.html' && location.pathname"),
                                  target)
+                self.assertEqual(page.evaluate("navigator.language"), lang or "en-US")
+                self.assertIsNotNone(self.site.wait_for_request(
+                    lambda r: r["path"] == "/language.html"
+                    and r["headers"].get("Accept-Language", "").startswith(lang or "en-US")))
                 self.no_script_errors(page)
         self.found("language", "original", "works", "en-US reaches English.html, de-DE german.html")
 
     def test_metasearch_original_runs_the_services_script(self):
         page = self.open("/metasearch.html")
+        self.assertIsNotNone(self.site.wait_for_request(
+            lambda r: (r["host"], r["path"]) == (SEARCH_SERVICE, "/includes/search.js")))
         self.assertTrue(page.wait_for("document.getElementById('stand-in-search') !== null"))
         self.no_script_errors(page)
         self.found("metasearch", "original", "works", "the service's script (a stand-in) loaded and ran")
@@ -408,7 +450,7 @@ class Verdicts(unittest.TestCase):
         page = self.open("/popup-page.html", WATCH_WINDOW_OPEN)
         self.assertTrue(page.wait_for("window.__open.calls > 0"))
         self.assertTrue(page.evaluate("window.__open.blocked"))
-        self.assertIsNone(self.popup_of(page, timeout=1))
+        self.assertIsNone(page.wait_popup(timeout=1))
         self.no_script_errors(page)
         self.found("popup-page", "original", "broken", "the timer's window is stopped by the pop-up blocker")
 
@@ -428,10 +470,10 @@ class Verdicts(unittest.TestCase):
         # fails in Firefox, "Node is either not clickable or not an Element".)
         page.evaluate("document.querySelector('#popup-page button[type=button]').focus()")
         page.run("key", "Enter")
-        popup = self.popup_of(page)
+        popup = page.wait_popup()
         self.assertIsNotNone(popup)
-        self.assertEqual(popup["url"], "http://www.example.com/popup.html")
-        width, height = self.browser.page(popup["id"]).evaluate("[innerWidth, innerHeight]")
+        self.assertEqual(popup.url(), "http://www.example.com/popup.html")
+        width, height = popup.evaluate("[innerWidth, innerHeight]")
         self.assertEqual(width, 400)
         self.assertAlmostEqual(height, 300, delta=1)
         self.assertFalse(page.evaluate("document.getElementById('popup-page').open"))
@@ -443,6 +485,46 @@ class Verdicts(unittest.TestCase):
         self.assertGreaterEqual(page.evaluate("performance.now() - window.__open.loadedAt"), 2500)
         self.found("popup-page", "today", "works",
                    "after the delay a dialog shows the page; its button opens a 400 x 300 window")
+
+
+class PopupPageWithPopupsAllowed(unittest.TestCase):
+    """A visitor who allows pop-ups: what the original pop-up page then does."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = LocalSite(site_pages())
+        cls.browser = Browser(site=cls.site, map_hosts=HOSTS, allow_popups=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.site.close()
+
+    def open_watched(self, path):
+        return self.browser.open("http://" + SITE + path, init_script=WATCH_WINDOW_OPEN)
+
+    def test_opens_its_page_after_the_delay(self):
+        page = self.open_watched("/popup-page.html")
+        popup = page.wait_popup()
+        self.assertIsNotNone(popup)
+        self.assertEqual(popup.url(), "http://www.example.com/popup.html")
+        watched = page.evaluate("window.__open")
+        self.assertEqual(watched["calls"], 1)
+        self.assertFalse(watched["blocked"])
+        # Timers never fire early, so this holds however busy the machine is.
+        self.assertGreaterEqual(watched["at"] - watched["loadedAt"], 1000)
+        # height=300,width=400: the height comes first in the snippet's features.
+        width, height = popup.evaluate("[innerWidth, innerHeight]")
+        self.assertEqual(width, 400)
+        self.assertAlmostEqual(height, 300, delta=1)  # headless Chromium may round off a pixel
+
+    def test_two_and_a_half_seconds_become_milliseconds(self):
+        # "000" appended to "2.5" gives 2.5000: the pop-up comes after 2.5 ms,
+        # not 2.5 s. The snippet is written as typed; this shows what it does.
+        page = self.open_watched("/popup-page-2.5.html")
+        self.assertTrue(page.wait_for("window.__open.calls > 0"))
+        watched = page.evaluate("window.__open")
+        self.assertLess(watched["at"] - watched["loadedAt"], 2500)
 
 
 def write_verdicts():
