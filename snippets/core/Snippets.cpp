@@ -679,6 +679,53 @@ constexpr std::string_view LogoBrandingTodayTemplate = R"~(
 </div>
 )~";
 
+// A kind's settings fill the same marks in its original and in its version
+// for today.
+LineList expand(std::string_view text, const BookmarkSettings& settings)
+{
+    return expandTemplate(text, {{"Url", settings.Url}, {"SiteName", settings.SiteName}});
+}
+
+LineList expand(std::string_view text, const HomepageSettings& settings)
+{
+    return expandTemplate(text, {{"Url", settings.Url}});
+}
+
+LineList expand(std::string_view text, const LogoBrandingSettings& settings)
+{
+    const std::string width = std::to_string(settings.Width);
+    const std::string height = std::to_string(settings.Height);
+    return expandTemplate(text,
+                          {{"Width", width},
+                           {"Height", height},
+                           {"LinkUrl", settings.LinkUrl},
+                           {"StatusText", settings.StatusText},
+                           {"ImageUrl", settings.ImageUrl}});
+}
+
+LineList expand(std::string_view text, const FramelessPopupSettings& settings)
+{
+    return expandTemplate(text,
+                          {{"Width", settings.Width},
+                           {"Height", settings.Height},
+                           {"Url", settings.Url},
+                           {"AutoClose", settings.AutoClose}});
+}
+
+LineList expand(std::string_view text, const BrowserEntrySettings& settings)
+{
+    return expandTemplate(text, {{"ExplorerUrl", settings.ExplorerUrl}, {"NetscapeUrl", settings.NetscapeUrl}});
+}
+
+LineList expand(std::string_view text, const PopupPageSettings& settings)
+{
+    return expandTemplate(text,
+                          {{"PageUrl", settings.PageUrl},
+                           {"DelaySeconds", settings.DelaySeconds},
+                           {"Width", settings.Width},
+                           {"Height", settings.Height}});
+}
+
 } // namespace
 
 LineList BuildBreakFrames()
@@ -688,8 +735,7 @@ LineList BuildBreakFrames()
 
 LineList BuildBrowserEntry(const BrowserEntrySettings& settings)
 {
-    return expandTemplate(BrowserEntryTemplate,
-                          {{"ExplorerUrl", settings.ExplorerUrl}, {"NetscapeUrl", settings.NetscapeUrl}});
+    return expand(BrowserEntryTemplate, settings);
 }
 
 LineList BuildLanguageRedirect()
@@ -699,25 +745,17 @@ LineList BuildLanguageRedirect()
 
 LineList BuildPopupPage(const PopupPageSettings& settings)
 {
-    return expandTemplate(PopupPageTemplate,
-                          {{"PageUrl", settings.PageUrl},
-                           {"Height", settings.Height},
-                           {"Width", settings.Width},
-                           {"DelaySeconds", settings.DelaySeconds}});
+    return expand(PopupPageTemplate, settings);
 }
 
 LineList BuildFramelessPopup(const FramelessPopupSettings& settings)
 {
-    return expandTemplate(FramelessPopupTemplate,
-                          {{"Width", settings.Width},
-                           {"Height", settings.Height},
-                           {"Url", settings.Url},
-                           {"AutoClose", settings.AutoClose}});
+    return expand(FramelessPopupTemplate, settings);
 }
 
 LineList BuildBookmarkUs(const BookmarkSettings& settings)
 {
-    return expandTemplate(BookmarkUsTemplate, {{"Url", settings.Url}, {"SiteName", settings.SiteName}});
+    return expand(BookmarkUsTemplate, settings);
 }
 
 LineList BuildEmailThisPage()
@@ -727,70 +765,47 @@ LineList BuildEmailThisPage()
 
 LineList BuildSetHomepage(const HomepageSettings& settings)
 {
-    return expandTemplate(SetHomepageTemplate, {{"Url", settings.Url}});
+    return expand(SetHomepageTemplate, settings);
 }
 
 LineList BuildLogoBranding(const LogoBrandingSettings& settings)
 {
-    const std::string width = std::to_string(settings.Width);
-    const std::string height = std::to_string(settings.Height);
-    return expandTemplate(LogoBrandingTemplate,
-                          {{"Width", width},
-                           {"Height", height},
-                           {"LinkUrl", settings.LinkUrl},
-                           {"StatusText", settings.StatusText},
-                           {"ImageUrl", settings.ImageUrl}});
+    return expand(LogoBrandingTemplate, settings);
 }
 
 LineList BuildBreakFramesToday()
 {
-    return expandTemplate(BreakFramesTodayTemplate, {});
+    return expandTemplate(BreakFramesTodayTemplate);
 }
 
 LineList BuildBookmarkUsToday(const BookmarkSettings& settings)
 {
-    return expandTemplate(BookmarkUsTodayTemplate, {{"Url", settings.Url}, {"SiteName", settings.SiteName}});
+    return expand(BookmarkUsTodayTemplate, settings);
 }
 
 LineList BuildSetHomepageToday(const HomepageSettings& settings)
 {
-    return expandTemplate(SetHomepageTodayTemplate, {{"Url", settings.Url}});
+    return expand(SetHomepageTodayTemplate, settings);
 }
 
 LineList BuildLogoBrandingToday(const LogoBrandingSettings& settings)
 {
-    const std::string width = std::to_string(settings.Width);
-    const std::string height = std::to_string(settings.Height);
-    return expandTemplate(LogoBrandingTodayTemplate,
-                          {{"Width", width},
-                           {"Height", height},
-                           {"LinkUrl", settings.LinkUrl},
-                           {"StatusText", settings.StatusText},
-                           {"ImageUrl", settings.ImageUrl}});
+    return expand(LogoBrandingTodayTemplate, settings);
 }
 
 LineList BuildFramelessPopupToday(const FramelessPopupSettings& settings)
 {
-    return expandTemplate(FramelessPopupTodayTemplate,
-                          {{"Width", settings.Width},
-                           {"Height", settings.Height},
-                           {"Url", settings.Url},
-                           {"AutoClose", settings.AutoClose}});
+    return expand(FramelessPopupTodayTemplate, settings);
 }
 
 LineList BuildBrowserEntryToday(const BrowserEntrySettings& settings)
 {
-    return expandTemplate(BrowserEntryTodayTemplate,
-                          {{"ExplorerUrl", settings.ExplorerUrl}, {"NetscapeUrl", settings.NetscapeUrl}});
+    return expand(BrowserEntryTodayTemplate, settings);
 }
 
 LineList BuildPopupPageToday(const PopupPageSettings& settings)
 {
-    return expandTemplate(PopupPageTodayTemplate,
-                          {{"PageUrl", settings.PageUrl},
-                           {"DelaySeconds", settings.DelaySeconds},
-                           {"Width", settings.Width},
-                           {"Height", settings.Height}});
+    return expand(PopupPageTodayTemplate, settings);
 }
 
 LineList BuildMetasearch()
