@@ -94,6 +94,15 @@ TEST_F(MailServerWindow, ValuesReachTheSettingsOnlyWithOk)
     EXPECT_TRUE(dialogs.boxes[0].text.startsWith("Mail server must be a host name"))
         << dialogs.boxes[0].text.toStdString();
     EXPECT_TRUE(dialog->isVisible());
+
+    // "Send a test mail" says the same beside its button, what was typed
+    // shown as typed, never read as markup.
+    typeInto(in<QLineEdit>(dialog, "EditHost"), "<b>mail</b>.site.test");
+    click(in<QWidget>(dialog, "ButtonTestMail"));
+    const auto* outcome = in<QLabel>(dialog, "LabelTestOutcome");
+    EXPECT_TRUE(outcome->text().contains("not \"<b>mail</b>.site.test\"")) << outcome->text().toStdString();
+    EXPECT_EQ(outcome->textFormat(), Qt::PlainText);
+    EXPECT_EQ(dialogs.boxes.size(), 1u);
     dialog->reject();
 
     // Build refuses the mail server without a sender, naming both keys.
