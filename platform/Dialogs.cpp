@@ -128,8 +128,9 @@ QString startFolder(const SaveFileOptions& options)
     return QDir::homePath();
 }
 
-// Qt's own question before replacing shows the file's name as markup; this
-// one goes through the boxes above, as plain text.
+// Workaround: QFileDialog's own question before replacing a file shows the
+// file's name as markup, so the dialog is told not to ask (DontConfirmOverwrite)
+// and this question goes through the boxes above, as plain text.
 bool mayReplace(QWidget* parent, const SaveFileOptions& options, const QString& path)
 {
     if (!options.askBeforeReplacing)
