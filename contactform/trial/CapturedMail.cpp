@@ -16,7 +16,7 @@ namespace contactform::trial {
 
 namespace {
 
-QString decodeCharset(const QByteArray& bytes, const QByteArray& charset)
+QString decodeCharset(QByteArrayView bytes, const QByteArray& charset)
 {
     QStringDecoder decoder(charset.isEmpty() ? QByteArray("UTF-8").constData() : charset.constData());
     if (!decoder.isValid())
@@ -36,25 +36,27 @@ int hexValue(char c)
 }
 
 // Quoted-printable; in a header word ("Q" encoding) '_' stands for a blank.
-QByteArray decodeQuotedPrintable(const QByteArray& text, bool headerWord)
+QByteArray decodeQuotedPrintable(QByteArrayView text, bool headerWord)
 {
-    QByteArray out;
-    out.reserve(text.size());
+    QByteArray out(text.size(), Qt::Uninitialized);
+    char* next = out.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
+        const qsizetype after = text.size() - i - 1;
         if (c == '_' && headerWord) {
-            out += ' ';
-        } else if (c == '=' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
-            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            *next++ = ' ';
+        } else if (c == '=' && after >= 2 && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
+            *next++ = static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
-        } else if (c == '=' && !headerWord && text.mid(i + 1, 2) == "\r\n") {
+        } else if (c == '=' && !headerWord && after >= 2 && text[i + 1] == '\r' && text[i + 2] == '\n') {
             i += 2; // a soft line break
-        } else if (c == '=' && !headerWord && text.mid(i + 1, 1) == "\n") {
+        } else if (c == '=' && !headerWord && after >= 1 && text[i + 1] == '\n') {
             i += 1;
         } else {
-            out += c;
+            *next++ = c;
         }
     }
+    out.truncate(next - out.data());
     return out;
 }
 
@@ -69,9 +71,10 @@ QByteArray parameter(const QString& value, const char* name)
     return (match.captured(2).isEmpty() ? match.captured(1) : match.captured(2)).toUtf8();
 }
 
+// A part of a message; its body is a view of the bytes it was split from.
 struct RawPart {
     std::vector<std::pair<QByteArray, QByteArray>> headers;
-    QByteArray body;
+    QByteArrayView body;
 
     QByteArray header(const char* name) const
     {
@@ -82,7 +85,7 @@ struct RawPart {
     }
 };
 
-RawPart splitPart(const QByteArray& raw)
+RawPart splitPart(QByteArrayView raw)
 {
     RawPart part;
     qsizetype pos = 0;
@@ -90,64 +93,142 @@ RawPart splitPart(const QByteArray& raw)
         qsizetype end = raw.indexOf('\n', pos);
         if (end < 0)
             end = raw.size();
-        QByteArray line = raw.mid(pos, end - pos);
+        QByteArrayView line = raw.sliced(pos, end - pos);
         if (line.endsWith('\r'))
             line.chop(1);
         pos = end + 1;
         if (line.isEmpty())
             break;
         if ((line[0] == ' ' || line[0] == '\t') && !part.headers.empty()) {
-            part.headers.back().second += ' ' + line.trimmed(); // a folded header goes on
+            part.headers.back().second += ' ' + line.trimmed().toByteArray(); // a folded header goes on
             continue;
         }
         const qsizetype colon = line.indexOf(':');
         if (colon < 0)
             continue;
-        part.headers.emplace_back(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+        part.headers.emplace_back(line.first(colon).trimmed().toByteArray(),
+                                  line.sliced(colon + 1).trimmed().toByteArray());
     }
     if (pos < raw.size())
-        part.body = raw.mid(pos);
+        part.body = raw.sliced(pos);
     return part;
 }
 
-QString bodyText(const RawPart& part, int depth = 0)
+// Where the next line that is the boundary `marker` (or, with *last set, the
+// closing `marker--`) starts, at `from` or later; -1 when there is none.
+qsizetype findBoundary(QByteArrayView body, const QByteArray& marker, qsizetype from, bool* last)
+{
+    for (qsizetype at = body.indexOf(marker, from); at >= 0; at = body.indexOf(marker, at + 1)) {
+        if (at > 0 && body[at - 1] != '\n')
+            continue;
+        QByteArrayView rest = body.sliced(at + marker.size());
+        if (const qsizetype lineEnd = rest.indexOf('\n'); lineEnd >= 0)
+            rest.truncate(lineEnd);
+        if (rest.endsWith('\r'))
+            rest.chop(1);
+        if (rest.isEmpty() || rest == "--") {
+            *last = !rest.isEmpty();
+            return at;
+        }
+    }
+    return -1;
+}
+
+// Encoded text is decoded a piece of about this many bytes at a time, so that
+// decoding stops soon after there is enough text.
+constexpr qsizetype PieceSize = 64 << 10;
+
+// How much of `encoded` can be decoded now without cutting a quoted-printable
+// escape ("=4" of "=41", or "=\r" of a soft line break) in two.
+qsizetype wholeEscapes(QByteArrayView encoded)
+{
+    const qsizetype size = encoded.size();
+    if (size >= 2 && encoded[size - 2] == '=')
+        return size - 2;
+    if (size >= 1 && encoded[size - 1] == '=')
+        return size - 1;
+    return size;
+}
+
+// The text of a body in its transfer encoding and charset, decoded a piece at
+// a time until it holds `enough` characters or the body ends, with line ends
+// as LF. `cutShort` says the body ends where the capture stopped keeping the
+// mail: an escape, base64 quantum or character cut there is left out, never
+// shown as garbage.
+QString decodeBody(QByteArrayView body, const QByteArray& encoding, const QByteArray& charset, qsizetype enough,
+                   bool cutShort)
+{
+    const bool base64 = encoding == "base64";
+    const bool quoted = encoding == "quoted-printable";
+    QStringDecoder decoder(charset.isEmpty() ? QByteArray("UTF-8").constData() : charset.constData());
+    QString text;
+    QByteArray quanta;       // base64 characters not yet decoded, fewer than four
+    bool heldReturn = false; // a CR at a piece's end may begin a CR LF
+    qsizetype pos = 0;
+    while (pos < body.size() && text.size() < enough) {
+        QByteArrayView encoded = body.sliced(pos, std::min(PieceSize, body.size() - pos));
+        const bool bodyEnds = pos + encoded.size() == body.size();
+        if (quoted && (!bodyEnds || cutShort))
+            encoded.truncate(wholeEscapes(encoded));
+        pos += encoded.size();
+        if (encoded.isEmpty()) // only part of an escape, where the capture stopped
+            break;
+        QByteArray bytes;
+        if (base64) {
+            for (const char c : encoded)
+                if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/'
+                    || c == '=')
+                    quanta += c;
+            const qsizetype whole = bodyEnds && !cutShort ? quanta.size() : quanta.size() / 4 * 4;
+            bytes = QByteArray::fromBase64(quanta.first(whole));
+            quanta.remove(0, whole);
+        } else if (quoted) {
+            bytes = decodeQuotedPrintable(encoded, false);
+        } else {
+            bytes = encoded.toByteArray();
+        }
+        // Every byte stays visible in a charset this computer does not know.
+        QString piece = decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+        if (heldReturn)
+            piece.prepend(QLatin1Char('\r'));
+        heldReturn = piece.endsWith(QLatin1Char('\r'));
+        if (heldReturn)
+            piece.chop(1);
+        piece.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text += piece;
+    }
+    if (heldReturn && pos == body.size() && !cutShort)
+        text += QLatin1Char('\r');
+    return text;
+}
+
+QString bodyText(const RawPart& part, qsizetype enough, bool cutShort, int depth = 0)
 {
     const QString type = QString::fromUtf8(part.header("Content-Type"));
     if (type.startsWith(QLatin1String("multipart/"), Qt::CaseInsensitive) && depth < 5) {
         const QByteArray boundary = parameter(type, "boundary");
         if (!boundary.isEmpty()) {
             const QByteArray marker = "--" + boundary;
-            const QList<QByteArray> pieces = part.body.split('\n');
-            QByteArray current;
-            bool inside = false;
-            for (QByteArray line : pieces) {
-                const QByteArray bare = line.endsWith('\r') ? line.chopped(1) : line;
-                if (bare == marker || bare == marker + "--") {
-                    if (inside) {
-                        RawPart sub = splitPart(current);
-                        const QString subType = QString::fromUtf8(sub.header("Content-Type"));
-                        if (subType.isEmpty() || subType.startsWith(QLatin1String("text/"), Qt::CaseInsensitive)
-                            || subType.startsWith(QLatin1String("multipart/"), Qt::CaseInsensitive))
-                            return bodyText(sub, depth + 1);
-                    }
-                    inside = bare == marker;
-                    current.clear();
-                    continue;
-                }
-                if (inside)
-                    current += line + '\n';
+            bool last = false;
+            qsizetype at = findBoundary(part.body, marker, 0, &last);
+            // A part runs to the next boundary, or to the end of what the
+            // capture kept.
+            while (at >= 0 && !last) {
+                const qsizetype lineEnd = part.body.indexOf('\n', at);
+                const qsizetype start = lineEnd < 0 ? part.body.size() : lineEnd + 1;
+                const qsizetype next = findBoundary(part.body, marker, start, &last);
+                const qsizetype end = next < 0 ? part.body.size() : next;
+                const RawPart sub = splitPart(part.body.sliced(start, end - start));
+                const QString subType = QString::fromUtf8(sub.header("Content-Type"));
+                if (subType.isEmpty() || subType.startsWith(QLatin1String("text/"), Qt::CaseInsensitive)
+                    || subType.startsWith(QLatin1String("multipart/"), Qt::CaseInsensitive))
+                    return bodyText(sub, enough, cutShort && next < 0, depth + 1);
+                at = next;
             }
         }
     }
-    const QByteArray encoding = part.header("Content-Transfer-Encoding").trimmed().toLower();
-    QByteArray bytes = part.body;
-    if (encoding == "base64")
-        bytes = QByteArray::fromBase64(bytes.simplified().replace(' ', ""));
-    else if (encoding == "quoted-printable")
-        bytes = decodeQuotedPrintable(bytes, false);
-    QString text = decodeCharset(bytes, parameter(type, "charset"));
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
+    return decodeBody(part.body, part.header("Content-Transfer-Encoding").trimmed().toLower(),
+                      parameter(type, "charset"), enough, cutShort);
 }
 
 } // namespace
@@ -292,19 +373,31 @@ QString VisibleControls(const QString& text, bool keepLineBreaks)
     return out;
 }
 
-QString ShapeForView(const QString& text, qsizetype limit, qsizetype lineLimit, bool* shortened)
+QString ShapeForView(const QString& text, qsizetype limit, qsizetype lineLimit, qsizetype lineCountLimit,
+                     LeftOut* leftOut)
 {
     QString out;
     out.reserve(std::min(text.size(), limit));
     qsizetype column = 0;
+    qsizetype breaks = 0;
+    bool linesFull = false;
     qsizetype i = 0;
     for (; i < text.size() && out.size() < limit; ++i) {
         const QChar c = text.at(i);
+        const bool wraps = c != QLatin1Char('\n') && column >= lineLimit && !c.isLowSurrogate();
+        // A line break that ends the text starts no line of its own.
+        if ((wraps || c == QLatin1Char('\n')) && breaks + 1 >= lineCountLimit
+            && !(c == QLatin1Char('\n') && i + 1 == text.size())) {
+            linesFull = true;
+            break;
+        }
         if (c == QLatin1Char('\n')) {
             column = 0;
-        } else if (column >= lineLimit && !c.isLowSurrogate()) {
+            ++breaks;
+        } else if (wraps) {
             out += QLatin1Char('\n');
             column = 0;
+            ++breaks;
             if (out.size() >= limit)
                 break;
         }
@@ -316,8 +409,8 @@ QString ShapeForView(const QString& text, qsizetype limit, qsizetype lineLimit, 
         out.truncate(limit);
     if (!out.isEmpty() && out.back().isHighSurrogate())
         out.chop(1);
-    if (shortened)
-        *shortened = i < text.size();
+    if (leftOut)
+        *leftOut = i >= text.size() ? LeftOut::Nothing : linesFull ? LeftOut::Lines : LeftOut::Characters;
     return out;
 }
 
@@ -337,7 +430,7 @@ QString CapturedMail::readable() const
     return text + QLatin1Char('\n') + body;
 }
 
-CapturedMail ParseCapturedMail(const QByteArray& raw)
+CapturedMail ParseCapturedMail(QByteArrayView raw, qsizetype enough, bool cutShort)
 {
     const RawPart part = splitPart(raw);
     CapturedMail mail;
@@ -345,7 +438,7 @@ CapturedMail ParseCapturedMail(const QByteArray& raw)
         const QString name = QString::fromUtf8(key);
         mail.headers.emplace_back(name, DecodeHeaderValue(value, isAddressHeader(name)));
     }
-    mail.body = bodyText(part);
+    mail.body = bodyText(part, enough, cutShort);
     return mail;
 }
 
@@ -370,29 +463,38 @@ ListedMail ListCapturedMail(const QString& file)
 ShownMail ShowCapturedMail(const ListedMail& mail)
 {
     ShownMail shown;
-    QByteArray raw;
+    platform::MappedFile mapped;
     try {
-        raw = readStart(mail.file, CaptureLimit);
+        mapped = platform::services().mapFile(QFile::encodeName(mail.file).toStdString());
     } catch (const platform::Error&) {
         shown.notice = QStringLiteral("This mail is no longer there: it went with the trial's folder.");
         return shown;
     }
-    const QString readable = ParseCapturedMail(raw).readable();
+    // Of a mapping only the pages looked at are read: the headers and as much
+    // of the body as gives the view its text, one character more telling
+    // whether there is more.
+    const std::string_view bytes = mapped.bytes();
+    const bool cutShort = bytes.size() > static_cast<std::size_t>(CaptureLimit);
+    const QByteArrayView kept(bytes.data(), cutShort ? CaptureLimit : static_cast<qsizetype>(bytes.size()));
+    const QString readable = ParseCapturedMail(kept, ShownTextLimit + 1, cutShort).readable();
     // Only what can be shown is made visible and shaped.
-    bool shortened = readable.size() > ShownTextLimit;
-    bool shapedShorter = false;
+    LeftOut leftOut = LeftOut::Nothing;
     shown.text = ShapeForView(VisibleControls(readable.left(ShownTextLimit), true), ShownTextLimit, ShownLineLimit,
-                              &shapedShorter);
-    shortened = shortened || shapedShorter;
+                              ShownLineCountLimit, &leftOut);
+    if (leftOut == LeftOut::Nothing && readable.size() > ShownTextLimit)
+        leftOut = LeftOut::Characters;
     const QLocale numbers(QLocale::English);
     QStringList notices;
-    if (mail.cut())
+    if (cutShort)
         notices << QStringLiteral("The form sent more than the %1 MiB the trial keeps of one mail: "
                                   "this is the mail's beginning.")
                        .arg(CaptureLimit >> 20);
-    if (shortened)
+    if (leftOut == LeftOut::Characters)
         notices << QStringLiteral("Shown are the first %1 characters, in lines of at most %2.")
                        .arg(numbers.toString(ShownTextLimit), QString::number(ShownLineLimit));
+    if (leftOut == LeftOut::Lines)
+        notices << QStringLiteral("Shown are the first %1 lines, of at most %2 characters each.")
+                       .arg(numbers.toString(ShownLineCountLimit), QString::number(ShownLineLimit));
     shown.notice = notices.join(QLatin1Char(' '));
     return shown;
 }

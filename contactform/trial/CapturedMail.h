@@ -10,9 +10,11 @@
 // is shown.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -27,9 +29,11 @@ inline constexpr qint64 HeaderReadLimit = 64 << 10;
 // What the list shows of a header is cut to this many characters.
 inline constexpr qsizetype ListedTextLimit = 200;
 // What the mail view shows: at most this many characters, in lines of at
-// most ShownLineLimit characters (a mail line holds at most 998 octets).
+// most ShownLineLimit characters (a mail line holds at most 998 octets), and
+// no more lines than the view lays out at once without a pause.
 inline constexpr qsizetype ShownTextLimit = 256 << 10;
 inline constexpr qsizetype ShownLineLimit = 998;
+inline constexpr qsizetype ShownLineCountLimit = 10'000;
 
 struct CapturedMail {
     // In the order sent, folded lines joined, encoded words decoded.
@@ -66,14 +70,19 @@ struct ShownMail {
 
 // Headers and body of a message as piped to sendmail (CR LF or LF line ends).
 // A body in base64 or quoted-printable is decoded in its declared charset;
-// of a multipart message the first text part is shown.
-CapturedMail ParseCapturedMail(const QByteArray& raw);
+// of a multipart message the first text part is shown. Decoding stops once
+// the body holds at least `enough` characters. `cutShort` says the message
+// ends where its capture stopped: an escape or a character cut in two there
+// is left out.
+CapturedMail ParseCapturedMail(QByteArrayView raw, qsizetype enough = std::numeric_limits<qsizetype>::max(),
+                               bool cutShort = false);
 
 // Lists a stored mail, reading no more than HeaderReadLimit bytes of it.
 // Throws platform::Error when the file cannot be read.
 ListedMail ListCapturedMail(const QString& file);
-// Reads the mail's file (its first CaptureLimit bytes) and shapes its text
-// for the view; a file that is gone gives an empty text and a notice.
+// Reads the mail's file (no more of its first CaptureLimit bytes than the
+// view's text needs) and shapes its text for the view; a file that is gone
+// gives an empty text and a notice.
 ShownMail ShowCapturedMail(const ListedMail& mail);
 
 // A header value with its RFC 2047 encoded words ("=?UTF-8?B?...?=",
@@ -87,9 +96,17 @@ QString DecodeHeaderValue(const QByteArray& value, bool addressHeader = false);
 // bidirectional formatting characters, which could reorder what is shown.
 QString VisibleControls(const QString& text, bool keepLineBreaks);
 
-// A text cut for the view: at most `limit` characters in lines of at most
-// `lineLimit`; a longer line goes on in the next. Sets *shortened when
-// characters were left out.
-QString ShapeForView(const QString& text, qsizetype limit, qsizetype lineLimit, bool* shortened = nullptr);
+// What ShapeForView left out of a text, and why.
+enum class LeftOut {
+    Nothing,
+    Characters, // it holds more than `limit` characters
+    Lines,      // it makes more than `lineCountLimit` lines
+};
+
+// A text cut for the view: at most `limit` characters in at most
+// `lineCountLimit` lines of at most `lineLimit`; a longer line goes on in the
+// next.
+QString ShapeForView(const QString& text, qsizetype limit, qsizetype lineLimit, qsizetype lineCountLimit,
+                     LeftOut* leftOut = nullptr);
 
 } // namespace contactform::trial

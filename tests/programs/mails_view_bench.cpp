@@ -2,7 +2,9 @@
 // a trial can catch: the real program's windows, the real PHP server, mails
 // posted as anyone on the trial's port could post them. Prints the longest
 // time of each step a user causes (a mail arriving and shown, choosing a
-// mail, drawing, resizing, scrolling to the end); asserts nothing.
+// mail, drawing, resizing, scrolling to the end); asserts nothing. Beside
+// the time that passed, the processor time the GUI thread used in it: on a
+// busy machine the first grows with everybody else's work, the second not.
 //
 //     QT_QPA_PLATFORM=offscreen tests/programs/mails-view-bench [--runs N]
 
@@ -23,28 +25,48 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <map>
 #include <string>
 
 namespace {
 
-std::map<std::string, qint64> longest;
+struct Longest {
+    qint64 passed = 0; // ms
+    double used = 0;   // ms of the GUI thread's processor time
+};
+std::map<std::string, Longest> longest;
+
+double threadTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 
 void timed(const std::string& step, const std::function<void()>& work)
 {
     QElapsedTimer clock;
     clock.start();
+    const double start = threadTime();
     work();
-    longest[step] = std::max(longest[step], clock.elapsed());
+    Longest& figures = longest[step];
+    figures.used = std::max(figures.used, threadTime() - start);
+    figures.passed = std::max(figures.passed, clock.elapsed());
+}
+
+std::string repeated(const std::string& piece, std::size_t total)
+{
+    std::string text;
+    while (text.size() < total)
+        text += piece;
+    return text;
 }
 
 std::string lines(std::size_t total, std::size_t length)
 {
-    std::string text;
-    while (text.size() < total)
-        text += std::string(length, 'y') + "\r\n";
-    return text;
+    return repeated(std::string(length, 'y') + "\r\n", total);
 }
 
 } // namespace
@@ -75,11 +97,15 @@ int main(int argc, char** argv)
         {"one line of 5 MiB", std::string(5 << 20, 'x')},
         {"5 MiB in lines of 80", lines(5 << 20, 78)},
         {"5 MiB in lines of 2000", lines(5 << 20, 2000)},
+        // Posted within PHP's post_max_size of 8M: line breaks and umlauts
+        // take three bytes each in the post.
+        {"3 MiB in lines of 1", lines(3 << 20, 1)},
+        {"2 MiB of umlauts", repeated("\xC3\xBC", 2 << 20)},
     };
     for (int run = 0; run < runs; ++run) {
         for (const auto& [name, message] : messages) {
             const int before = list->topLevelItemCount();
-            webtest::HttpPost(
+            const auto answer = webtest::HttpPost(
                 port, "/contact.php",
                 {{"name", "Anne"}, {"email", "anne@example.com"}, {"subject", name}, {"message", message}});
             // The newest mail is listed and shown without a click; the longest
@@ -89,6 +115,11 @@ int main(int argc, char** argv)
             while (list->topLevelItemCount() == before && waited.elapsed() < 20000) {
                 timed("mail arrives and is shown", [] { QApplication::processEvents(QEventLoop::AllEvents); });
                 QThread::msleep(5);
+            }
+            if (list->topLevelItemCount() == before) {
+                std::fprintf(stderr, "no mail came for \"%s\" (HTTP %d): %s\n", name.c_str(), answer.status,
+                             answer.body.substr(0, 600).c_str());
+                return 1;
             }
             timed("draw", [&] {
                 QApplication::processEvents();
@@ -109,10 +140,10 @@ int main(int argc, char** argv)
             list->setCurrentItem(list->topLevelItem(list->topLevelItemCount() - 1));
         }
     }
-    std::printf("%d mails of %zu kinds; longest time the window was busy, per step:\n", list->topLevelItemCount(),
-                messages.size());
-    for (const auto& [step, ms] : longest)
-        std::printf("  %-28s %5lld ms\n", step.c_str(), static_cast<long long>(ms));
+    std::printf("%d mails of %zu kinds; longest time the window was busy, per step (passed, processor):\n",
+                list->topLevelItemCount(), messages.size());
+    for (const auto& [step, figures] : longest)
+        std::printf("  %-28s %5lld ms %5.0f ms\n", step.c_str(), static_cast<long long>(figures.passed), figures.used);
     mails.close();
     return 0;
 }

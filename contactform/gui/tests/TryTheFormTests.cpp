@@ -145,6 +145,12 @@ TEST_F(TryTheForm, AHugeMailIsCutKeptOnDiskAndShownInPartsTheViewCanTake)
     for (const auto& line : QStringView(shown).split(u'\n'))
         longestLine = std::max(longestLine, line.size());
     EXPECT_LE(longestLine, trial::ShownLineLimit);
+    // The start of the message as typed, with no trace of its encoding.
+    const qsizetype message = shown.indexOf("Message: \n");
+    ASSERT_GE(message, 0) << shown.left(500).toStdString();
+    const QString typed = shown.mid(message + 10);
+    EXPECT_GT(typed.size(), trial::ShownTextLimit - 1000);
+    EXPECT_EQ(typed.count(QLatin1Char('x')) + typed.count(QLatin1Char('\n')), typed.size());
     EXPECT_TRUE(mailNotice()->isVisible());
     EXPECT_EQ(mailNotice()->textFormat(), Qt::PlainText);
     EXPECT_TRUE(mailNotice()->text().contains("4 MiB")) << mailNotice()->text().toStdString();

@@ -3,6 +3,11 @@
 
 #include "contactform/trial/CapturedMail.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 using namespace contactform::trial;
@@ -110,16 +115,138 @@ TEST(CapturedMail, ControlsThatCouldForgeOrReorderTextAreShown)
               "<U+200F><U+061C><U+0085> \u05D0"); // right-to-left letters stay
 }
 
-TEST(CapturedMail, TheViewGetsShortLinesAndNoMoreThanItsLimit)
+TEST(CapturedMail, TheViewGetsShortLinesAndNoMoreThanItsLimits)
 {
-    bool shortened = true;
-    EXPECT_EQ(ShapeForView("abcdefg\nhi", 100, 3, &shortened).toStdString(), "abc\ndef\ng\nhi");
-    EXPECT_FALSE(shortened);
-    EXPECT_EQ(ShapeForView("abcdefg", 5, 3, &shortened).toStdString(), "abc\nd");
-    EXPECT_TRUE(shortened);
-    const QString astral = QString::fromUtf8("ab\U0001F600");
-    EXPECT_EQ(ShapeForView(astral, 3, 10, &shortened), "ab"); // never half a character
-    EXPECT_TRUE(shortened);
+    const struct {
+        const char* text;
+        qsizetype limit, lineLimit, lineCountLimit;
+        const char* shown;
+        LeftOut leftOut;
+    } cases[] = {
+        {"abcdefg\nhi", 100, 3, 100, "abc\ndef\ng\nhi", LeftOut::Nothing},
+        {"abcdefg", 5, 3, 100, "abc\nd", LeftOut::Characters},
+        {"ab\U0001F600", 3, 10, 100, "ab", LeftOut::Characters}, // never half a character
+        {"a\nb\nc\n", 100, 3, 3, "a\nb\nc\n", LeftOut::Nothing},
+        {"a\nb\nc\nd", 100, 3, 3, "a\nb\nc", LeftOut::Lines},
+        {"a\nb\n\nc", 100, 3, 3, "a\nb\n", LeftOut::Lines},
+        {"abcdefg", 100, 3, 2, "abc\ndef", LeftOut::Lines}, // wrapped lines count
+    };
+    for (const auto& c : cases) {
+        LeftOut leftOut = LeftOut::Nothing;
+        EXPECT_EQ(
+            ShapeForView(QString::fromUtf8(c.text), c.limit, c.lineLimit, c.lineCountLimit, &leftOut).toStdString(),
+            c.shown)
+            << c.text;
+        EXPECT_EQ(leftOut, c.leftOut) << c.text;
+    }
+}
+
+// Where the capture stopped, a body ends in the middle of its encoding: what
+// is cut in two there is left out, never shown as other characters.
+TEST(CapturedMail, ABodyCutShortShowsNoHalfEscapeQuantumOrCharacter)
+{
+    const QByteArray quoted = "Content-Transfer-Encoding: quoted-printable\n\nGr=C3=BC";
+    const QByteArray base64 = "Content-Transfer-Encoding: base64\n\n";
+    const QByteArray multipart = "Content-Type: multipart/mixed; boundary=b1\n\n--b1\n"
+                                 "Content-Type: text/plain\nContent-Transfer-Encoding: quoted-printable\n\n";
+    const struct {
+        QByteArray raw;
+        const char* shown;
+    } cases[] = {
+        {quoted + "=C3=9Fe=", "Grüße"},
+        {quoted + "=C3=9Fe=\r", "Grüße"},
+        {quoted + "=C3=9", "Grü"},
+        {quoted + "=C3", "Grü"},
+        {quoted + "\r", "Grü"},
+        {base64 + "R3LDvMOf", "Grüß"}, // "R3LDvMOfZQ==" whole
+        {base64 + "R3LDvMO", "Gr"},
+        {base64 + "R3LD\r\nvM", "Gr"},
+        {multipart + "Gr=C3=BC=C3=9", "Grü"}, // the closing boundary never came
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ParseCapturedMail(c.raw, 1000, true).body.toStdString(), c.shown) << c.raw.toStdString();
+}
+
+// A capture of megabytes is decoded only as far as the view shows it; every
+// place where that decoding is split (inside an escape, a base64 quantum, a
+// character of several bytes or a CR LF) comes out as the sender wrote it.
+TEST(CapturedMail, AHugeMailShowsItsStartWhateverItsEncodingAndANotice)
+{
+    QString line;
+    while (line.size() < 2 * ShownTextLimit)
+        line += QString::fromUtf8("Grüße aus Köln \U0001F600 = 3 \u20AC, ").repeated(3) + "\r\n";
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    // A text that starts one or two letters later moves every piece end of
+    // the decoding to another place within an escape or a character.
+    for (const QString& sent : {line, "a" + line, "ab" + line}) {
+        QByteArray plain = sent.toUtf8();
+        while (plain.size() < CaptureLimit)
+            plain += plain;
+        QByteArray quoted;
+        qsizetype column = 0;
+        for (const char c : plain) {
+            const bool literal = (c >= ' ' && c <= '~' && c != '=') || c == '\r' || c == '\n';
+            const QByteArray encoded = literal ? QByteArray(1, c) : "=" + QByteArray(1, c).toHex().toUpper();
+            if (c != '\n' && column + encoded.size() > 75) {
+                quoted += "=\r\n";
+                column = 0;
+            }
+            quoted += encoded;
+            column = c == '\n' ? 0 : column + encoded.size();
+        }
+        QByteArray base64;
+        const QByteArray whole = plain.toBase64();
+        for (qsizetype i = 0; i < whole.size(); i += 76)
+            base64 += whole.mid(i, 76) + "\r\n";
+
+        for (const auto& [encoding, body] : {std::pair{"quoted-printable", quoted}, std::pair{"base64", base64}}) {
+            const QByteArray headers =
+                QByteArray("Subject: Big\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: ")
+                + encoding;
+            ListedMail mail;
+            mail.file = folder.filePath(QString::number(sent.size()) + encoding);
+            QFile file(mail.file);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write((headers + "\r\n\r\n" + body).left(CaptureLimit + 1));
+            file.close();
+            mail.size = file.size();
+
+            const ShownMail shown = ShowCapturedMail(mail);
+            const QString readable = QString::fromUtf8(headers).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                + "\n\n" + QString(sent).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            const QString expected = ShapeForView(readable.left(ShownTextLimit), ShownTextLimit, ShownLineLimit,
+                                                  ShownLineCountLimit);
+            const auto differ = std::mismatch(shown.text.begin(), shown.text.end(), expected.begin(), expected.end());
+            EXPECT_EQ(shown.text.size(), expected.size()) << encoding << " " << sent.size();
+            EXPECT_TRUE(differ.first == shown.text.end())
+                << encoding << ", " << sent.size() << " characters sent, shown from "
+                << differ.first - shown.text.begin() << ": "
+                << QStringView(differ.first, shown.text.end()).left(40).toString().toStdString();
+            EXPECT_EQ(shown.notice.toStdString(),
+                      "The form sent more than the 4 MiB the trial keeps of one mail: this is the mail's beginning. "
+                      "Shown are the first 262,144 characters, in lines of at most 998.");
+        }
+    }
+}
+
+// Each line is a block the view lays out: a mail of many short lines is cut
+// by their count, and says so.
+TEST(CapturedMail, AMailOfManyLinesShowsAsManyAsTheViewTakes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ListedMail mail;
+    mail.file = folder.filePath("lines.eml");
+    QFile file(mail.file);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Subject: Lines\r\n\r\n" + QByteArray("y\r\n").repeated(ShownLineCountLimit));
+    file.close();
+
+    const ShownMail shown = ShowCapturedMail(mail);
+    EXPECT_EQ(shown.text.count(QLatin1Char('\n')), ShownLineCountLimit - 1);
+    EXPECT_TRUE(shown.text.startsWith("Subject: Lines\n\ny\ny\n"));
+    EXPECT_EQ(shown.notice.toStdString(), "Shown are the first 10,000 lines, of at most 998 characters each.");
 }
 
 } // namespace
