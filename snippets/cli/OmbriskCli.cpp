@@ -29,11 +29,13 @@ struct Field {
 };
 
 struct Kind {
-    std::string name;
+    SnippetKind kind;
     std::string summary;
     std::vector<Field> fields;
     std::function<LineList()> build;
     std::function<LineList()> buildToday; // empty where the original still works
+
+    std::string name() const { return std::string(FactsOf(kind).name); }
 };
 
 // The records start with the panels' initial contents; options overwrite fields.
@@ -46,6 +48,14 @@ struct Records {
     FramelessPopupSettings frameless;
     BrowserEntrySettings entry;
     PopupPageSettings popup;
+
+    // The logo's settings with its sizes read from their options' text.
+    const LogoBrandingSettings& Logo()
+    {
+        logo.Width = ReadWholeNumber(logoWidth);
+        logo.Height = ReadWholeNumber(logoHeight);
+        return logo;
+    }
 };
 
 const char* const NumberHelp = "whole number; anything else, or out of the 32-bit range, counts as 0";
@@ -54,44 +64,36 @@ const char* const NumberHelp = "whole number; anything else, or out of the 32-bi
 std::vector<Kind> MakeKinds(Records& r)
 {
     return {
-        {"break-frames",
+        {SnippetKind::BreakFrames,
          "Break Frames: a page shown in someone's frame leaves it",
          {},
          [] { return BuildBreakFrames(); },
          [] { return BuildBreakFramesToday(); }},
-        {"bookmark-us",
+        {SnippetKind::BookmarkUs,
          "Bookmark Us!: a link that adds the site to the favorites",
          {{"url", &r.bookmark.Url, "address to bookmark"}, {"site-name", &r.bookmark.SiteName, "name of the site"}},
          [&r] { return BuildBookmarkUs(r.bookmark); },
          [&r] { return BuildBookmarkUsToday(r.bookmark); }},
-        {"email-this-page",
+        {SnippetKind::EmailThisPage,
          "Email This Page: a form that mails a link to this page to a friend",
          {},
          [] { return BuildEmailThisPage(); },
          {}},
-        {"set-homepage",
+        {SnippetKind::SetHomepage,
          "Set Homepage Link: a link to make the site the visitor's homepage",
          {{"url", &r.homepage.Url, "address to set as homepage"}},
          [&r] { return BuildSetHomepage(r.homepage); },
          [&r] { return BuildSetHomepageToday(r.homepage); }},
-        {"logo-branding",
+        {SnippetKind::LogoBranding,
          "Logo Branding: a linked logo floating in the lower right corner",
          {{"status-text", &r.logo.StatusText, "status bar text on mouse-over"},
           {"link-url", &r.logo.LinkUrl, "address the logo links to"},
           {"width", &r.logoWidth, std::string("logo width in pixels; ") + NumberHelp},
           {"height", &r.logoHeight, std::string("logo height in pixels; ") + NumberHelp},
           {"image-url", &r.logo.ImageUrl, "address of the logo image"}},
-         [&r] {
-             r.logo.Width = ReadWholeNumber(r.logoWidth);
-             r.logo.Height = ReadWholeNumber(r.logoHeight);
-             return BuildLogoBranding(r.logo);
-         },
-         [&r] {
-             r.logo.Width = ReadWholeNumber(r.logoWidth);
-             r.logo.Height = ReadWholeNumber(r.logoHeight);
-             return BuildLogoBrandingToday(r.logo);
-         }},
-        {"frameless-popup",
+         [&r] { return BuildLogoBranding(r.Logo()); },
+         [&r] { return BuildLogoBrandingToday(r.Logo()); }},
+        {SnippetKind::FramelessPopup,
          "Frameless Popup: a link that opens a pop-up window",
          {{"url", &r.frameless.Url, "address to open"},
           {"width", &r.frameless.Width, "window width, as typed"},
@@ -99,19 +101,19 @@ std::vector<Kind> MakeKinds(Records& r)
           {"auto-close", &r.frameless.AutoClose, "true or false: close the pop-up on leaving the page"}},
          [&r] { return BuildFramelessPopup(r.frameless); },
          [&r] { return BuildFramelessPopupToday(r.frameless); }},
-        {"browser-entry",
+        {SnippetKind::BrowserEntry,
          "Browser-Specific Entry: sends each browser to its own page",
          {{"explorer-url", &r.entry.ExplorerUrl, "page for Internet Explorer"},
           {"netscape-url", &r.entry.NetscapeUrl, "page for every other browser"}},
          [&r] { return BuildBrowserEntry(r.entry); },
          [&r] { return BuildBrowserEntryToday(r.entry); }},
-        {"language",
+        {SnippetKind::LanguageRedirect,
          "Language: sends the visitor to the page of the browser's language",
          {},
          [] { return BuildLanguageRedirect(); },
          {}},
-        {"metasearch", "Skelby Search: a metasearch box", {}, [] { return BuildMetasearch(); }, {}},
-        {"popup-page",
+        {SnippetKind::Metasearch, "Skelby Search: a metasearch box", {}, [] { return BuildMetasearch(); }, {}},
+        {SnippetKind::PopupPage,
          "Popup Page: opens a pop-up window some seconds after the page loads",
          {{"page-url", &r.popup.PageUrl, "address to open"},
           {"delay-seconds", &r.popup.DelaySeconds, "seconds to wait, as typed (\"000\" is appended)"},
@@ -126,7 +128,7 @@ std::string KindNames(const std::vector<Kind>& kinds)
 {
     std::string names;
     for (const Kind& kind : kinds)
-        names += (names.empty() ? "" : ", ") + kind.name;
+        names += (names.empty() ? "" : ", ") + kind.name();
     return names;
 }
 
@@ -145,10 +147,9 @@ std::string KindsHelp(const std::vector<Kind>& kinds)
     std::ostringstream text;
     text << "Kinds and their options (an option not given keeps the panel's initial content;\n"
             "values are written into the snippet exactly as given):\n";
-    for (size_t i = 0; i < kinds.size(); ++i) {
-        const Kind& kind = kinds[i];
-        const TodaysBrowsers& facts = FactsOf(static_cast<SnippetKind>(i));
-        text << "\n  " << kind.name << "\n      " << kind.summary << "\n";
+    for (const Kind& kind : kinds) {
+        const TodaysBrowsers& facts = FactsOf(kind.kind);
+        text << "\n  " << kind.name() << "\n      " << kind.summary << "\n";
         for (const Field& field : kind.fields)
             text << "      --" << std::left << std::setw(20) << (field.option + "=VALUE") << " " << field.help
                  << " (default \"" << *field.text << "\")\n";
@@ -195,9 +196,10 @@ bool IsFlag(const std::string& word)
     return word == "--help" || word == "--version" || word == "--today" || word == "--browser-facts";
 }
 
-// "--field=VALUE" becomes "--field" "VALUE": CLI11 drops an empty value after
-// "=" and takes the next word instead, yet an empty field is a value like any
-// other. Words that are an option's value are left whole.
+// Workaround: CLI11 drops an empty value after "=" and takes the next word
+// instead, yet an empty field is a value like any other; so "--field=VALUE"
+// becomes "--field" "VALUE" before CLI11 reads it. Words that are an
+// option's value are left whole.
 std::vector<std::string> SplitOptionValues(const std::vector<std::string>& args)
 {
     std::vector<std::string> words;
@@ -264,7 +266,7 @@ int RunOmbriskCli(const std::vector<std::string>& args, std::ostream& out, std::
 
     std::vector<CLI::App*> commands;
     for (const Kind& kind : kinds) {
-        CLI::App* command = app.add_subcommand(kind.name, kind.summary);
+        CLI::App* command = app.add_subcommand(kind.name(), kind.summary);
         command->group("Kinds");
         command->footer("");
         for (const Field& field : kind.fields)
@@ -305,9 +307,9 @@ int RunOmbriskCli(const std::vector<std::string>& args, std::ostream& out, std::
 
     const Kind& kind = kinds[chosen - commands.begin()];
     if (!extras.empty()) {
-        err << "ombrisk-cli: " << kind.name << " does not take \"" << extras.front() << "\". ";
+        err << "ombrisk-cli: " << kind.name() << " does not take \"" << extras.front() << "\". ";
         if (kind.fields.empty())
-            err << kind.name << " has no options.\n";
+            err << kind.name() << " has no options.\n";
         else
             err << "Its options: " << OptionNames(kind) << ".\n";
         return ExitUsage;
