@@ -26,17 +26,6 @@ testing::Script*& script()
     return s;
 }
 
-// The first scripted answer to a question, taken from the queue; an empty
-// queue answers no.
-bool takeConfirmation(std::vector<bool>& queue)
-{
-    if (queue.empty())
-        return false;
-    const bool yes = queue.front();
-    queue.erase(queue.begin());
-    return yes;
-}
-
 QString withDefaultSuffix(const QString& path, const QString& suffix)
 {
     if (suffix.isEmpty() || !QFileInfo(path).suffix().isEmpty())
@@ -62,9 +51,7 @@ QMessageBox::StandardButton showBox(QWidget* parent, QMessageBox::Icon icon, con
     const QString shown = cutText(text, LongestBoxText);
     if (auto* s = script()) {
         s->boxes.push_back({applicationTitle(), shown, icon});
-        if (icon != QMessageBox::Question)
-            return QMessageBox::Ok;
-        return takeConfirmation(s->confirmations) ? QMessageBox::Yes : QMessageBox::No;
+        return icon == QMessageBox::Question ? QMessageBox::No : QMessageBox::Ok;
     }
     QMessageBox box(icon, applicationTitle(), shown, buttons, parent);
     box.setTextFormat(Qt::PlainText);
@@ -311,10 +298,6 @@ void Script::nextText(std::optional<QString> text)
 void Script::nextOpenFileName(std::optional<QString> path)
 {
     openAnswers.push_back(std::move(path));
-}
-void Script::nextConfirmation(bool yes)
-{
-    confirmations.push_back(yes);
 }
 
 RealDialogs::RealDialogs() : paused_(std::exchange(script(), nullptr))

@@ -98,7 +98,9 @@ struct ShownBox {
 };
 
 // While scripted, no dialog is shown: answers come from the queues (an empty
-// queue answers with cancel) and message boxes are recorded.
+// queue answers with cancel), message boxes are recorded and a question is
+// answered no. A test that answers a question shows the real box
+// (RealDialogs).
 class Script {
 public:
     Script();
@@ -113,8 +115,6 @@ public:
     void nextText(std::optional<QString> text);
     // The file chosen in the next open dialog, or nothing for cancel.
     void nextOpenFileName(std::optional<QString> path);
-    // The answer to the next question (confirm); an empty queue answers no.
-    void nextConfirmation(bool yes);
 
     std::vector<ShownBox> boxes;
     std::vector<SaveFileOptions> saveDialogs; // the options each save dialog was opened with
@@ -128,7 +128,6 @@ public:
     std::vector<std::optional<QString>> textAnswers;
     std::vector<std::optional<QString>> openAnswers;
     std::vector<QString> openCaptions; // the caption of each open dialog
-    std::vector<bool> confirmations;
 };
 
 // While one lives, the real dialogs are shown even under a Script, so that
