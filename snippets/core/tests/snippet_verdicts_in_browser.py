@@ -177,6 +177,14 @@ class Verdicts(unittest.TestCase):
         time.sleep(1)
         return page.evaluate("location.href"), page.evaluate("window.told")
 
+    def leaves_own_sites_frame(self, frames, framed):
+        """The page framed by a page of its own site replaces it at once."""
+        page = self.open(frames)
+        self.assertEqual(page.wait_for("location.pathname === '%s' && location.href" % framed),
+                         "http://" + SITE + framed)
+        self.assertTrue(page.evaluate("window === top"))
+        self.no_script_errors(page)
+
     # -- break-frames --------------------------------------------------------
 
     def test_break_frames_original_stays_in_another_sites_frame(self):
@@ -187,12 +195,7 @@ class Verdicts(unittest.TestCase):
         self.assertTrue(told and all(t.startswith("error: ") for t in told), told)
         thrown = re.search(r"\w+Error", told[0])
 
-        # A frame of the own site it does leave.
-        page = self.open("/own-frames-original.html")
-        self.assertEqual(page.wait_for("location.pathname === '/framed.html' && location.href"),
-                         "http://www.example.com/framed.html")
-        self.assertTrue(page.evaluate("window === top"))
-        self.no_script_errors(page)
+        self.leaves_own_sites_frame("/own-frames-original.html", "/framed.html")
         self.found("break-frames", "original", "broken",
                    "in a frame of another site the move throws %s and the page stays framed"
                    % (thrown.group(0) if thrown else "an error"))
@@ -211,12 +214,7 @@ class Verdicts(unittest.TestCase):
         self.assertEqual(told, ["link http://www.example.com/framed-today-no-header.html"])
         self.no_script_errors(page)
 
-        # A frame of the own site is left at once.
-        page = self.open("/own-frames-today.html")
-        self.assertEqual(page.wait_for("location.pathname === '/framed-today.html' && location.href"),
-                         "http://www.example.com/framed-today.html")
-        self.assertTrue(page.evaluate("window === top"))
-        self.no_script_errors(page)
+        self.leaves_own_sites_frame("/own-frames-today.html", "/framed-today.html")
         self.found("break-frames", "today", "works",
                    "another site's frame refused by the header (without it, a link out); "
                    "a frame of the own site left")
