@@ -266,9 +266,6 @@ class Browser:
             message["lang"] = lang
         return Page(self, self.request(message))
 
-    def page(self, page_id):
-        return Page(self, page_id)
-
     def pages(self):
         """Every open page: [{"id", "url", "opener"}]."""
         return self.request({"action": "pages"})

@@ -35,7 +35,7 @@
  * {"id", "ok", "value" | "error"}. A request is a step with an "id", and
  * "page" naming the page it runs on (see pages), or one of the browser's own
  * actions: {"action": "open", "value": URL, "init_script"?, "lang"?} opens a
- * new page (its id is the answer), "pages", "close". testing/browser.py
+ * new page (its id is the answer), "pages". testing/browser.py
  * speaks this for the Python tests.
  *
  * STEPS: objects {"action", "selector", "value"}; a missing field is "".
@@ -58,12 +58,7 @@
  *                does: a pop-up it opens is not blocked); without, it does not
  *   wait_for     poll the value as an expression until it is truthy (across
  *                navigations); its value, or null after "timeout" ms (10000)
- *   sleep        wait the value in milliseconds
  *   viewport     set the window's inner size to the value "WIDTHxHEIGHT"
- *   init_script  run the value as a script in every later document of the
- *                page, before its own scripts
- *   lang         the page's language from now on (navigator.language and
- *                Accept-Language), e.g. "de-DE"
  *   errors       the page's uncaught script errors so far, as a value
  *   console      the page's console messages so far ({"type", "text"})
  *   pages        every open page as a value: [{"id", "url", "opener"}]; the
@@ -72,9 +67,6 @@
  *   wait_popup   wait for a page opened by this page ("timeout" ms, 10000);
  *                its id as a value, or null, once it has an address other
  *                than about:blank
- *   use          (one run only) run the following steps on the page whose id
- *                is the value
- *   close_page   close this page (one run: the page named by the value)
  */
 
 import fs from 'node:fs';
@@ -438,9 +430,6 @@ async function runStep(pages, page, step) {
         } while (Date.now() < deadline);
         return null;
     }
-    case 'sleep':
-        await sleep(Number(value));
-        return undefined;
     case 'viewport': {
         const match = /^(\d+)x(\d+)$/.exec(value);
         if (!match)
@@ -448,12 +437,6 @@ async function runStep(pages, page, step) {
         await page.setViewport({width: Number(match[1]), height: Number(match[2])});
         return undefined;
     }
-    case 'init_script':
-        await page.evaluateOnNewDocument(value);
-        return undefined;
-    case 'lang':
-        await setLanguage(pages, page, value);
-        return undefined;
     case 'errors':
         return [...state.errors];
     case 'console':
@@ -471,9 +454,6 @@ async function runStep(pages, page, step) {
         } while (Date.now() < deadline);
         return null;
     }
-    case 'close_page':
-        await page.close();
-        return undefined;
     default:
         throw new StepError(`unknown action ${JSON.stringify(action)}`);
     }
@@ -487,18 +467,10 @@ async function oneRun(options, steps) {
     try {
         started = await launch(options);
         pages = new Pages(started.browser, options.engine);
-        let [page] = await pages.open();
+        const [page] = await pages.open();
         await runStep(pages, page, {action: 'goto', value: options.url});
         for (const [index, step] of steps.entries()) {
             report.step = index;
-            if (step.action === 'use') {
-                page = pages.page(text(step.value));
-                continue;
-            }
-            if (step.action === 'close_page' && step.value) {
-                await pages.page(text(step.value)).close();
-                continue;
-            }
             const value = await runStep(pages, page, step);
             if (GIVES_VALUE.has(step.action))
                 report.values.push(value);
@@ -559,9 +531,6 @@ async function session(options) {
                 value = pageId;
             } else if (request.action === 'pages') {
                 value = await pages.list();
-            } else if (request.action === 'close') {
-                lines.close();
-                value = null;
             } else {
                 value = await runStep(pages, pages.page(text(request.page)), request);
             }
