@@ -64,14 +64,17 @@ class DriverError(Exception):
     pass
 
 
-def wait_until(condition, timeout=10):
-    """Polls condition() until it is true; False if it never was within timeout seconds."""
+def wait_until(condition, timeout=10, what="condition"):
+    """Polls condition() until it gives a true value, and returns that value;
+    a test failure (AssertionError) naming what was awaited after timeout
+    seconds."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
-        if condition():
-            return True
+        value = condition()
+        if value:
+            return value
         time.sleep(0.05)
-    return False
+    raise AssertionError("timed out waiting for %s" % what)
 
 
 class LocalSite:

@@ -14,11 +14,10 @@ import os
 import signal
 import socket
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
-from browser import Browser  # noqa: E402
+from browser import Browser, wait_until  # noqa: E402
 from programs import Place  # noqa: E402
 
 PELMORA = os.environ["PELMORA"]
@@ -45,16 +44,6 @@ def children(pid):
 def port_open(port):
     with socket.socket() as s:
         return s.connect_ex(("127.0.0.1", port)) == 0
-
-
-def wait_until(condition, timeout=20, what="condition"):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 class TryTheForm(unittest.TestCase):

@@ -370,7 +370,7 @@ class Verdicts(unittest.TestCase):
         self.no_script_errors(page)
         # autoclose true: leaving the launching page closes the pop-up.
         page.navigate("http://" + SITE + "/elsewhere.html")
-        self.assertTrue(wait_until(lambda: not popup.is_open()))
+        wait_until(lambda: not popup.is_open(), what="the pop-up to close")
 
     def frameless_stays(self, path):
         """With auto-close false the window outlives the page that opened it."""
