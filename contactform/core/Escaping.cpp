@@ -17,6 +17,11 @@ std::string PhpDoubleQuoted(std::string_view text)
     return out;
 }
 
+std::string PhpString(std::string_view text)
+{
+    return "\"" + PhpDoubleQuoted(text) + "\"";
+}
+
 std::string HtmlEscaped(std::string_view text)
 {
     std::string out;

@@ -13,6 +13,9 @@ namespace contactform::detail {
 // escape, end the string or interpolate a variable) get a backslash.
 std::string PhpDoubleQuoted(std::string_view text);
 
+// A whole PHP double-quoted string holding exactly `text`, quotes included.
+std::string PhpString(std::string_view text);
+
 // HTML text or a double-quoted attribute value: `&`, `<`, `>` and `"` become
 // character references.
 std::string HtmlEscaped(std::string_view text);

@@ -12,11 +12,6 @@ namespace contactform::detail {
 
 using platform::appendTemplate;
 
-std::string PhpString(const std::string& text)
-{
-    return "\"" + PhpDoubleQuoted(text) + "\"";
-}
-
 namespace {
 
 // The message as mail() hands it to the mail program, with Date and

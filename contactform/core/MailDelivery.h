@@ -11,9 +11,6 @@
 
 namespace contactform::detail {
 
-// A PHP double-quoted string holding exactly `text`.
-std::string PhpString(const std::string& text);
-
 // The fifth argument of mail(), with its comma: with a sender address, the
 // envelope sender (-f), so that the mail passes the checks that compare it
 // with the sending domain. mail() hands it to the shell through

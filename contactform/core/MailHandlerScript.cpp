@@ -15,7 +15,7 @@
 
 namespace contactform {
 
-using detail::PhpDoubleQuoted;
+using detail::PhpString;
 using platform::appendTemplate;
 
 namespace {
@@ -652,11 +652,6 @@ struct RequiredFields {
 bool HasHourlyLimit(const ContactFormSettings& settings)
 {
     return settings.MaxPerHour > 0 || settings.MaxPerHourAll > 0;
-}
-
-std::string PhpString(const std::string& text)
-{
-    return "\"" + PhpDoubleQuoted(text) + "\"";
 }
 
 std::string PostedFields(const ContactFormSettings& settings)
