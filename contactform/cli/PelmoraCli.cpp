@@ -6,6 +6,7 @@
 #include "platform/LineList.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Services.h"
+#include "platform/TextTemplate.h"
 
 #include <CLI/CLI.hpp>
 
@@ -63,10 +64,10 @@ void ApplyRequireList(const std::string& list, ContactFormSettings& s)
     }
 }
 
-// {address} and {prefix} stand for the start values.
+// ⟦Address⟧ and ⟦Prefix⟧ stand for the start values.
 constexpr std::string_view HelpFooterText = R"(
-The settings start as the window starts: one address ({address}), all
-four fields required, subject prefix "{prefix}", an empty recipient list,
+The settings start as the window starts: one address (⟦Address⟧), all
+four fields required, subject prefix "⟦Prefix⟧", an empty recipient list,
 no delivery option. A settings file (--settings) changes what it names; the
 options change what they name after that:
 
@@ -76,7 +77,7 @@ options change what they name after that:
     "recipients": [ { "name": "Sales", "address": "sales@example.com" },
                     { "name": "Service", "address": "help@example.com" } ],
     "validate": { "name": true, "email": true, "subject": false, "message": true },
-    "subjectPrefix": "{prefix}",
+    "subjectPrefix": "⟦Prefix⟧",
     "senderAddress": "forms@example.com",
     "honeypot": true,
     "maxPerHour": 5,
@@ -158,12 +159,10 @@ Example:
 std::string HelpFooter()
 {
     const ContactFormSettings start;
-    std::string text(HelpFooterText);
-    for (const auto& [mark, value] :
-         {std::pair<std::string, std::string>{"{address}", start.SingleAddress}, {"{prefix}", start.SubjectPrefix}}) {
-        for (size_t at; (at = text.find(mark)) != std::string::npos;)
-            text.replace(at, mark.size(), value);
-    }
+    std::string text = "\n";
+    for (const std::string& line :
+         platform::expandTemplate(HelpFooterText, {{"Address", start.SingleAddress}, {"Prefix", start.SubjectPrefix}}))
+        text += line + '\n';
     return text;
 }
 
