@@ -227,8 +227,9 @@ TEST_P(EachOptionSet, NoAxeViolationAndTheFormFitsAPhone)
     steps.push_back({"eval", "",
                      "[...document.querySelectorAll('.contact-form input:not([tabindex=\"-1\"]), .contact-form "
                      "select, .contact-form textarea')].every(e => parseFloat(getComputedStyle(e).fontSize) >= 16)"});
-    // A headless window never has the system's focus, so that no element
-    // matches :focus there; the rule that draws the mark is read instead.
+    // Workaround: a headless window never has the system's focus, so that
+    // no element matches :focus there; the rule that draws the mark is read
+    // instead.
     steps.push_back({"eval", "",
                      "[...document.styleSheets].flatMap(s => [...s.cssRules]).some(r => r.selectorText && "
                      "r.selectorText.includes('input:focus') && r.style.outlineStyle == 'solid' && "
@@ -250,9 +251,10 @@ INSTANTIATE_TEST_SUITE_P(AccessibleStyle, EachOptionSet, ::testing::ValuesIn(Opt
 
 // With the keyboard alone, from the top of the page: Tab to each field and
 // type, then back to the subject and Enter, which sends the form from a text
-// field (in headless Firefox driven over WebDriver BiDi, Enter on the focused
-// button does not send it). The mail goes out and the success page follows;
-// an empty required field is caught by the browser before anything is posted.
+// field. (Workaround: in headless Firefox driven over WebDriver BiDi, Enter on
+// the focused button does not send it.) The mail goes out and the success
+// page follows; an empty required field is caught by the browser before
+// anything is posted.
 TEST(AccessibleStyle, KeyboardAloneSendsTheMail)
 {
     ContactFormSettings s = OptionSets()[2].settings;

@@ -360,8 +360,8 @@ class Verdicts(unittest.TestCase):
         self.assertIsNotNone(popup)
         self.assertEqual(popup.url(), "http://www.example.com/")
         # The original sizes the window's outside (resizeTo); the version for
-        # today asks for its inside, as pop-up features do, but headless
-        # Chromium gives that size to the outside.
+        # today asks for its inside, as pop-up features do. Workaround:
+        # headless Chromium gives the asked-for inside size to the outside.
         inner, outer, left = popup.evaluate("[[innerWidth, innerHeight], [outerWidth, outerHeight], screenX]")
         self.assertIn([500, 600], [outer] if not today else [inner, outer])
         if not today:
@@ -463,9 +463,10 @@ class Verdicts(unittest.TestCase):
                          ["http://www.example.com/popup.html", "400", "300"])
         self.assertEqual(page.evaluate("window.__open.calls"), 0)
 
-        # The visitor's press of the button may open the window. (Pressed with
-        # the keyboard: puppeteer's click on an element of a modal dialog
-        # fails in Firefox, "Node is either not clickable or not an Element".)
+        # The visitor's press of the button may open the window. Workaround:
+        # pressed with the keyboard, as puppeteer's click on an element of a
+        # modal dialog fails in Firefox ("Node is either not clickable or not
+        # an Element").
         page.evaluate("document.querySelector('#popup-page button[type=button]').focus()")
         page.run("key", "Enter")
         popup = page.wait_popup()
