@@ -16,7 +16,9 @@
  * Every browser starts with a new empty profile, headless, and loads pages
  * from 127.0.0.1 only: with --site-port PORT and --map-host NAME (repeated),
  * the named placeholder hosts reach the local server on that port, and no
- * other host name reaches anything.
+ * other host name reaches anything. The page the driver opened last has
+ * the focus, as a visitor's page has it: its focused element matches
+ * :focus and shows its focus mark.
  *
  * Other options: --lang en-US (the browser's language), --allow-popups (turns
  * the pop-up blocker off; it is on by default, as in a visitor's browser).
@@ -58,7 +60,10 @@
  *                does: a pop-up it opens is not blocked); without, it does not
  *   wait_for     poll the value as an expression until it is truthy (across
  *                navigations); its value, or null after "timeout" ms (10000)
- *   viewport     set the window's inner size to the value "WIDTHxHEIGHT"
+ *   viewport     set the window's inner size to the value "WIDTHxHEIGHT", in
+ *                CSS pixels; "WIDTHxHEIGHT@SCALE" also sets the device pixels
+ *                per CSS pixel, as a browser zoomed to SCALE × 100 % has them
+ *                (1280 x 800 at 200 %: "640x400@2")
  *   errors       the page's uncaught script errors so far, as a value
  *   console      the page's console messages so far ({"type", "text"})
  *   pages        every open page as a value: [{"id", "url", "opener"}]; the
@@ -238,7 +243,19 @@ class Pages {
     async open() {
         // The page the browser starts with is the first one used.
         const blank = this.count === 0 ? (await this.browser.pages()).find(p => p.url() === 'about:blank') : null;
+        if (blank && this.engine === 'firefox') {
+            // Workaround: headless Firefox never gives the tab it starts with
+            // the focus (document.hasFocus() stays false, :focus matches
+            // nothing, whatever is activated or focused); a tab opened over
+            // WebDriver BiDi has it. That one is used and the first is closed.
+            const page = await this.browser.newPage();
+            await blank.close();
+            return [page, await this.track(page)];
+        }
         const page = blank || await this.browser.newPage();
+        // Workaround: headless Chromium gives a page the focus only at its
+        // first key or click; a visitor's page has it from the start.
+        await page.bringToFront();
         return [page, await this.track(page)];
     }
 
@@ -365,8 +382,7 @@ async function runStep(pages, page, step) {
         mayNavigate();
         // Workaround: puppeteer sends Enter to WebDriver BiDi as the numeric
         // keypad's Enter (code "NumpadEnter"); a visitor's Enter is the main
-        // keyboard's, "\uE006" there. Firefox still presses no focused button
-        // on a key of the test's: its headless document never has the focus.
+        // keyboard's, "\uE006" there.
         const keys = value.split('+').map(key => key === 'Enter' && pages.engine === 'firefox' ? '\uE006' : key);
         for (const key of keys.slice(0, -1))
             await page.keyboard.down(key);
@@ -431,10 +447,12 @@ async function runStep(pages, page, step) {
         return null;
     }
     case 'viewport': {
-        const match = /^(\d+)x(\d+)$/.exec(value);
+        const match = /^(\d+)x(\d+)(?:@(\d+(?:\.\d+)?))?$/.exec(value);
         if (!match)
-            throw new StepError(`viewport wants WIDTHxHEIGHT, not ${value}`);
-        await page.setViewport({width: Number(match[1]), height: Number(match[2])});
+            throw new StepError(`viewport wants WIDTHxHEIGHT or WIDTHxHEIGHT@SCALE, not ${value}`);
+        await page.setViewport({
+            width: Number(match[1]), height: Number(match[2]), deviceScaleFactor: match[3] ? Number(match[3]) : 1,
+        });
         return undefined;
     }
     case 'errors':

@@ -69,6 +69,9 @@ class BrowserSession(unittest.TestCase):
         page.run("type", "Grüße 東京", selector="#a")
         page.run("key", "Tab")
         self.assertEqual(page.evaluate("document.activeElement.id"), "b")
+        # The page has the focus, as a visitor's has: the focused field is :focus.
+        self.assertEqual(page.evaluate("[document.hasFocus(), document.querySelector('#b:focus') !== null]"),
+                         [True, True])
         page.run("key", "Shift+Tab")
         self.assertEqual(page.evaluate("[document.activeElement.id, document.activeElement.value]"),
                          ["a", "Grüße 東京"])
@@ -76,7 +79,9 @@ class BrowserSession(unittest.TestCase):
         page.run("wait_load")
         self.assertEqual(page.evaluate("location.pathname"), "/sent.html")
         page.run("viewport", "500x400")
-        self.assertEqual(page.evaluate("[innerWidth, innerHeight]"), [500, 400])
+        self.assertEqual(page.evaluate("[innerWidth, innerHeight, devicePixelRatio]"), [500, 400, 1])
+        page.run("viewport", "640x400@2")  # 1280 x 800 zoomed to 200 %
+        self.assertEqual(page.evaluate("[innerWidth, innerHeight, devicePixelRatio]"), [640, 400, 2])
 
     def test_a_language_of_its_own(self):
         page = self.browser.open("http://" + SITE + "/opened.html", lang="de-DE")
@@ -118,12 +123,13 @@ class OneRun(unittest.TestCase):
             {"action": "eval", "value": "'%s'.length" % large},
             {"action": "eval", "value": "document.title = 'x'"},
             {"action": "pages"},
+            {"action": "eval", "value": "document.hasFocus()"},  # the run's one page has the focus
             {"action": "click", "selector": "#missing"},
             {"action": "eval", "value": "'never'"}])
         self.assertFalse(report["ok"])
-        self.assertEqual(report["error"], "step 3 (click): no element matches #missing")
+        self.assertEqual(report["error"], "step 4 (click): no element matches #missing")
         self.assertEqual(report["values"],
-                         [len(large), "x", [{"id": "p1", "url": site.url("/fails.html"), "opener": None}]])
+                         [len(large), "x", [{"id": "p1", "url": site.url("/fails.html"), "opener": None}], True])
         self.assertEqual(len(report["errors"]), 1)
         self.assertIn({"type": "log", "text": "before"}, report["console"])
 

@@ -199,8 +199,8 @@ TEST_P(EachOptionSet, PagesSayWhatHappenedAndPassTheValidator)
 
 // axe-core finds nothing in the page holding the form nor in any answer
 // page, at a desktop's width and at a phone's; at the narrowest phone width
-// the form needs no sideways scrolling, its fields show text of 16 px or
-// more, and the field that has the focus is marked.
+// the form needs no sideways scrolling and its fields show text of 16 px or
+// more.
 TEST_P(EachOptionSet, NoAxeViolationAndTheFormFitsAPhone)
 {
     Site site(GetParam().settings);
@@ -227,34 +227,69 @@ TEST_P(EachOptionSet, NoAxeViolationAndTheFormFitsAPhone)
     steps.push_back({"eval", "",
                      "[...document.querySelectorAll('.contact-form input:not([tabindex=\"-1\"]), .contact-form "
                      "select, .contact-form textarea')].every(e => parseFloat(getComputedStyle(e).fontSize) >= 16)"});
-    // Workaround: a headless window never has the system's focus, so that
-    // no element matches :focus there; the rule that draws the mark is read
-    // instead.
-    steps.push_back({"eval", "",
-                     "[...document.styleSheets].flatMap(s => [...s.cssRules]).some(r => r.selectorText && "
-                     "r.selectorText.includes('input:focus') && r.style.outlineStyle == 'solid' && "
-                     "parseFloat(r.style.outlineWidth) >= 2)"});
 
     const auto result = webtest::RunInBrowser(server->url("index.html"), steps);
     ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr;
-    ASSERT_EQ(result.values.size(), checked.size() * 2 + 3);
+    ASSERT_EQ(result.values.size(), checked.size() * 2 + 2);
     for (size_t i = 0; i < checked.size(); ++i) {
         EXPECT_EQ(result.values[2 * i], "object") << checked[i];
         EXPECT_EQ(result.values[2 * i + 1], "[]") << checked[i];
     }
     EXPECT_EQ(result.values[checked.size() * 2], "true") << "sideways scrolling at 320 px";
     EXPECT_EQ(result.values[checked.size() * 2 + 1], "true") << "field text under 16 px";
-    EXPECT_EQ(result.values[checked.size() * 2 + 2], "true") << "no focus mark";
+}
+
+// A desktop window of 1280 x 800 zoomed to 200 %: the page is 640 CSS pixels
+// wide at two device pixels each. The form needs no sideways scrolling; Tab
+// reaches every control in order, and the control that has the focus shows
+// its whole width and at least its first line (a box taller than the rest of
+// the window is scrolled no further by either engine), with the focus mark
+// drawn: a solid outline of 2 px or more that it does not have without the
+// focus.
+TEST_P(EachOptionSet, AtTwiceTheZoomTheKeyboardReachesEveryControlAndShowsWhereItIs)
+{
+    const ContactFormSettings& s = GetParam().settings;
+    Site site(s);
+    const auto server = site.Serve();
+
+    std::vector<std::string> expected = {"2 640 fits"};
+    if (s.Mode == RecipientMode::List)
+        expected.push_back("sendto");
+    for (const char* control : {"name", "email", "subject", "message", "submit"})
+        expected.push_back(control);
+    // Each control's look without the focus, kept to compare; the zoom and
+    // whether the page fits.
+    constexpr auto atStart = R"(
+        window.mark = e => (s => `${s.outlineStyle} ${s.outlineWidth} ${s.outlineColor} ${s.boxShadow}`)(
+            getComputedStyle(e));
+        window.unfocused = new Map(
+            [...document.querySelectorAll('.contact-form :is(input, select, textarea, button)')].map(e => [e, mark(e)]));
+        `${devicePixelRatio} ${innerWidth} ${document.documentElement.scrollWidth <= innerWidth ? 'fits' : 'scrolls'}`)";
+    // The control that has the focus: its name, then what is wrong with it.
+    constexpr auto focused = R"((e => {
+        const r = e.getBoundingClientRect(), s = getComputedStyle(e);
+        const inView = r.left >= 0 && r.right <= innerWidth && r.top >= 0 && r.top + 24 <= innerHeight;
+        const marked = s.outlineStyle == 'solid' && parseFloat(s.outlineWidth) >= 2 && mark(e) != unfocused.get(e);
+        return [e.name || e.type, inView ? '' : 'out of view', marked ? '' : 'unmarked'].filter(t => t).join(' ');
+    })(document.activeElement))";
+    std::vector<BrowserStep> steps = {
+        {"viewport", "", "640x400@2"}, {"goto", "", server->url("index.html")}, {"eval", "", atStart}};
+    for (size_t i = 1; i < expected.size(); ++i) {
+        steps.push_back({"key", "", "Tab"});
+        steps.push_back({"eval", "", focused});
+    }
+
+    const auto result = webtest::RunInBrowser(server->url("index.html"), steps);
+    ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr;
+    EXPECT_EQ(result.values, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(AccessibleStyle, EachOptionSet, ::testing::ValuesIn(OptionSets()), SetName);
 
 // With the keyboard alone, from the top of the page: Tab to each field and
-// type, then back to the subject and Enter, which sends the form from a text
-// field. (Workaround: in headless Firefox driven over WebDriver BiDi, Enter on
-// the focused button does not send it.) The mail goes out and the success
-// page follows; an empty required field is caught by the browser before
-// anything is posted.
+// type, Tab on to the send button past the trap field, and Enter. The mail
+// goes out and the success page follows; an empty required field is caught
+// by the browser before anything is posted.
 TEST(AccessibleStyle, KeyboardAloneSendsTheMail)
 {
     ContactFormSettings s = OptionSets()[2].settings;
@@ -276,9 +311,6 @@ TEST(AccessibleStyle, KeyboardAloneSendsTheMail)
         steps.push_back({"key", "", "Tab"});
     }
     steps.push_back({"eval", "", focused}); // past the trap field
-    steps.push_back({"key", "", "Shift+Tab"});
-    steps.push_back({"key", "", "Shift+Tab"});
-    steps.push_back({"eval", "", focused});
     steps.push_back({"key", "", "Enter"});
     steps.push_back(
         {"wait_for", "", "location.pathname == '/contact.php' && document.querySelector('h1').textContent"});
@@ -287,7 +319,7 @@ TEST(AccessibleStyle, KeyboardAloneSendsTheMail)
     ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr << "\n" << server->log();
     EXPECT_EQ(result.values,
               (std::vector<std::string>{"sendto", "/index.html name", "name", "email", "subject", "message", "submit",
-                                        "subject", "Email sent"}));
+                                        "Email sent"}));
     const auto mails = site.trap.take();
     ASSERT_EQ(mails.size(), 1u) << server->log();
     EXPECT_EQ(mails[0].header("To"), "sales@example.com");

@@ -137,13 +137,7 @@ TEST(HoneypotInBrowser, PeopleSendProgramsDoNot)
     }
     steps.push_back({"key", "", "Tab"});
     steps.push_back({"eval", "", focused});
-    // Workaround: headless Firefox presses no focused button on a key of the
-    // test's (its document never has the focus), so there the visitor clicks
-    // the button the Tab key reached.
-    if (webtest::BrowserEngine() == "firefox")
-        steps.push_back({"click", "input[type=submit]", ""});
-    else
-        steps.push_back({"key", "", "Enter"});
+    steps.push_back({"key", "", "Enter"});
     steps.push_back({"wait_load", "", ""});
     steps.push_back({"eval", "", "document.body.innerText"});
     // A program fills in every field it finds.
