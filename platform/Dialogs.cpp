@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "Dialogs.h"
 
+#include "ShownText.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -244,16 +246,6 @@ std::optional<QString> getText(QWidget* parent, const QString& caption, const QS
     if (!ok)
         return std::nullopt;
     return text;
-}
-
-QString cutText(const QString& text, qsizetype longest)
-{
-    if (text.size() <= longest)
-        return text;
-    qsizetype end = longest - 1;
-    if (end > 0 && text.at(end - 1).isHighSurrogate())
-        --end; // never half a character
-    return text.left(end) + QChar(0x2026);
 }
 
 void showError(QWidget* parent, const QString& text)

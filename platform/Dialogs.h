@@ -38,9 +38,6 @@ inline constexpr qsizetype LongestQuote = 200;
 // A whole box's text is cut to this many characters.
 inline constexpr qsizetype LongestBoxText = 4000;
 
-// The text, or its first characters and "…" within `longest` characters.
-QString cutText(const QString& text, qsizetype longest);
-
 // The extension a name typed without one gets with this filter chosen.
 QString suffixFor(const SaveFileOptions& options, size_t filter);
 

@@ -2,6 +2,7 @@
 #include "CapturedMail.h"
 
 #include "platform/Services.h"
+#include "platform/ShownText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -302,16 +303,6 @@ bool isBidiControl(char16_t c)
     return c == 0x061c || c == 0x200e || c == 0x200f || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
-QString cut(const QString& text, qsizetype longest)
-{
-    if (text.size() <= longest)
-        return text;
-    qsizetype end = longest - 1;
-    if (end > 0 && text.at(end - 1).isHighSurrogate())
-        --end;
-    return text.left(end) + QChar(0x2026);
-}
-
 // The first `limit` bytes of the file, read through a mapping, so that only
 // those pages are loaded whatever the file's size.
 QByteArray readStart(const QString& file, qint64 limit, qint64* size = nullptr)
@@ -454,8 +445,8 @@ ListedMail ListCapturedMail(const QString& file)
     if (end >= 0)
         start.truncate(end + 1);
     const CapturedMail headers = ParseCapturedMail(start);
-    listed.to = cut(VisibleControls(headers.to(), false), ListedTextLimit);
-    listed.subject = cut(VisibleControls(headers.subject(), false), ListedTextLimit);
+    listed.to = platform::cutText(VisibleControls(headers.to(), false), ListedTextLimit);
+    listed.subject = platform::cutText(VisibleControls(headers.subject(), false), ListedTextLimit);
     listed.received = QFileInfo(file).lastModified();
     return listed;
 }
