@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The start of both programs around their windows: the start-up protocol with
-// its error box, and the hooks through which process tests see what the real
-// program shows.
+// its error box, the look and title, the main window and the event loop. The
+// hooks through which process tests see the real program are in
+// ProcessTestHooks.h.
+
+#include "ProcessTestHooks.h"
 
 #include <QString>
 
@@ -38,31 +41,13 @@ void SetUpApplication(const ProgramIdentity& program);
 // Shows the main window, created after StartProgram, and runs the event loop
 // until it closes; returns the exit status. When the program was asked to
 // end while its windows were built, returns 0 at once: no event is handled.
-int RunMainWindow(QWidget& mainWindow, const QString& linkAddress);
+// `shown` names what the start-up report tells of the window.
+int RunMainWindow(QWidget& mainWindow, const ReportedWindow& shown);
 
 // Runs the start-up protocol. When it fails (the per-user copy or the
 // swapped-in executable cannot be written), shows its message in an error box
 // titled with the program's name and returns false: the program then ends
 // with a non-zero status and nothing else runs.
 bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& programName);
-
-// Process-test hooks, driven by the environment; without it they do nothing.
-//   SITEKIT_REPORT=<file>      appends one JSON line when the main window is
-//                              first shown (title, caption, link, banner,
-//                              heading, arguments, icon sizes, button texts) and one for
-//                              every message box, which is then answered
-//                              with OK so that nothing waits for a user, and
-//                              one for every other modal dialog, which is
-//                              cancelled (both with their buttons' texts)
-//   SITEKIT_CLICK=<name>       clicks the main window's button of that object
-//                              name once the window is shown
-//   SITEKIT_EXIT_AFTER_SHOW=1  ends the program once its window's first frame is drawn,
-//                              printing "first frame <monotonic ns>" on stdout
-//   SITEKIT_EXIT_AFTER_MS=<n>  ends it n milliseconds after that
-// Install right after the application object exists.
-void InstallProcessTestHooks();
-// Call once the main window has been shown: a message of the start-up
-// protocol comes up over it.
-void MainWindowShown(QWidget& window, const QString& linkAddress);
 
 } // namespace sitekit::gui

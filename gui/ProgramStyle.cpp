@@ -7,14 +7,18 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
-#include <QtMath>
 #include <qdrawutil.h>
 
 namespace sitekit::gui {
 
 namespace {
 
-// Fusion's own picture of a group box's frame, built into Qt Widgets.
+// Workaround: Fusion reads its picture of a group box's frame through
+// QImageReader with format detection, which loads every installed
+// image-format plug-in first (a tenth of a program's start). This reads the
+// same picture, built into Qt Widgets, as a PNG and nothing else; the style's
+// test compares the frames with Fusion's own at run time, so a Qt that draws
+// them differently fails it.
 const QString groupBoxFramePicture = QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png");
 
 QPixmap readPng(const QString& path)
@@ -24,35 +28,6 @@ QPixmap readPng(const QString& path)
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
 }
-
-// Draws with draw() in horizontal bands of at most rows device rows each.
-// Qt's raster engine hands a translucent fill of 96 or more spans to its
-// thread pool, in strips that worker threads draw while this thread waits;
-// for the tall thin frames of tab controls and group boxes the hand-over
-// costs more than the drawing, and a window's first paint started two
-// threads for it. Every pixel is drawn by the same operations as without
-// bands; each band costs the drawing's set-up once more.
-template <typename Draw> void drawInBands(QPainter* painter, const QRect& area, qreal rows, Draw draw)
-{
-    const QPaintDevice* device = painter->device();
-    const int band = device ? qFloor(rows / device->devicePixelRatio()) : 0;
-    if (band < 1 || area.height() <= band || painter->transform().type() > QTransform::TxTranslate) {
-        draw();
-        return;
-    }
-    for (int top = area.top(); top <= area.bottom(); top += band) {
-        painter->save();
-        painter->setClipRect(QRect(area.left(), top, area.width(), band), Qt::IntersectClip);
-        draw();
-        painter->restore();
-    }
-}
-
-// A tab control's pages are see-through, so each row of its frame is one
-// span; a group box's rows are two where an opaque control inside it (a text
-// box) covers the middle.
-constexpr qreal tabFrameBandRows = 88;
-constexpr qreal groupBoxBandRows = 40;
 
 constexpr char tabWidthProperty[] = "sitekitTabWidth";
 constexpr char lastTabWidthProperty[] = "sitekitLastTabWidth";
@@ -72,11 +47,6 @@ ProgramStyle::ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral(
 void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                                  const QWidget* widget) const
 {
-    if (element == PE_FrameTabWidget && option) {
-        drawInBands(painter, option->rect, tabFrameBandRows,
-                    [&] { QProxyStyle::drawPrimitive(element, option, painter, widget); });
-        return;
-    }
     if (element != PE_FrameGroupBox || !option) {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
         return;
@@ -95,8 +65,7 @@ void ProgramStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
         ? topGap
         : qMax(pixelMetric(PM_ExclusiveIndicatorHeight), option->fontMetrics.height()) + topGap;
     const QRect frame = option->rect.adjusted(0, top, 0, 0);
-    drawInBands(painter, frame, groupBoxBandRows,
-                [&] { qDrawBorderPixmap(painter, frame, QMargins(6, 6, 6, 6), groupBoxFrame_); });
+    qDrawBorderPixmap(painter, frame, QMargins(6, 6, 6, 6), groupBoxFrame_);
 }
 
 QSize ProgramStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contentsSize,

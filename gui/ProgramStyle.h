@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The look of both programs: Qt's Fusion style, flat and plain and the same on
-// every desktop, with three differences in how, not what, it draws.
-// - Fusion loads the picture of a group box's frame through Qt's image
-//   reader, which first loads every image-format plug-in installed to ask
-//   whether it wants the file; on a program's first paint that was a tenth of
-//   its start-up. This style reads the same picture as a PNG and nothing
-//   else, and draws the frame exactly as Fusion does.
+// every desktop, with two differences in how, not what, it draws.
+// - A workaround: Fusion loads the picture of a group box's frame through
+//   Qt's image reader, which first loads every image-format plug-in
+//   installed to ask whether it wants the file; on a program's first paint
+//   that was a tenth of its start-up. This style reads the same picture as a
+//   PNG and nothing else, and draws the frame exactly as Fusion does.
 // - Designed tab widths (SetTabWidths) are sizes this style gives, where a
 //   style sheet would have the tab bar made, laid out and drawn through Qt's
 //   much slower style-sheet style.
-// - Tall frames (a tab control's, a group box's) are drawn in bands, so that
-//   Qt's raster engine draws them on this thread instead of handing them to
-//   worker threads it starts at a window's first paint.
 
 #include <QProxyStyle>
 

@@ -4,7 +4,6 @@
 #include "MailServerDialog.h"
 #include "MailsWindow.h"
 #include "RecipientListWindow.h"
-#include "Text.h"
 #include "TrialProcessHooks.h"
 #include "ui_Main.h"
 
@@ -16,6 +15,7 @@
 #include "gui/ProgramStyle.h"
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
+#include "platform/QtText.h"
 #include "platform/Services.h"
 
 #include <QComboBox>
@@ -28,6 +28,9 @@
 #include <QTimer>
 
 namespace contactform {
+
+using platform::toBytes;
+using platform::toQString;
 
 namespace {
 
@@ -138,6 +141,11 @@ TForm1::TForm1(QWidget* parent)
 }
 
 TForm1::~TForm1() = default;
+
+sitekit::gui::ReportedWindow TForm1::reportedWindow() const
+{
+    return {.linkAddress = linkAddress_, .link = ui->lblTextLink, .banner = ui->imgSBIMG};
+}
 
 // Opening replaces every setting and the recipient list, as if the user had
 // typed them; a file that is refused changes nothing.

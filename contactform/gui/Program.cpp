@@ -31,7 +31,7 @@ void SetUpApplication()
 int RunProgram()
 {
     TForm1 form1; // FormCreate runs here; the list window is made when Edit is first pressed
-    return sitekit::gui::RunMainWindow(form1, form1.linkAddress());
+    return sitekit::gui::RunMainWindow(form1, form1.reportedWindow());
 }
 
 } // namespace contactform

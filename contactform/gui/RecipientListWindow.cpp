@@ -2,10 +2,10 @@
 #include "RecipientListWindow.h"
 
 #include "Main.h"
-#include "Text.h"
 #include "ui_RecipientListWindow.h"
 
 #include "platform/Dialogs.h"
+#include "platform/QtText.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -16,6 +16,9 @@
 #include <QStyledItemDelegate>
 
 namespace contactform {
+
+using platform::toBytes;
+using platform::toQString;
 
 namespace {
 

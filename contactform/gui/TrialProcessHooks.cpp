@@ -5,9 +5,8 @@
 #include "Main.h"
 
 #include "contactform/trial/FormTrial.h"
+#include "gui/ProcessTestHooks.h"
 
-#include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
 #include <QTreeWidget>
@@ -21,10 +20,7 @@ namespace {
 
 void report(const QJsonObject& line)
 {
-    QFile file(qEnvironmentVariable("SITEKIT_TRIAL_REPORT"));
-    if (file.fileName().isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    sitekit::gui::AppendReportLine("SITEKIT_TRIAL_REPORT", line);
 }
 
 } // namespace

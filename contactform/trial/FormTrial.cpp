@@ -2,15 +2,17 @@
 #include "FormTrial.h"
 
 #include "platform/LineList.h"
+#include "platform/QtText.h"
 #include "platform/Services.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileSystemWatcher>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace contactform::trial {
 
@@ -71,11 +73,6 @@ LineList trialPage(const LineList& markup)
     page.insert(page.end(), markup.begin(), markup.end());
     page.insert(page.end(), {"</main>", "</body>", "</html>"});
     return page;
-}
-
-std::string bytes(const QString& text)
-{
-    return text.toStdString();
 }
 
 } // namespace
@@ -150,7 +147,7 @@ void FormTrial::launch()
 {
     ++attempts_;
     port_ = platform::freeLocalPort();
-    const std::string folder = bytes(folder_);
+    const std::string folder = platform::toBytes(folder_);
     const std::string php = platform::services().findInPath("php");
     if (php.empty()) {
         fail(missingPhpText());
@@ -182,7 +179,8 @@ void FormTrial::launch()
 QString FormTrial::logText() const
 {
     try {
-        return QString::fromStdString(platform::services().readFile(bytes(folder_) + "/server.log")).trimmed();
+        return QString::fromStdString(platform::services().readFile(platform::toBytes(folder_) + "/server.log"))
+            .trimmed();
     } catch (const platform::Error&) {
         return {};
     }
@@ -220,14 +218,21 @@ void FormTrial::readNewMails()
 {
     if (state_ != State::Running)
         return;
-    const QDir mails(folder_ + QLatin1String("/mails"));
-    const QStringList names = mails.entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
-    for (const QString& name : names) {
-        if (seen_.contains(name))
+    auto& system = platform::services();
+    const QString folder = folder_ + QLatin1String("/mails/");
+    std::vector<std::string> names = system.folderEntries(platform::toBytes(folder));
+    // In the order they were written: the stand-in numbers them.
+    std::sort(names.begin(), names.end());
+    for (const std::string& entry : names) {
+        const QString name = QString::fromStdString(entry);
+        if (!name.endsWith(QLatin1String(".eml")) || seen_.contains(name))
+            continue;
+        const QString path = folder + name;
+        if (!system.isRegularFile(platform::toBytes(path)))
             continue;
         ListedMail mail;
         try {
-            mail = ListCapturedMail(mails.filePath(name));
+            mail = ListCapturedMail(path);
         } catch (const platform::Error&) {
             continue; // tried again at the next look
         }
@@ -264,7 +269,7 @@ void FormTrial::cleanUp()
         system.stopCompanion(pid_, 3000);
     pid_ = -1;
     if (!folder_.isEmpty())
-        system.removeFolder(bytes(folder_));
+        system.removeFolder(platform::toBytes(folder_));
     folder_.clear();
     state_ = State::Idle;
 }

@@ -6,6 +6,7 @@
 #include "exestore/store/StartupProtocol.h"
 #include "platform/Dialogs.h"
 #include "platform/ProgramInfo.h"
+#include "platform/QtText.h"
 #include "platform/Services.h"
 
 #include <QCoreApplication>
@@ -22,12 +23,6 @@ namespace exestore::gui {
 
 namespace {
 
-// Branding texts are 8-bit text in the system's code page, UTF-8 here.
-QString fromBranding(const std::string& text)
-{
-    return QString::fromStdString(text);
-}
-
 std::optional<QStringList>& argumentsForTesting()
 {
     static std::optional<QStringList> arguments;
@@ -40,7 +35,7 @@ void ApplyBranding(const BrandingInfo& branding, const BrandingTargets& targets)
 {
     if (!branding.title)
         return;
-    const QString title = fromBranding(*branding.title);
+    const QString title = platform::toQString(*branding.title);
     // The application name, not the display name: on X11 Qt appends an
     // explicit display name to every window's caption.
     QCoreApplication::setApplicationName(title);
@@ -56,16 +51,14 @@ void ApplyBranding(const BrandingInfo& branding, const BrandingTargets& targets)
 
     if (!branding.linkCaption)
         return;
-    if (targets.linkLabel) {
-        // A caption is shown as written, never read as markup.
-        targets.linkLabel->setTextFormat(Qt::PlainText);
-        targets.linkLabel->setText(fromBranding(*branding.linkCaption));
-    }
+    // The link shows its caption as written, never as markup.
+    if (targets.linkLabel)
+        targets.linkLabel->setText(platform::toQString(*branding.linkCaption));
 
     if (!branding.linkAddress)
         return;
     if (targets.linkAddress)
-        *targets.linkAddress = fromBranding(*branding.linkAddress);
+        *targets.linkAddress = platform::toQString(*branding.linkAddress);
 }
 
 void LoadBrandingTexts(const BrandingTargets& targets)

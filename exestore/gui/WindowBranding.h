@@ -5,6 +5,7 @@
 // programs behave alike.
 
 #include "exestore/branding/Branding.h"
+#include "gui/LinkLabel.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,7 @@ namespace exestore::gui {
 struct BrandingTargets {
     QWidget* mainWindow = nullptr;
     QLabel* heading = nullptr; // Ombrisk's Label56
-    QLabel* linkLabel = nullptr;
+    sitekit::gui::ClickableLabel* linkLabel = nullptr;
     QString* linkAddress = nullptr;
 };
 

@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The programs' style draws group boxes and tab controls pixel for pixel as
-// Fusion does, without loading Qt's image-format plug-ins and without
-// starting Qt's drawing threads; its designed tab widths look exactly as the
-// style sheet that set them before.
+// Fusion does, without loading Qt's image-format plug-ins; its designed tab
+// widths look exactly as the style sheet that set them before.
 
 #include "gui/ProgramStyle.h"
 #include "testing/QtTests.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QImage>
@@ -75,30 +73,22 @@ QImage tabControlDrawn(QStyle* style)
     return window.grab().toImage();
 }
 
-qsizetype threadCount()
-{
-    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
-}
-
 bool imagePluginLoaded()
 {
     QFile maps(QStringLiteral("/proc/self/maps"));
     return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
 }
 
-TEST(ProgramStyle, DrawsFramesAsFusionWithoutTheImagePluginsOrDrawingThreads)
+TEST(ProgramStyle, DrawsFramesAsFusionWithoutTheImagePlugins)
 {
     sitekit::gui::ProgramStyle ours;
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    ASSERT_EQ(threadCount(), 1);
     QList<QImage> oursDrawn;
     for (const Box& box : boxes)
         oursDrawn.append(drawn(box, &ours));
     const QImage oursTabs = tabControlDrawn(&ours);
-    // Fusion's own drawing loads the plug-ins and starts the threads, so ask
-    // before it draws.
+    // Fusion's own drawing loads the plug-ins, so ask before it draws.
     EXPECT_FALSE(imagePluginLoaded());
-    EXPECT_EQ(threadCount(), 1);
     for (qsizetype i = 0; i < oursDrawn.size(); ++i) {
         SCOPED_TRACE(boxes[i].what);
         EXPECT_FALSE(oursDrawn[i].isNull());

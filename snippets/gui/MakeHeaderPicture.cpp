@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Draws the header strip of Ombrisk's main window and saves it as the JPEG
-// kept with the window's design (HeaderPicture.jpg). Run once by hand when
-// the artwork changes; the build only decodes the saved file into the pixels
-// the window carries (HeaderPicturePixels.cpp):
+// that the window carries as a resource (HeaderPicture.jpg). Run once by hand
+// when the artwork changes; the build only embeds the saved file:
 //   cmake --build <dir> --target ombrisk_header_picture
 //   QT_QPA_PLATFORM=offscreen <dir>/snippets/gui/ombrisk_header_picture snippets/gui/HeaderPicture.jpg
 

@@ -31,7 +31,7 @@ int RunProgram()
     // FormCreate runs here; the source code window is made when the first
     // snippet goes there.
     TForm2 form2;
-    return sitekit::gui::RunMainWindow(form2, form2.linkAddress());
+    return sitekit::gui::RunMainWindow(form2, form2.reportedWindow());
 }
 
 } // namespace snippets

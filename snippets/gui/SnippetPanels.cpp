@@ -13,21 +13,14 @@
 #include "ui_SnippetPanel8.h"
 #include "ui_SnippetPanel9.h"
 
+#include "platform/QtText.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <utility>
 
 namespace snippets {
-
-namespace {
-
-std::string textOf(const QLineEdit* edit)
-{
-    return edit->text().toStdString();
-}
-
-} // namespace
 
 SnippetPanels::SnippetPanels(const std::array<QFrame*, SnippetKindCount>& frames, MadeHook madeHook)
     : frames_(frames)
@@ -104,35 +97,37 @@ LineList SnippetPanels::BuildSnippet(SnippetKind kind, bool today)
         return today ? BuildBreakFramesToday() : BuildBreakFrames();
     case SnippetKind::BookmarkUs: {
         const auto& p = *panel2_;
-        const BookmarkSettings settings{.Url = textOf(p.Edit1), .SiteName = textOf(p.Edit2)};
+        const BookmarkSettings settings{.Url = platform::toBytes(p.Edit1->text()),
+                                        .SiteName = platform::toBytes(p.Edit2->text())};
         return today ? BuildBookmarkUsToday(settings) : BuildBookmarkUs(settings);
     }
     case SnippetKind::EmailThisPage:
         return BuildEmailThisPage();
     case SnippetKind::SetHomepage: {
-        const HomepageSettings settings{.Url = textOf(panel4_->Edit3)};
+        const HomepageSettings settings{.Url = platform::toBytes(panel4_->Edit3->text())};
         return today ? BuildSetHomepageToday(settings) : BuildSetHomepage(settings);
     }
     case SnippetKind::LogoBranding: {
         const auto& p = *panel5_;
-        const LogoBrandingSettings settings{.StatusText = textOf(p.Edit4),
-                                            .LinkUrl = textOf(p.Edit5),
+        const LogoBrandingSettings settings{.StatusText = platform::toBytes(p.Edit4->text()),
+                                            .LinkUrl = platform::toBytes(p.Edit5->text()),
                                             .Width = p.SpinEdit1->value(),
                                             .Height = p.SpinEdit2->value(),
-                                            .ImageUrl = textOf(p.Edit6)};
+                                            .ImageUrl = platform::toBytes(p.Edit6->text())};
         return today ? BuildLogoBrandingToday(settings) : BuildLogoBranding(settings);
     }
     case SnippetKind::FramelessPopup: {
         const auto& p = *panel6_;
-        const FramelessPopupSettings settings{.Url = textOf(p.Edit7),
-                                              .Width = textOf(p.Edit8),
-                                              .Height = textOf(p.Edit9),
-                                              .AutoClose = p.ComboBox1->currentText().toStdString()};
+        const FramelessPopupSettings settings{.Url = platform::toBytes(p.Edit7->text()),
+                                              .Width = platform::toBytes(p.Edit8->text()),
+                                              .Height = platform::toBytes(p.Edit9->text()),
+                                              .AutoClose = platform::toBytes(p.ComboBox1->currentText())};
         return today ? BuildFramelessPopupToday(settings) : BuildFramelessPopup(settings);
     }
     case SnippetKind::BrowserEntry: {
         const auto& p = *panel7_;
-        const BrowserEntrySettings settings{.ExplorerUrl = textOf(p.Edit10), .NetscapeUrl = textOf(p.Edit11)};
+        const BrowserEntrySettings settings{.ExplorerUrl = platform::toBytes(p.Edit10->text()),
+                                            .NetscapeUrl = platform::toBytes(p.Edit11->text())};
         return today ? BuildBrowserEntryToday(settings) : BuildBrowserEntry(settings);
     }
     case SnippetKind::LanguageRedirect:
@@ -141,10 +136,10 @@ LineList SnippetPanels::BuildSnippet(SnippetKind kind, bool today)
         return BuildMetasearch();
     case SnippetKind::PopupPage: {
         const auto& p = *panel10_;
-        const PopupPageSettings settings{.PageUrl = textOf(p.Edit12),
-                                         .DelaySeconds = textOf(p.Edit13),
-                                         .Width = textOf(p.Edit14),
-                                         .Height = textOf(p.Edit15)};
+        const PopupPageSettings settings{.PageUrl = platform::toBytes(p.Edit12->text()),
+                                         .DelaySeconds = platform::toBytes(p.Edit13->text()),
+                                         .Width = platform::toBytes(p.Edit14->text()),
+                                         .Height = platform::toBytes(p.Edit15->text())};
         return today ? BuildPopupPageToday(settings) : BuildPopupPage(settings);
     }
     }

@@ -10,6 +10,7 @@
 #include "exestore/gui/WindowBranding.h"
 #include "gui/LinkLabel.h"
 #include "platform/Dialogs.h"
+#include "platform/Jpeg.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Services.h"
 
@@ -21,14 +22,11 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QPushButton>
-#include <QResource>
 #include <QScreen>
 #include <QShortcut>
 #include <QStandardPaths>
 
 #include <array>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace snippets {
@@ -112,30 +110,23 @@ TForm2::TForm2(QWidget* parent)
 
 TForm2::~TForm2() = default;
 
+sitekit::gui::ReportedWindow TForm2::reportedWindow() const
+{
+    return {.linkAddress = linkAddress_, .link = ui->lblTextLink, .heading = ui->Label56, .banner = ui->imgSBIMG};
+}
+
 void TForm2::LoadHeaderPicture()
 {
     // The strip is wider than Image1: shown unscaled from its top-left corner,
-    // its right-hand columns are cut off. The build stores it decoded (see
-    // HeaderPicturePixels.cpp) and uncompressed: the picture is the
-    // resource's own memory.
+    // its right-hand columns are cut off. Decoded only as far as Image1 shows
+    // it, as the banners are.
     platform::dialogs::guarded(this, [&] {
-        const QResource resource(QStringLiteral(":/ombrisk/HeaderPicture.rgb32"));
-        const QByteArray bytes = resource.compressionAlgorithm() == QResource::NoCompression
-            ? QByteArray::fromRawData(reinterpret_cast<const char*>(resource.data()), qsizetype(resource.size()))
-            : resource.uncompressedData();
-        std::uint32_t size[2] = {}; // width, height
-        if (bytes.size() >= qsizetype(sizeof size))
-            std::memcpy(size, bytes.constData(), sizeof size);
-        const qsizetype header = sizeof size, row = qsizetype(size[0]) * 4;
-        // A strip is a few hundred pixels: larger sizes are not the picture.
-        if (size[0] == 0 || size[1] == 0 || size[0] > 0x7fff || size[1] > 0x7fff
-            || bytes.size() != header + row * size[1])
+        QFile file(QStringLiteral(":/ombrisk/HeaderPicture.jpg"));
+        if (!file.open(QIODevice::ReadOnly))
             throw platform::Error("The header picture is missing from the program.");
-        QImage picture(reinterpret_cast<const uchar*>(bytes.constData()) + header, int(size[0]), int(size[1]), row,
-                       QImage::Format_RGB32);
-        // Held compressed, the bytes would go with this function.
-        if (resource.compressionAlgorithm() != QResource::NoCompression)
-            picture = picture.copy();
+        const QByteArray bytes = file.readAll();
+        const QImage picture = platform::decodeJpeg(platform::Bytes(bytes.constData(), bytes.size()),
+                                                    platform::JpegFit::Cover, ui->Image1->size());
         ui->Image1->setPixmap(QPixmap::fromImage(picture));
     });
 }

@@ -10,6 +10,7 @@
 #include "testing/BrandedWindowTest.h"
 #include "testing/Environment.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
@@ -44,7 +45,7 @@ TEST_F(PelmoraBranding, ShowsTheTrailersFieldsInOrderAndKeepsItsOwnWhereOneIsMis
         const QString title = QString::fromStdString(c.shown.title.value_or("Pelmora"));
         EXPECT_EQ(QApplication::applicationDisplayName(), title);
         EXPECT_EQ(shownTitle(form.get()), title);
-        EXPECT_EQ(child<QLabel>("lblTextLink")->text(),
+        EXPECT_EQ(child<QAbstractButton>("lblTextLink")->text(),
                   QString::fromStdString(c.shown.linkCaption.value_or("Vist my website")));
         EXPECT_EQ(form->linkAddress(), QString::fromStdString(c.shown.linkAddress.value_or("")));
         EXPECT_TRUE(child<QLabel>("imgSBIMG")->pixmap().isNull());
@@ -62,7 +63,7 @@ TEST_F(PelmoraBranding, ABrandedCopyFromTheToolShowsItsBannerStretchedOverTheIma
     ASSERT_EQ(tool.exitCode, 0) << tool.err;
     open();
     EXPECT_EQ(form->windowTitle(), "Acme Forms");
-    EXPECT_EQ(child<QLabel>("lblTextLink")->text(), "Vist my website");
+    EXPECT_EQ(child<QAbstractButton>("lblTextLink")->text(), "Vist my website");
     auto* banner = child<QLabel>("imgSBIMG");
     EXPECT_EQ(banner->pixmap().size(), QSize(40, 10));
     EXPECT_EQ(banner->size(), QSize(393, 57));
@@ -100,7 +101,7 @@ TEST_F(PelmoraBranding, TheLinkOpensOnlyAWebAddressAndAsOneArgument)
         fake.refusedBrowserAddresses.clear();
         install(MakeTrailer({"T", "Go", c.address}));
         open();
-        QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>("lblTextLink"), Qt::LeftButton);
         EXPECT_EQ(fake.browserAddresses, c.opened ? std::vector<std::string>{c.address} : std::vector<std::string>{});
         EXPECT_TRUE(fake.refusedBrowserAddresses.empty()); // never even handed over
     }
@@ -108,7 +109,7 @@ TEST_F(PelmoraBranding, TheLinkOpensOnlyAWebAddressAndAsOneArgument)
     fake.browserAddresses.clear();
     install("");
     open();
-    QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>("lblTextLink"), Qt::LeftButton);
     EXPECT_TRUE(fake.browserAddresses.empty());
 }
 
@@ -131,7 +132,7 @@ TEST_F(PelmoraBranding, TheBrowserGetsTheAddressAsItsOneArgument)
     const std::string address = "https://acme.example/a b?q=\"x\";touch${IFS}/tmp/owned";
     install(MakeTrailer({"T", "Go", address}));
     open();
-    QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>("lblTextLink"), Qt::LeftButton);
     for (int i = 0; i < 500 && (!testkit::fileExists(log) || readFile(log).empty()); ++i)
         QTest::qWait(10);
     EXPECT_EQ(readFile(log), "1|" + address + "\n");

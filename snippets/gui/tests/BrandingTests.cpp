@@ -8,6 +8,7 @@
 
 #include "testing/BrandedWindowTest.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -40,7 +41,7 @@ TEST_F(OmbriskBranding, ShowsTheTrailersFieldsInOrderAndKeepsItsOwnWhereOneIsMis
         EXPECT_EQ(QApplication::applicationDisplayName(), title);
         EXPECT_EQ(shownTitle(form.get()), title);
         EXPECT_EQ(child<QLabel>("Label56")->text(), title);
-        EXPECT_EQ(child<QLabel>("lblTextLink")->text(),
+        EXPECT_EQ(child<QAbstractButton>("lblTextLink")->text(),
                   QString::fromStdString(c.shown.linkCaption.value_or("Visit my website")));
         EXPECT_EQ(form->linkAddress(), QString::fromStdString(c.shown.linkAddress.value_or("")));
         EXPECT_TRUE(child<QLabel>("imgSBIMG")->pixmap().isNull());
@@ -54,7 +55,7 @@ TEST_F(OmbriskBranding, TextsThatLookLikeMarkupAreShownAsWritten)
     open();
     EXPECT_EQ(child<QLabel>("Label56")->text(), "<b>Bold</b> & Co");
     EXPECT_EQ(child<QLabel>("Label56")->textFormat(), Qt::PlainText);
-    EXPECT_EQ(child<QLabel>("lblTextLink")->textFormat(), Qt::PlainText);
+    EXPECT_EQ(child<QAbstractButton>("lblTextLink")->text(), "<a href='x'>link</a>");
 }
 
 TEST_F(OmbriskBranding, ABrandedCopyFromTheToolShowsItsBannerCentredAtItsOwnSize)
@@ -68,7 +69,7 @@ TEST_F(OmbriskBranding, ABrandedCopyFromTheToolShowsItsBannerCentredAtItsOwnSize
     open();
     EXPECT_EQ(form->windowTitle(), "Acme Snippets");
     EXPECT_EQ(child<QLabel>("Label56")->text(), "Acme Snippets");
-    EXPECT_EQ(child<QLabel>("lblTextLink")->text(), "Acme on the web");
+    EXPECT_EQ(child<QAbstractButton>("lblTextLink")->text(), "Acme on the web");
     auto* banner = child<QLabel>("imgSBIMG");
     EXPECT_EQ(banner->pixmap().size(), QSize(100, 20));
     EXPECT_EQ(banner->size(), QSize(536, 57));
@@ -85,7 +86,7 @@ TEST_F(OmbriskBranding, ABrandedCopyFromTheToolShowsItsBannerCentredAtItsOwnSize
         EXPECT_LT(qAbs(c.red() - c.green()), 30) << outside.x() << "," << outside.y();
     }
 
-    QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
+    QTest::mouseClick(child<QAbstractButton>("lblTextLink"), Qt::LeftButton);
     EXPECT_EQ(fake.browserAddresses, std::vector<std::string>{"https://acme.example/"});
 }
 
@@ -100,7 +101,7 @@ TEST_F(OmbriskBranding, TheLinkOpensNothingButAWebAddress)
         SCOPED_TRACE(address);
         install(MakeTrailer({"T", "Go", address}));
         open();
-        QTest::mouseClick(child<QLabel>("lblTextLink"), Qt::LeftButton);
+        QTest::mouseClick(child<QAbstractButton>("lblTextLink"), Qt::LeftButton);
         EXPECT_TRUE(fake.browserAddresses.empty());
         EXPECT_TRUE(fake.refusedBrowserAddresses.empty());
     }

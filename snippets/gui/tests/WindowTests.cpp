@@ -18,6 +18,7 @@
 #include "testing/Environment.h"
 #include "testing/Files.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -179,7 +180,7 @@ TEST_F(OmbriskWindows, StartsWithBreakFramesShownAndTheSourceWindowHiddenAndEmpt
     EXPECT_TRUE(heading->font().bold());
     EXPECT_EQ(heading->font().pixelSize(), 21);
     EXPECT_EQ(heading->palette().color(QPalette::WindowText), QColor(192, 192, 192));
-    EXPECT_EQ(on2<QLabel>("lblTextLink")->text(), "Visit my website");
+    EXPECT_EQ(on2<QAbstractButton>("lblTextLink")->text(), "Visit my website");
     EXPECT_TRUE(on2<QLabel>("imgSBIMG")->pixmap().isNull());
     EXPECT_EQ(QApplication::applicationDisplayName(), "Ombrisk");
 
@@ -207,7 +208,7 @@ TEST_F(OmbriskWindows, EachMenuEntryShowsItsOwnPanelWhoseButtonsGiveItsSnippet)
 {
     for (const auto& row : catalogue()) {
         SCOPED_TRACE(row.menuLabel);
-        auto* label = on2<QLabel>(row.menuLabel);
+        auto* label = on2<sitekit::gui::ClickableLabel>(row.menuLabel);
         EXPECT_EQ(label->text(), row.menuCaption);
         EXPECT_EQ(label->pos(), QPoint(16, row.menuTop));
         EXPECT_EQ(label->font().pixelSize(), 13);
@@ -494,11 +495,17 @@ TEST_F(OmbriskWindows, NoTextIsCutOff)
                     inked.setWidth(textWidth);
             }
             for (auto* sibling : label->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-                if (sibling != label && !qobject_cast<QLabel*>(sibling)) {
+                if (sibling != label && !qobject_cast<QLabel*>(sibling)
+                    && !qobject_cast<sitekit::gui::ClickableLabel*>(sibling)) {
                     EXPECT_FALSE(inked.intersects(sibling->geometry()))
                         << "overlaps " << sibling->objectName().toStdString();
                 }
             }
+        }
+        for (auto* entry : window->findChildren<sitekit::gui::ClickableLabel*>()) {
+            SCOPED_TRACE(entry->objectName().toStdString());
+            EXPECT_EQ(entry->shownText(), entry->text());
+            EXPECT_LE(entry->fontMetrics().height(), entry->contentsRect().height());
         }
         for (auto* button : window->findChildren<QPushButton*>()) {
             SCOPED_TRACE(button->objectName().toStdString());

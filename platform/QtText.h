@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Texts cross between the controls (QString) and the generators (bytes as
-// typed, UTF-8 here) in one place.
+// Texts cross between Qt (QString) and the layers below it (bytes as typed
+// or as the system names files, UTF-8 here) through these two, in every
+// program. Header only: code that includes it uses Qt Core already.
 
 #include <QString>
 
 #include <string>
 #include <string_view>
 
-namespace contactform {
+namespace platform {
 
 inline QString toQString(std::string_view bytes)
 {
@@ -20,4 +21,4 @@ inline std::string toBytes(const QString& text)
     return text.toStdString();
 }
 
-} // namespace contactform
+} // namespace platform
