@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "MailServerDialog.h"
 
-#include "Text.h"
 #include "ui_MailServerDialog.h"
 
 #include "contactform/trial/FormTrial.h"
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
+#include "platform/QtText.h"
 #include "platform/Services.h"
 
 #include <QFile>
@@ -14,6 +14,9 @@
 #include <QTemporaryDir>
 
 namespace contactform {
+
+using platform::toBytes;
+using platform::toQString;
 
 namespace {
 
