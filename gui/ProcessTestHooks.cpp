@@ -3,6 +3,7 @@
 
 #include "FirstFrame.h"
 
+#include "platform/Paths.h"
 #include "platform/Services.h"
 
 #include <QAbstractButton>
@@ -58,6 +59,16 @@ QJsonArray buttonTexts(const QWidget& dialog)
     return texts;
 }
 
+// Answers the dialog from the event loop, once it has come up, unless it
+// went away before.
+void answerOnceShown(QDialog* dialog, void (QDialog::*answer)())
+{
+    QTimer::singleShot(0, dialog, [shown = QPointer<QDialog>(dialog), answer] {
+        if (shown)
+            (shown.data()->*answer)();
+    });
+}
+
 // Records every message box as it comes up and answers it with OK.
 class BoxRecorder : public QObject {
 public:
@@ -72,22 +83,14 @@ protected:
                         {QStringLiteral("title"), box->windowTitle()},
                         {QStringLiteral("text"), box->text()},
                         {QStringLiteral("buttons"), buttonTexts(*box)}});
-                QPointer<QMessageBox> shown = box;
-                QTimer::singleShot(0, box, [shown] {
-                    if (shown)
-                        shown->accept();
-                });
+                answerOnceShown(box, &QDialog::accept);
             } else if (auto* dialog = qobject_cast<QDialog*>(watched); dialog && dialog->isModal()) {
                 // Any other modal dialog (a file dialog, an input box) is
                 // recorded and cancelled.
                 report({{QStringLiteral("event"), QStringLiteral("dialog")},
                         {QStringLiteral("title"), dialog->windowTitle()},
                         {QStringLiteral("buttons"), buttonTexts(*dialog)}});
-                QPointer<QDialog> shown = dialog;
-                QTimer::singleShot(0, dialog, [shown] {
-                    if (shown)
-                        shown->reject();
-                });
+                answerOnceShown(dialog, &QDialog::reject);
             }
         }
         return QObject::eventFilter(watched, event);

@@ -1,8 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The helpers of Services.h that only look at a path's text: no system call,
-// no service.
-
-#include "Services.h"
+#include "Paths.h"
 
 #include <cctype>
 #include <cstring>

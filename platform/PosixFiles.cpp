@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "PosixServices.h"
 
+#include "Paths.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>

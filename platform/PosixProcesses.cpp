@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "PosixServices.h"
 
+#include "Paths.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>

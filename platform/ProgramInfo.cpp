@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ProgramInfo.h"
 
+#include "Paths.h"
 #include "Services.h"
 
 #include <string_view>

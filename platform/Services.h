@@ -196,16 +196,6 @@ Services* installServices(Services* replacement);
 // The real implementation, for fakes that only change a few calls.
 Services& posixServices();
 
-// Windows-style split of a parameter string.
-std::vector<std::string> splitParameters(const std::string& parameters);
-// True for an http:// or https:// address (scheme in any letter case).
-bool isWebAddress(const std::string& address);
-// What openInBrowser accepts: an absolute local path, a file:/// address or a web address.
-bool isBrowserAddress(const std::string& address);
-// Folder part of a path, with its trailing '/'; empty when there is none.
-std::string folderOf(const std::string& path);
-// File-name part of a path.
-std::string fileNameOf(const std::string& path);
 // Absolute form of a path, against the current directory; not resolved further.
 std::string absolutePath(const std::string& path);
 // "16 MiB", "300 KiB", "12 bytes": a size as a user reads it.

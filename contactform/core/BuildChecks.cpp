@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ContactForm.h"
 
-#include "platform/Services.h"
+#include "platform/Paths.h"
 
 #include <arpa/inet.h>
 #include <climits>

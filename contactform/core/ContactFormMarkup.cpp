@@ -2,7 +2,7 @@
 #include "ContactForm.h"
 #include "Escaping.h"
 
-#include "platform/Services.h"
+#include "platform/Paths.h"
 #include "platform/TextTemplate.h"
 
 #include <string_view>

@@ -4,6 +4,7 @@
 #include "exestore/branding/Banner.h"
 #include "exestore/store/ExeStore.h"
 #include "platform/Jpeg.h"
+#include "platform/Paths.h"
 
 #include <string_view>
 

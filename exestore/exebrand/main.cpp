@@ -8,6 +8,7 @@
 
 #include "exestore/branding/Banner.h"
 #include "platform/Jpeg.h"
+#include "platform/Paths.h"
 #include "platform/ProgramInfo.h"
 
 #include <CLI/CLI.hpp>

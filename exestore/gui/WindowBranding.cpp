@@ -5,6 +5,7 @@
 #include "exestore/store/ExeStore.h"
 #include "exestore/store/StartupProtocol.h"
 #include "platform/Dialogs.h"
+#include "platform/Paths.h"
 #include "platform/ProgramInfo.h"
 #include "platform/QtText.h"
 #include "platform/Services.h"

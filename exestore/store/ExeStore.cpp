@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ExeStore.h"
 
+#include "platform/Paths.h"
+
 #include <QCoreApplication>
 #include <QIODevice>
 

@@ -3,6 +3,7 @@
 
 #include "ExeStore.h"
 
+#include "platform/Paths.h"
 #include "platform/ProgramInfo.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 // test sets a hook for it; programs started, browser addresses and quit
 // requests are recorded instead of carried out.
 
+#include "platform/Paths.h"
 #include "platform/Services.h"
 
 #include <functional>

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/LineList.h"
+#include "platform/Paths.h"
 #include "platform/Services.h"
 #include "platform/TextTemplate.h"
 #include "platform/testing/FakeServices.h"

@@ -11,6 +11,7 @@
 #include "gui/LinkLabel.h"
 #include "platform/Dialogs.h"
 #include "platform/Jpeg.h"
+#include "platform/Paths.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Services.h"
 

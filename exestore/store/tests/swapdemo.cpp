@@ -10,6 +10,7 @@
 
 #include "exestore/store/ExeStore.h"
 #include "exestore/store/StartupProtocol.h"
+#include "platform/Paths.h"
 #include "platform/testing/FakeServices.h"
 
 #include <QCoreApplication>
