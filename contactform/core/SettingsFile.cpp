@@ -7,7 +7,6 @@
 #include <climits>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace contactform {
 
@@ -271,30 +270,28 @@ std::string SettingsToJson(const ContactFormSettings& s)
     return root.dump(2) + "\n";
 }
 
-void WriteSettingsFile(const std::string& path, const ContactFormSettings& settings)
+std::optional<std::string> SettingsFileProblem(const ContactFormSettings& settings)
 {
-    std::vector<std::pair<std::string, const std::string*>> texts = {
-        {"singleAddress", &settings.SingleAddress}, {"subjectPrefix", &settings.SubjectPrefix},
-        {"senderAddress", &settings.SenderAddress}, {"thankYouUrl", &settings.ThankYouUrl},
-        {"smtpHost", &settings.SmtpHost},           {"smtpUser", &settings.SmtpUser},
-        {"smtpPassword", &settings.SmtpPassword},   {"smtpPasswordFile", &settings.SmtpPasswordFile},
-        {"smtpCaFile", &settings.SmtpCaFile},       {"keepCopies", &settings.KeepCopies},
-    };
-    for (size_t i = 0; i < settings.Recipients.size(); ++i) {
-        const std::string where = "recipients[" + std::to_string(i) + "].";
-        texts.emplace_back(where + "name", &settings.Recipients[i].Name);
-        texts.emplace_back(where + "address", &settings.Recipients[i].Address);
-    }
-    for (const auto& [name, text] : texts)
-        if (auto problem = LengthProblem(name, *text))
-            throw SettingsFileError(platform::absolutePath(path), *problem);
     std::string content;
     try {
         content = SettingsToJson(settings);
     } catch (const nlohmann::json::type_error&) {
-        throw SettingsFileError(platform::absolutePath(path), "the settings hold text that is not UTF-8");
+        return "the settings hold text that is not UTF-8";
     }
-    platform::services().writeFile(path, content);
+    // The reader itself decides, so that nothing it refuses is ever written.
+    try {
+        SettingsFromJson(content, {});
+    } catch (const SettingsFileError& e) {
+        return e.problem();
+    }
+    return std::nullopt;
+}
+
+void WriteSettingsFile(const std::string& path, const ContactFormSettings& settings)
+{
+    if (auto problem = SettingsFileProblem(settings))
+        throw SettingsFileError(platform::absolutePath(path), *problem);
+    platform::services().writeFile(path, SettingsToJson(settings));
 }
 
 } // namespace contactform

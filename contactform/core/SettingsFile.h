@@ -24,6 +24,7 @@
 
 #include "platform/Services.h"
 
+#include <optional>
 #include <string>
 
 namespace contactform {
@@ -61,10 +62,16 @@ ContactFormSettings SettingsFromJson(const std::string& content, const std::stri
 // Every key, in the order above, two blanks an indent, LF line ends.
 std::string SettingsToJson(const ContactFormSettings& settings);
 
-// Replaces the file with SettingsToJson. Throws SettingsFileError for a text
-// that is not UTF-8 (JSON holds no other) or longer than LongestSettingText,
-// platform::Error ("Cannot create file ...") when the file cannot be
-// written; the file is then unchanged.
+// Why a file of these settings would be refused when it is read, in the
+// reader's words (the key named), or nothing: a text that is not UTF-8 (JSON
+// holds no other), or any value the reader refuses. Save asks this before it
+// asks for a file, so that a saved file always opens again; what the reader
+// accepts, half-done work included, passes.
+std::optional<std::string> SettingsFileProblem(const ContactFormSettings& settings);
+
+// Replaces the file with SettingsToJson. Throws SettingsFileError for
+// settings with a SettingsFileProblem, platform::Error ("Cannot create file
+// ...") when the file cannot be written; the file is then unchanged.
 void WriteSettingsFile(const std::string& path, const ContactFormSettings& settings);
 
 } // namespace contactform

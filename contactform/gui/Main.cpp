@@ -50,15 +50,6 @@ void appendLines(QPlainTextEdit& box, const LineList& lines)
     cursor.insertText(texts.join(QLatin1Char('\n')));
 }
 
-// The language the accessible pages declare, checked as a settings file's is.
-// Save refuses it in either style, so that the saved file opens again.
-std::optional<QString> PageLanguageRefusal(const ContactFormSettings& settings)
-{
-    if (const auto problem = CheckPageLanguage(settings.PageLanguage))
-        return QCoreApplication::translate("contactform::TForm1", "Language of the pages: %1").arg(toQString(*problem));
-    return std::nullopt;
-}
-
 // Why the settings cannot be built, or nothing: what Build refuses, then the
 // delivery options the generated script could not carry out, named as the
 // delivery page names them. Build and "Try the form" refuse alike.
@@ -91,8 +82,9 @@ std::optional<QString> BuildRefusal(const ContactFormSettings& settings)
     if (const auto problem = CheckThankYouUrl(settings.ThankYouUrl))
         return QCoreApplication::translate("contactform::TForm1", "Thank-you page: %1").arg(toQString(*problem));
     // Only the accessible pages carry the language.
-    if (settings.Style == MarkupStyle::Accessible)
-        return PageLanguageRefusal(settings);
+    if (const auto problem = CheckPageLanguage(settings.PageLanguage);
+        problem && settings.Style == MarkupStyle::Accessible)
+        return QCoreApplication::translate("contactform::TForm1", "Language of the pages: %1").arg(toQString(*problem));
     return std::nullopt;
 }
 
@@ -184,9 +176,12 @@ void TForm1::SaveSettingsClick()
                                                            : lastSettingsPath_;
         options.filters = {{tr("Pelmora settings"), QStringLiteral("*.json")}};
         options.defaultSuffix = QStringLiteral("json");
+        // What the reader would refuse is refused here, before a file is
+        // chosen: a saved file must open again. Half-done work the reader
+        // takes (an empty list, no check ticked) is saved.
         const ContactFormSettings settings = settingsFromControls();
-        if (const auto refusal = PageLanguageRefusal(settings)) {
-            platform::dialogs::showError(this, *refusal);
+        if (const auto problem = SettingsFileProblem(settings)) {
+            platform::dialogs::showError(this, tr("The settings cannot be saved: %1").arg(toQString(*problem)));
             return;
         }
         if (const auto chosen = platform::dialogs::getSaveFileName(this, options)) {

@@ -202,13 +202,106 @@ TEST_F(SettingsFiles, TheMarkupStyleAndLanguageGoFromAFileToTheControlsAndBack)
         dialogs.saveDialogs.clear();
         save(path("refused.json"));
         ASSERT_EQ(dialogs.boxes.size(), 1u);
-        EXPECT_EQ(dialogs.boxes[0].text,
-                  R"(Language of the pages: must be a language tag such as en, de or pt-BR, not "pt_BR")");
+        EXPECT_EQ(
+            dialogs.boxes[0].text,
+            R"(The settings cannot be saved: "pageLanguage" must be a language tag such as en, de or pt-BR, not "pt_BR")");
         EXPECT_TRUE(dialogs.saveDialogs.empty());
         dialogs.saveAnswers.clear();
     }
     EXPECT_FALSE(QFileInfo::exists(path("refused.json")));
     EXPECT_TRUE(dialogs.boxes.size() == 1 && dialogs.boxes[0].title == "Pelmora");
+}
+
+// Each kind of value the reader refuses is refused by Save before a file is
+// asked for, in the reader's words: otherwise the user keeps a file the
+// program will not open again.
+TEST_F(SettingsFiles, SaveRefusesWhatOpenWouldRefuseBeforeAskingForAFile)
+{
+    struct Case {
+        const char* field; // a box of the window, or "" for the recipient list
+        QString value;
+        std::vector<RecipientEntry> recipients;
+        QString problem; // how the message goes on
+    };
+    const QString longUrl = "https://site.example/" + QString(1980, 'x');
+    const std::vector<Case> cases = {
+        {"EditSender", "forms@", {}, R"("senderAddress" must be one plain address)"},
+        {"EditSender", "<i>me</i>@example.com", {}, R"("senderAddress" must be one plain address)"},
+        {"EditThankYouUrl", "thanks.html", {}, R"("thankYouUrl" must be an http:// or https:// address)"},
+        {"EditThankYouUrl", longUrl, {}, R"("thankYouUrl" must be at most 2,000 characters long)"},
+        {"Edit1", "me@example.com\tx", {}, R"("singleAddress" holds a control character)"},
+        {"Edit3", "[site]\x01", {}, R"("subjectPrefix" holds a control character)"},
+        {"EditPageLanguage", "pt_BR", {}, R"("pageLanguage" must be a language tag)"},
+        {"", "", {{"Sales", "sales@example.com\r\nBcc: x@example.net"}}, R"("recipients[0].address" holds)"},
+        {"", "", {{"Sales", "a@example.com"}, {"Sales", "b@example.com"}}, "The name of recipient 2, \"Sales\""},
+        {"", "", {{std::string(40'000, 'n'), "a@example.com"}}, R"("recipients[0].name" is longer than)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem.toStdString());
+        showPage("TabSheet1");
+        click1("SpeedButton3");
+        form1.recipients() = c.recipients;
+        if (*c.field)
+            in1<QLineEdit>(c.field)->setText(c.value); // as pasted
+        dialogs.boxes.clear();
+        dialogs.saveDialogs.clear();
+        save(path("refused.json"));
+        dialogs.saveAnswers.clear();
+        EXPECT_TRUE(dialogs.saveDialogs.empty());
+        EXPECT_FALSE(QFileInfo::exists(path("refused.json")));
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        const QString saveText = dialogs.boxes[0].text;
+        const QString lead = "The settings cannot be saved: ";
+        ASSERT_TRUE(saveText.startsWith(lead + c.problem)) << saveText.left(300).toStdString();
+
+        // The file it would have been is refused by Open with the same words.
+        write("as-saved.json", SettingsToJson(form1.settingsFromControls()));
+        dialogs.boxes.clear();
+        open(path("as-saved.json"));
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].text,
+                  "Settings file \"" + path("as-saved.json") + "\": " + saveText.mid(lead.size()));
+    }
+    form1.recipients().clear();
+}
+
+// Whatever Save writes, Open gives back to the same controls: half-done work
+// the reader takes is saved, not refused.
+TEST_F(SettingsFiles, WhatSaveWritesOpenGivesBack)
+{
+    ContactFormSettings halfDone;
+    halfDone.Mode = RecipientMode::List; // and no list yet
+    halfDone.SingleAddress = "me@";
+    halfDone.ValidateName = halfDone.ValidateEmail = halfDone.ValidateSubject = halfDone.ValidateMessage = false;
+    halfDone.SubjectPrefix = "";
+    halfDone.Style = MarkupStyle::Accessible;
+    ContactFormSettings full;
+    full.Mode = RecipientMode::List;
+    full.Recipients = {{"Zoë \"Z\" \\ 東京 😀", "z@example.com"}, {"", ""}, {" Sales ", "sales@"}};
+    full.SubjectPrefix = "😀" + std::string(32765, 'p'); // as much as the box holds
+    full.SenderAddress = "forms@shop.example";
+    full.Honeypot = full.HideRecipient = true;
+    full.MaxPerHour = 5;
+    full.ThankYouUrl = "https://shop.example/" + std::string(1979, 't');
+    full.PageLanguage = "sr-Latn"; // kept under the classic style
+    int round = 0;
+    for (const auto& settings : {ContactFormSettings{}, halfDone, full}) {
+        const QString file = path(QString("round%1.json").arg(++round));
+        form1.setControlsFrom(settings);
+        form1.recipients() = settings.Recipients;
+        const ContactFormSettings shown = form1.settingsFromControls();
+        ASSERT_EQ(shown, settings);
+        dialogs.boxes.clear();
+        save(file);
+        ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
+
+        showPage("TabSheet1");
+        click1("SpeedButton3");
+        form1.recipients().clear();
+        open(file);
+        ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
+        EXPECT_EQ(form1.settingsFromControls(), shown);
+    }
 }
 
 TEST_F(SettingsFiles, ARefusedFileNamesItselfAndItsProblemAndChangesNothing)
