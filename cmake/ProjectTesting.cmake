@@ -44,6 +44,7 @@ endfunction()
 # the tests), so GoogleTest's is not linked. PROGRAMS names the built programs the test starts (found through
 # sitekit_testing, testing/BuiltPrograms.h): they are built before the test.
 # BROWSERS registers it once per browser engine (sitekit_register_test).
+# TIMEOUT: 180 s for a test labelled gui, 600 s for others.
 function(add_project_test name)
   cmake_parse_arguments(T "BROWSERS;OWN_MAIN" "TIMEOUT;COST" "SOURCES;LIBS;PROGRAMS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -57,7 +58,13 @@ function(add_project_test name)
     add_dependencies(${name} ${T_PROGRAMS})
   endif()
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 600)
+    if("gui" IN_LIST T_LABELS)
+      # A window test runs in seconds; one that runs on waits on a dialog
+      # nobody answers, and would hold up the whole run.
+      set(T_TIMEOUT 180)
+    else()
+      set(T_TIMEOUT 600)
+    endif()
   endif()
   sitekit_register_test(${name} BROWSERS ${T_BROWSERS} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT} COST ${T_COST}
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;${T_ENV}"

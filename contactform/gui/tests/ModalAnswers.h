@@ -72,9 +72,13 @@ public:
             }
             auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             ASSERT_NE(name, nullptr);
-            // As a user picks a file: the dialog lets go of the one it had
-            // chosen and shows the new name in its name box.
+            // As a user picks a file: the dialog goes to its folder and lets
+            // go of the one it had chosen.
             files->selectFile(*typed);
+            // The name is typed into the name box: selectFile leaves a name
+            // box that has the keyboard alone, and whether it has it yet
+            // depends on when the window was made active.
+            name->setText(*typed);
             QTest::keyClick(name, Qt::Key_Return);
             // A dialog still busy listing its folder may let the key pass.
             if (files->isVisible())
@@ -110,7 +114,16 @@ private:
         }
         Answer answer = std::move(answers_.front());
         answers_.pop_front();
+        QPointer<QWidget> answered = dialog;
         answer(*dialog);
+        // An answer closes its dialog at once; one still open would wait for
+        // a user for good, since a dialog is answered only once.
+        if (answered && answered->isVisible()) {
+            ADD_FAILURE() << "dialog still open after its answer: " << answered->metaObject()->className() << " "
+                          << answered->windowTitle().toStdString();
+            if (auto* d = qobject_cast<QDialog*>(answered.data()))
+                d->reject();
+        }
     }
     QTimer poll_;
     std::deque<Answer> answers_;
