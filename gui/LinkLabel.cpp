@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 
 namespace sitekit::gui {
@@ -46,8 +47,10 @@ bool ClickableLabel::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip && toolTip().isEmpty()) {
         const auto* help = static_cast<QHelpEvent*>(event);
+        // A tooltip renders rich text, and a caption may come from a
+        // distributor's branding: it is shown as the characters it holds.
         if (shownText() != text())
-            QToolTip::showText(help->globalPos(), text(), this);
+            QToolTip::showText(help->globalPos(), Qt::convertFromPlainText(text(), Qt::WhiteSpaceNoWrap), this);
         else
             QToolTip::hideText();
         return true;

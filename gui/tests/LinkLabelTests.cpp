@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -112,7 +113,15 @@ TEST_F(Link, ALongCaptionIsCutShortAndShownWholeInItsTooltip)
         EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
         QHelpEvent hover(QEvent::ToolTip, link->rect().center(), link->mapToGlobal(link->rect().center()));
         QApplication::sendEvent(link, &hover);
-        return QToolTip::isVisible() ? QToolTip::text() : QString();
+        if (!QToolTip::isVisible())
+            return QString();
+        // What the tooltip's label shows: it reads markup as a QLabel does.
+        const QString text = QToolTip::text();
+        if (!Qt::mightBeRichText(text))
+            return text;
+        QTextDocument shown;
+        shown.setHtml(text);
+        return shown.toPlainText();
     };
     EXPECT_EQ(link->shownText(), link->text());
     EXPECT_EQ(tooltipAfterHover(), QString());
@@ -125,6 +134,16 @@ TEST_F(Link, ALongCaptionIsCutShortAndShownWholeInItsTooltip)
     EXPECT_TRUE(caption.startsWith(shown.chopped(1)));
     EXPECT_LE(link->fontMetrics().horizontalAdvance(shown), link->contentsRect().width());
     EXPECT_EQ(tooltipAfterHover(), caption);
+
+    // A caption from outside (a distributor's branding) holding markup is
+    // shown as written, not rendered.
+    for (const QString& markup : {QStringLiteral("<b>x</b> and a caption long enough to be cut short here"),
+                                  QStringLiteral("<img src=\"x\"> &amp; a caption long enough to be cut short")}) {
+        link->setText(markup);
+        ASSERT_NE(link->shownText(), markup);
+        EXPECT_EQ(tooltipAfterHover(), markup) << markup.toStdString();
+    }
+    link->setText(caption);
 
     // Room enough again: no longer cut, no tooltip.
     link->resize(link->fontMetrics().horizontalAdvance(caption) + 10, link->height());
