@@ -13,6 +13,7 @@
 #include "platform/Jpeg.h"
 #include "platform/Paths.h"
 #include "platform/ProgramInfo.h"
+#include "platform/QtText.h"
 #include "platform/Services.h"
 
 #include <QCheckBox>
@@ -221,7 +222,7 @@ void TForm2::ShowTodaysBrowsers(SnippetKind kind)
     const TodaysBrowsers& facts = FactsOf(kind);
     ui->TodayVersion->setEnabled(HasTodayVersion(kind));
     const std::string_view line = TodayVersionWanted(kind) ? facts.today : facts.original;
-    ui->TodayLine->setText(QString::fromUtf8(line.data(), qsizetype(line.size())));
+    ui->TodayLine->setText(platform::toQString(line));
 }
 
 // The menu. Label6 is the fifth entry (Logo Branding) and Label5 the sixth
