@@ -322,27 +322,4 @@ std::optional<MarkupStyle> MarkupStyleNamed(const std::string& name)
     return std::nullopt;
 }
 
-std::optional<std::string> CheckSettingsValues(const ContactFormSettings& settings)
-{
-    if (auto problem = CheckRecipientNames(settings.Recipients))
-        return problem;
-    if (auto problem = CheckSenderAddress(settings.SenderAddress))
-        return "\"senderAddress\" " + *problem;
-    if (auto problem = CheckThankYouUrl(settings.ThankYouUrl))
-        return "\"thankYouUrl\" " + *problem;
-    if (auto problem = CheckMaxPerHour(settings.MaxPerHour))
-        return "\"maxPerHour\" " + *problem + ", not " + std::to_string(settings.MaxPerHour);
-    if (auto problem = CheckMaxPerHour(settings.MaxPerHourAll))
-        return "\"maxPerHourAll\" " + *problem + ", not " + std::to_string(settings.MaxPerHourAll);
-    for (const auto& proxy : settings.TrustedProxies) {
-        if (auto problem = CheckTrustedProxy(proxy))
-            return "\"trustedProxies\" " + *problem;
-    }
-    if (auto problem = CheckConfiguredTexts(settings))
-        return problem;
-    if (auto problem = CheckPageLanguage(settings.PageLanguage))
-        return "\"pageLanguage\" " + *problem;
-    return CheckSmtpValues(settings);
-}
-
 } // namespace contactform

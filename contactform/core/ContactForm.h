@@ -169,8 +169,4 @@ inline constexpr std::size_t LongestQuotedValue = 200;
 // The text cut so, between UTF-8 characters; the text itself when it is short.
 std::string CutForMessage(std::string_view text, std::size_t longest = LongestQuotedValue);
 
-// The first problem of the recipient names and the delivery options, with
-// the option named by its settings key.
-std::optional<std::string> CheckSettingsValues(const ContactFormSettings& settings);
-
 } // namespace contactform
