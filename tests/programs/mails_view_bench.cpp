@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How long the Mails window keeps the GUI thread busy with the largest mails
 // a trial can catch: the real program's windows, the real PHP server, mails
 // posted as anyone on the trial's port could post them. Prints the longest
