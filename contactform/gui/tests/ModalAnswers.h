@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Answers the real modal dialogs of a test as a user would: each dialog that
 // opens gets the next answer; one that opens with no answer left is
