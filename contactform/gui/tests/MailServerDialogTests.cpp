@@ -86,6 +86,16 @@ TEST_F(MailServerWindow, ValuesReachTheSettingsOnlyWithOk)
     EXPECT_EQ(s.KeepCopies, "../copies");
     EXPECT_EQ(in1<QLabel>("MailServerSummary")->text(), "Mail goes out through mail.site.test. Copies are kept.");
 
+    // The host can come from a settings file, which no host check guards:
+    // the summary shows it as written, never as markup.
+    ContactFormSettings fromFile = s;
+    fromFile.SmtpHost = "<img src=\"/dev/zero\">";
+    form1.setControlsFrom(fromFile);
+    const auto* summary = in1<QLabel>("MailServerSummary");
+    EXPECT_EQ(summary->textFormat(), Qt::PlainText);
+    EXPECT_EQ(summary->text(), "Mail goes out through <img src=\"/dev/zero\">. Copies are kept.");
+    form1.setControlsFrom(s);
+
     // A value the script could not carry out keeps the dialog open.
     dialog = open();
     typeInto(in<QLineEdit>(dialog, "EditHost"), "mail.site.test:25");
