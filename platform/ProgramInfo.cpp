@@ -20,18 +20,18 @@ std::string& rememberedStartFolder()
 
 } // namespace
 
-std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv, const ProgramInfo& program, std::ostream& out)
+std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv, const ProgramInfo& program, std::FILE* out)
 {
     if (argc != 2)
         return std::nullopt;
     const std::string_view argument = argv[1];
     if (argument == "--version")
-        out << program.name << " " << kVersion << "\n";
+        std::fprintf(out, "%s %s\n", program.name, kVersion);
     else if (argument == "--help")
-        out << program.help;
+        std::fputs(program.help, out);
     else
         return std::nullopt;
-    out.flush();
+    std::fflush(out);
     return 0;
 }
 

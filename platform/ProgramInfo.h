@@ -4,8 +4,8 @@
 // the window programs, whether it is installed, and the folder it was started
 // in.
 
+#include <cstdio>
 #include <optional>
-#include <ostream>
 #include <string>
 
 namespace platform {
@@ -21,9 +21,10 @@ struct ProgramInfo {
 // The exit status when the only argument is exactly "--help" or "--version"
 // (and the text has been printed); nothing otherwise. Any other argument
 // keeps its meaning to the program: a picture file named "--help.jpg" is
-// still a picture.
-std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv, const ProgramInfo& program,
-                                       std::ostream& out);
+// still a picture. Written through stdio: a window program that includes
+// <iostream> sets up the whole C++ locale at every start, for a text it
+// prints only when asked.
+std::optional<int> AnswerHelpOrVersion(int argc, const char* const* argv, const ProgramInfo& program, std::FILE* out);
 
 // True when the running program is an installed one: the install puts a
 // file at kInstallMark, a path from the program's folder

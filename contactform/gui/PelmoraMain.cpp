@@ -11,7 +11,7 @@
 
 #include <QApplication>
 
-#include <iostream>
+#include <cstdio>
 
 namespace {
 
@@ -33,7 +33,7 @@ pelmora-cli builds the same form without the window; see pelmora-cli(1).
 
 int main(int argc, char** argv)
 {
-    if (const auto answered = platform::AnswerHelpOrVersion(argc, argv, kInfo, std::cout))
+    if (const auto answered = platform::AnswerHelpOrVersion(argc, argv, kInfo, stdout))
         return *answered;
     // First, so that the protocol's waits can dispatch events.
     QApplication app(argc, argv);

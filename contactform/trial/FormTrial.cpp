@@ -77,17 +77,12 @@ LineList trialPage(const LineList& markup)
 
 } // namespace
 
-FormTrial::FormTrial(QObject* parent)
-    : QObject(parent)
-    , startPoll_(new QTimer(this))
-    , mailPoll_(new QTimer(this))
-    , watcher_(new QFileSystemWatcher(this))
+FormTrial::FormTrial(QObject* parent) : QObject(parent), startPoll_(new QTimer(this)), mailPoll_(new QTimer(this))
 {
     startPoll_->setInterval(50);
     mailPoll_->setInterval(500);
     connect(startPoll_, &QTimer::timeout, this, &FormTrial::checkStart);
     connect(mailPoll_, &QTimer::timeout, this, &FormTrial::readNewMails);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &FormTrial::readNewMails);
 }
 
 FormTrial::~FormTrial()
@@ -193,6 +188,10 @@ void FormTrial::checkStart()
     if (log.contains(QStringLiteral("(http://127.0.0.1:%1) started").arg(port_))) {
         startPoll_->stop();
         state_ = State::Running;
+        if (!watcher_) {
+            watcher_ = new QFileSystemWatcher(this);
+            connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &FormTrial::readNewMails);
+        }
         watcher_->addPath(folder_ + QLatin1String("/mails"));
         mailPoll_->start();
         emit started(pageAddress());
@@ -262,7 +261,7 @@ void FormTrial::cleanUp()
 {
     startPoll_->stop();
     mailPoll_->stop();
-    if (!watcher_->directories().isEmpty())
+    if (watcher_ && !watcher_->directories().isEmpty())
         watcher_->removePaths(watcher_->directories());
     auto& system = platform::services();
     if (pid_ > 0)

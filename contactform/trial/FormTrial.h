@@ -93,8 +93,8 @@ private:
     int attempts_ = 0;
     uint32_t startedAt_ = 0;
     QTimer* startPoll_ = nullptr;
-    QTimer* mailPoll_ = nullptr; // for folders whose changes the watcher misses
-    QFileSystemWatcher* watcher_ = nullptr;
+    QTimer* mailPoll_ = nullptr;            // for folders whose changes the watcher misses
+    QFileSystemWatcher* watcher_ = nullptr; // made when a trial first runs: most starts try nothing
     std::vector<ListedMail> mails_;
     QStringList seen_;
 };

@@ -6,7 +6,7 @@
 
 #include <QApplication>
 
-#include <iostream>
+#include <cstdio>
 
 namespace {
 
@@ -26,7 +26,7 @@ ombrisk-cli writes the same snippets without the window; see ombrisk-cli(1).
 
 int main(int argc, char** argv)
 {
-    if (const auto answered = platform::AnswerHelpOrVersion(argc, argv, kInfo, std::cout))
+    if (const auto answered = platform::AnswerHelpOrVersion(argc, argv, kInfo, stdout))
         return *answered;
     // First, so that the start-up protocol's waits can dispatch events.
     QApplication app(argc, argv);
