@@ -120,6 +120,9 @@ void InstallProcessTestHooks()
 
 void MainWindowShownToTests(QWidget& window, const ReportedWindow& shown)
 {
+    const QString clicked = qEnvironmentVariable("SITEKIT_CLICK");
+    if ((reporting() || !clicked.isEmpty()) && shown.makeAllControls)
+        shown.makeAllControls();
     if (reporting()) {
         QJsonObject line{
             {QStringLiteral("event"), QStringLiteral("shown")},
@@ -147,8 +150,8 @@ void MainWindowShownToTests(QWidget& window, const ReportedWindow& shown)
         }
         report(line);
     }
-    if (const QString name = qEnvironmentVariable("SITEKIT_CLICK"); !name.isEmpty()) {
-        if (auto* button = window.findChild<QAbstractButton*>(name))
+    if (!clicked.isEmpty()) {
+        if (auto* button = window.findChild<QAbstractButton*>(clicked))
             button->click();
     }
     if (qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_SHOW") == 1)

@@ -17,6 +17,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QAbstractButton;
 class QJsonObject;
 class QLabel;
@@ -36,6 +38,9 @@ struct ReportedWindow {
     const QAbstractButton* link = nullptr;
     const QLabel* heading = nullptr;
     const QLabel* banner = nullptr;
+    // Makes the controls a window makes only when first needed, so that the
+    // report and SITEKIT_CLICK see every control; empty where all are made.
+    std::function<void()> makeAllControls;
 };
 
 // Install right after the application object exists.

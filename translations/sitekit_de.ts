@@ -2,6 +2,140 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
 <context>
+    <name>contactform::DeliveryPage</name>
+    <message>
+        <source>Getting the mail delivered</source>
+        <translation>Damit die Mail ankommt</translation>
+    </message>
+    <message>
+        <source>Sender address, an address of your own site:</source>
+        <translation>Absenderadresse, eine Adresse Ihrer eigenen Website:</translation>
+    </message>
+    <message>
+        <source>empty: the mail comes from the visitor&apos;s address</source>
+        <translation>leer: Die Mail kommt von der Adresse des Besuchers</translation>
+    </message>
+    <message>
+        <source>Mail providers accept mail from your own domain; replies still go to the visitor.</source>
+        <translation>Mailanbieter nehmen Mails Ihrer eigenen Domain an; Antworten gehen weiterhin an den Besucher.</translation>
+    </message>
+    <message>
+        <source>Catch spam programs with a field people never see</source>
+        <translation>Spamprogramme mit einem Feld abfangen, das Menschen nie sehen</translation>
+    </message>
+    <message>
+        <source>Most emails per visitor in one hour (0: no limit):</source>
+        <translation>Höchstens so viele Mails je Besucher in einer Stunde (0: keine Grenze):</translation>
+    </message>
+    <message>
+        <source>Thank-you page to show after sending:</source>
+        <translation>Dankeseite nach dem Senden:</translation>
+    </message>
+    <message>
+        <source>https://... (empty: the script&apos;s own page)</source>
+        <translation>https://... (leer: die eigene Seite des Skripts)</translation>
+    </message>
+    <message>
+        <source>Do not show the recipient&apos;s address after sending</source>
+        <translation>Die Adresse des Empfängers nach dem Senden nicht zeigen</translation>
+    </message>
+    <message>
+        <source>Try and keep</source>
+        <translation>Ausprobieren und aufbewahren</translation>
+    </message>
+    <message>
+        <source>Try the form on this computer, with PHP, in your browser: its mails are listed, not delivered. Keep the settings, recipients included, in a file that pelmora-cli --settings reads too.</source>
+        <translation>Probieren Sie das Formular auf diesem Rechner mit PHP in Ihrem Browser aus: Seine Mails werden aufgelistet, nicht zugestellt. Bewahren Sie die Einstellungen samt Empfängern in einer Datei auf, die auch pelmora-cli --settings liest.</translation>
+    </message>
+    <message>
+        <source>Try the form</source>
+        <translation>Formular ausprobieren</translation>
+    </message>
+    <message>
+        <source>Open settings…</source>
+        <translation>Einstellungen öffnen…</translation>
+    </message>
+    <message>
+        <source>Save settings…</source>
+        <translation>Einstellungen speichern…</translation>
+    </message>
+    <message>
+        <source>Mail server…</source>
+        <translation>Mailserver…</translation>
+    </message>
+</context>
+<context>
+    <name>contactform::FormSetupPage</name>
+    <message>
+        <source>Address email could be sent to</source>
+        <translation>Adresse, an die die Mail geht</translation>
+    </message>
+    <message>
+        <source>Address of who gets the submitted form.</source>
+        <translation>Adresse dessen, der das abgeschickte Formular erhält.</translation>
+    </message>
+    <message>
+        <source>Single address</source>
+        <translation>Eine Adresse</translation>
+    </message>
+    <message>
+        <source>Choice of addresses (person can choose who gets email, ie sales)</source>
+        <translation>Auswahl von Adressen (der Besucher wählt, wer die Mail erhält, z. B. Vertrieb)</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Validate data</source>
+        <translation>Eingaben prüfen</translation>
+    </message>
+    <message>
+        <source>Check that these feilds are filled out before sending email.</source>
+        <translation>Prüfen, dass diese Felder ausgefüllt sind, bevor die Mail gesendet wird.</translation>
+    </message>
+    <message>
+        <source>Their name</source>
+        <translation>Name des Besuchers</translation>
+    </message>
+    <message>
+        <source>Their email address</source>
+        <translation>Mailadresse des Besuchers</translation>
+    </message>
+    <message>
+        <source>Subject of email</source>
+        <translation>Betreff der Mail</translation>
+    </message>
+    <message>
+        <source>Message body</source>
+        <translation>Nachrichtentext</translation>
+    </message>
+    <message>
+        <source>Subject Prefix</source>
+        <translation>Betreff-Präfix</translation>
+    </message>
+    <message>
+        <source>Adds this text to the subject, then you could setup a filter/rule in your email client to put these emails into a specific folder.</source>
+        <translation>Stellt diesen Text vor den Betreff; so kann eine Regel in Ihrem Mailprogramm diese Mails in einen eigenen Ordner legen.</translation>
+    </message>
+    <message>
+        <source>Prefix</source>
+        <translation>Präfix</translation>
+    </message>
+    <message>
+        <source>Build</source>
+        <translation>Erstellen</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+</context>
+<context>
     <name>contactform::MailServerDialog</name>
     <message>
         <source>Mail server</source>
@@ -146,74 +280,6 @@
         <translation>Formular einrichten</translation>
     </message>
     <message>
-        <source>Address email could be sent to</source>
-        <translation>Adresse, an die die Mail geht</translation>
-    </message>
-    <message>
-        <source>Address of who gets the submitted form.</source>
-        <translation>Adresse dessen, der das abgeschickte Formular erhält.</translation>
-    </message>
-    <message>
-        <source>Single address</source>
-        <translation>Eine Adresse</translation>
-    </message>
-    <message>
-        <source>Choice of addresses (person can choose who gets email, ie sales)</source>
-        <translation>Auswahl von Adressen (der Besucher wählt, wer die Mail erhält, z. B. Vertrieb)</translation>
-    </message>
-    <message>
-        <source>Edit</source>
-        <translation>Bearbeiten</translation>
-    </message>
-    <message>
-        <source>Validate data</source>
-        <translation>Eingaben prüfen</translation>
-    </message>
-    <message>
-        <source>Check that these feilds are filled out before sending email.</source>
-        <translation>Prüfen, dass diese Felder ausgefüllt sind, bevor die Mail gesendet wird.</translation>
-    </message>
-    <message>
-        <source>Their name</source>
-        <translation>Name des Besuchers</translation>
-    </message>
-    <message>
-        <source>Their email address</source>
-        <translation>Mailadresse des Besuchers</translation>
-    </message>
-    <message>
-        <source>Subject of email</source>
-        <translation>Betreff der Mail</translation>
-    </message>
-    <message>
-        <source>Message body</source>
-        <translation>Nachrichtentext</translation>
-    </message>
-    <message>
-        <source>Subject Prefix</source>
-        <translation>Betreff-Präfix</translation>
-    </message>
-    <message>
-        <source>Adds this text to the subject, then you could setup a filter/rule in your email client to put these emails into a specific folder.</source>
-        <translation>Stellt diesen Text vor den Betreff; so kann eine Regel in Ihrem Mailprogramm diese Mails in einen eigenen Ordner legen.</translation>
-    </message>
-    <message>
-        <source>Prefix</source>
-        <translation>Präfix</translation>
-    </message>
-    <message>
-        <source>Build</source>
-        <translation>Erstellen</translation>
-    </message>
-    <message>
-        <source>Reset</source>
-        <translation>Zurücksetzen</translation>
-    </message>
-    <message>
-        <source>Quit</source>
-        <translation>Beenden</translation>
-    </message>
-    <message>
         <source>Form code</source>
         <translation>Formularcode</translation>
     </message>
@@ -240,62 +306,6 @@
     <message>
         <source>Delivery</source>
         <translation>Zustellung</translation>
-    </message>
-    <message>
-        <source>Getting the mail delivered</source>
-        <translation>Damit die Mail ankommt</translation>
-    </message>
-    <message>
-        <source>Sender address, an address of your own site:</source>
-        <translation>Absenderadresse, eine Adresse Ihrer eigenen Website:</translation>
-    </message>
-    <message>
-        <source>empty: the mail comes from the visitor&apos;s address</source>
-        <translation>leer: Die Mail kommt von der Adresse des Besuchers</translation>
-    </message>
-    <message>
-        <source>Mail providers accept mail from your own domain; replies still go to the visitor.</source>
-        <translation>Mailanbieter nehmen Mails Ihrer eigenen Domain an; Antworten gehen weiterhin an den Besucher.</translation>
-    </message>
-    <message>
-        <source>Catch spam programs with a field people never see</source>
-        <translation>Spamprogramme mit einem Feld abfangen, das Menschen nie sehen</translation>
-    </message>
-    <message>
-        <source>Most emails per visitor in one hour (0: no limit):</source>
-        <translation>Höchstens so viele Mails je Besucher in einer Stunde (0: keine Grenze):</translation>
-    </message>
-    <message>
-        <source>Thank-you page to show after sending:</source>
-        <translation>Dankeseite nach dem Senden:</translation>
-    </message>
-    <message>
-        <source>https://... (empty: the script&apos;s own page)</source>
-        <translation>https://... (leer: die eigene Seite des Skripts)</translation>
-    </message>
-    <message>
-        <source>Do not show the recipient&apos;s address after sending</source>
-        <translation>Die Adresse des Empfängers nach dem Senden nicht zeigen</translation>
-    </message>
-    <message>
-        <source>Try and keep</source>
-        <translation>Ausprobieren und aufbewahren</translation>
-    </message>
-    <message>
-        <source>Try the form on this computer, with PHP, in your browser: its mails are listed, not delivered. Keep the settings, recipients included, in a file that pelmora-cli --settings reads too.</source>
-        <translation>Probieren Sie das Formular auf diesem Rechner mit PHP in Ihrem Browser aus: Seine Mails werden aufgelistet, nicht zugestellt. Bewahren Sie die Einstellungen samt Empfängern in einer Datei auf, die auch pelmora-cli --settings liest.</translation>
-    </message>
-    <message>
-        <source>Try the form</source>
-        <translation>Formular ausprobieren</translation>
-    </message>
-    <message>
-        <source>Open settings…</source>
-        <translation>Einstellungen öffnen…</translation>
-    </message>
-    <message>
-        <source>Save settings…</source>
-        <translation>Einstellungen speichern…</translation>
     </message>
     <message>
         <source>Vist my website</source>
@@ -338,10 +348,6 @@
         <translation>Präfix: %1</translation>
     </message>
     <message>
-        <source>Mail server…</source>
-        <translation>Mailserver…</translation>
-    </message>
-    <message>
         <source>&amp;Markup style:</source>
         <translation>&amp;Markup-Stil:</translation>
     </message>
@@ -368,6 +374,10 @@
     <message>
         <source>Language of the pages: %1</source>
         <translation>Sprache der Seiten: %1</translation>
+    </message>
+    <message>
+        <source>The settings cannot be saved: %1</source>
+        <translation>Die Einstellungen können nicht gespeichert werden: %1</translation>
     </message>
 </context>
 <context>

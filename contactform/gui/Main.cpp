@@ -5,6 +5,8 @@
 #include "MailsWindow.h"
 #include "RecipientListWindow.h"
 #include "TrialProcessHooks.h"
+#include "ui_DeliveryPage.h"
+#include "ui_FormSetupPage.h"
 #include "ui_Main.h"
 
 #include "contactform/core/SettingsFile.h"
@@ -26,6 +28,7 @@
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace contactform {
 
@@ -88,6 +91,20 @@ std::optional<QString> BuildRefusal(const ContactFormSettings& settings)
     return std::nullopt;
 }
 
+// A lazily made page's controls, in a widget of their own that fills the page.
+template <class PageUi> std::unique_ptr<PageUi> MakePage(QWidget& page)
+{
+    auto pageUi = std::make_unique<PageUi>();
+    auto* controls = new QWidget(&page);
+    pageUi->setupUi(controls);
+    auto* layout = new QVBoxLayout(&page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(controls);
+    // Children added to a page on show stay hidden until shown.
+    controls->show();
+    return pageUi;
+}
+
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -107,19 +124,10 @@ TForm1::TForm1(QWidget* parent)
     tmSBIMG->setObjectName(QStringLiteral("tmSBIMG"));
     tmSBIMG->setInterval(200);
 
-    connect(ui->RadioButton1, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
-    connect(ui->RadioButton2, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
-    connect(ui->SpeedButton1, &QPushButton::clicked, this, &TForm1::SpeedButton1Click);
-    connect(ui->SpeedButton2, &QPushButton::clicked, this, &TForm1::SpeedButton2Click);
-    connect(ui->SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
-    connect(ui->SpeedButton4, &QPushButton::clicked, this, &TForm1::SpeedButton4Click);
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::makeShownPage);
     connect(ui->SpeedButton5, &QPushButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
     connect(ui->lblTextLink, &sitekit::gui::LinkLabel::clicked, this, &TForm1::lblTextLinkClick);
-    connect(ui->TryTheForm, &QPushButton::clicked, this, &TForm1::TryTheFormClick);
-    connect(ui->OpenSettings, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
-    connect(ui->SaveSettings, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
-    connect(ui->MailServerButton, &QPushButton::clicked, this, &TForm1::MailServerClick);
     connect(ui->ComboMarkupStyle, &QComboBox::currentIndexChanged, this, &TForm1::ComboMarkupStyleChange);
     connect(trial_.get(), &trial::FormTrial::started, this, &TForm1::trialStarted);
     connect(trial_.get(), &trial::FormTrial::failed, this, &TForm1::trialFailed);
@@ -134,9 +142,61 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-sitekit::gui::ReportedWindow TForm1::reportedWindow() const
+void TForm1::makeShownPage()
 {
-    return {.linkAddress = linkAddress_, .link = ui->lblTextLink, .banner = ui->imgSBIMG};
+    const QWidget* shown = ui->PageControl1->currentWidget();
+    if (shown == ui->TabSheet1)
+        formSetupPage();
+    else if (shown == ui->TabSheet3)
+        deliveryPage();
+}
+
+Ui::FormSetupPage& TForm1::formSetupPage()
+{
+    if (formSetup_)
+        return *formSetup_;
+    formSetup_ = MakePage<Ui::FormSetupPage>(*ui->TabSheet1);
+    const Ui::FormSetupPage& page = *formSetup_;
+    // Made last, the page's controls would follow the link in the Tab order.
+    QWidget::setTabOrder(page.SpeedButton4, ui->lblTextLink);
+    showOnFormSetupPage(kept_);
+    setRecipientSummary(recipientSummary_);
+    connect(page.RadioButton1, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
+    connect(page.RadioButton2, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
+    connect(page.SpeedButton1, &QPushButton::clicked, this, &TForm1::SpeedButton1Click);
+    connect(page.SpeedButton2, &QPushButton::clicked, this, &TForm1::SpeedButton2Click);
+    connect(page.SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
+    connect(page.SpeedButton4, &QPushButton::clicked, this, &TForm1::SpeedButton4Click);
+    return *formSetup_;
+}
+
+Ui::DeliveryPage& TForm1::deliveryPage()
+{
+    if (delivery_)
+        return *delivery_;
+    delivery_ = MakePage<Ui::DeliveryPage>(*ui->TabSheet3);
+    const Ui::DeliveryPage& page = *delivery_;
+    QWidget::setTabOrder(page.MailServerButton, ui->lblTextLink);
+    showOnDeliveryPage(kept_);
+    showMailServerSummary();
+    enableTryTheForm();
+    connect(page.TryTheForm, &QPushButton::clicked, this, &TForm1::TryTheFormClick);
+    connect(page.OpenSettings, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
+    connect(page.SaveSettings, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
+    connect(page.MailServerButton, &QPushButton::clicked, this, &TForm1::MailServerClick);
+    return *delivery_;
+}
+
+sitekit::gui::ReportedWindow TForm1::reportedWindow()
+{
+    auto makeAllControls = [this] {
+        formSetupPage();
+        deliveryPage();
+    };
+    return {.linkAddress = linkAddress_,
+            .link = ui->lblTextLink,
+            .banner = ui->imgSBIMG,
+            .makeAllControls = makeAllControls};
 }
 
 // Opening replaces every setting and the recipient list, as if the user had
@@ -229,7 +289,8 @@ void TForm1::TryTheFormClick()
 
 void TForm1::enableTryTheForm()
 {
-    ui->TryTheForm->setEnabled(!trial_->isStarting());
+    if (delivery_)
+        delivery_->TryTheForm->setEnabled(!trial_->isStarting());
 }
 
 MailsWindow& TForm1::mailsWindow()
@@ -259,28 +320,38 @@ void TForm1::trialFailed(const QString& text)
 
 void TForm1::setRecipientSummary(const QString& text)
 {
-    ui->Edit2->setText(text);
-    ui->Edit2->setCursorPosition(0); // a long summary shows its first entries
+    recipientSummary_ = text;
+    if (!formSetup_)
+        return;
+    formSetup_->Edit2->setText(text);
+    formSetup_->Edit2->setCursorPosition(0); // a long summary shows its first entries
 }
 
 ContactFormSettings TForm1::settingsFromControls() const
 {
     // What the window has no control for (the mail server, which its dialog
     // edits, and what only a settings file sets) stays as last given.
+    // Pages not made yet show kept_ as it stands.
     ContactFormSettings settings = kept_;
-    settings.Mode = ui->RadioButton2->isChecked() ? RecipientMode::List : RecipientMode::Single;
-    settings.SingleAddress = toBytes(ui->Edit1->text());
     settings.Recipients = recipients_;
-    settings.ValidateName = ui->CheckBox1->isChecked();
-    settings.ValidateEmail = ui->CheckBox2->isChecked();
-    settings.ValidateSubject = ui->CheckBox3->isChecked();
-    settings.ValidateMessage = ui->CheckBox4->isChecked();
-    settings.SubjectPrefix = toBytes(ui->Edit3->text());
-    settings.SenderAddress = toBytes(ui->EditSender->text());
-    settings.Honeypot = ui->CheckBoxHoneypot->isChecked();
-    settings.MaxPerHour = ui->SpinMaxPerHour->value();
-    settings.ThankYouUrl = toBytes(ui->EditThankYouUrl->text());
-    settings.HideRecipient = ui->CheckBoxHideRecipient->isChecked();
+    if (formSetup_) {
+        const Ui::FormSetupPage& page = *formSetup_;
+        settings.Mode = page.RadioButton2->isChecked() ? RecipientMode::List : RecipientMode::Single;
+        settings.SingleAddress = toBytes(page.Edit1->text());
+        settings.ValidateName = page.CheckBox1->isChecked();
+        settings.ValidateEmail = page.CheckBox2->isChecked();
+        settings.ValidateSubject = page.CheckBox3->isChecked();
+        settings.ValidateMessage = page.CheckBox4->isChecked();
+        settings.SubjectPrefix = toBytes(page.Edit3->text());
+    }
+    if (delivery_) {
+        const Ui::DeliveryPage& page = *delivery_;
+        settings.SenderAddress = toBytes(page.EditSender->text());
+        settings.Honeypot = page.CheckBoxHoneypot->isChecked();
+        settings.MaxPerHour = page.SpinMaxPerHour->value();
+        settings.ThankYouUrl = toBytes(page.EditThankYouUrl->text());
+        settings.HideRecipient = page.CheckBoxHideRecipient->isChecked();
+    }
     settings.Style = ui->ComboMarkupStyle->currentIndex() == 1 ? MarkupStyle::Accessible : MarkupStyle::Classic;
     settings.PageLanguage = toBytes(ui->EditPageLanguage->text());
     return settings;
@@ -288,22 +359,10 @@ ContactFormSettings TForm1::settingsFromControls() const
 
 void TForm1::setControlsFrom(const ContactFormSettings& settings)
 {
-    const bool single = settings.Mode == RecipientMode::Single;
-    ui->RadioButton1->setChecked(single);
-    ui->RadioButton2->setChecked(!single);
-    ui->Edit1->setEnabled(single);
-    ui->SpeedButton1->setEnabled(!single);
-    ui->Edit1->setText(toQString(settings.SingleAddress));
-    ui->CheckBox1->setChecked(settings.ValidateName);
-    ui->CheckBox2->setChecked(settings.ValidateEmail);
-    ui->CheckBox3->setChecked(settings.ValidateSubject);
-    ui->CheckBox4->setChecked(settings.ValidateMessage);
-    ui->Edit3->setText(toQString(settings.SubjectPrefix));
-    ui->EditSender->setText(toQString(settings.SenderAddress));
-    ui->CheckBoxHoneypot->setChecked(settings.Honeypot);
-    ui->SpinMaxPerHour->setValue(settings.MaxPerHour);
-    ui->EditThankYouUrl->setText(toQString(settings.ThankYouUrl));
-    ui->CheckBoxHideRecipient->setChecked(settings.HideRecipient);
+    if (formSetup_)
+        showOnFormSetupPage(settings);
+    if (delivery_)
+        showOnDeliveryPage(settings);
     ui->ComboMarkupStyle->setCurrentIndex(settings.Style == MarkupStyle::Accessible ? 1 : 0);
     ui->EditPageLanguage->setText(toQString(settings.PageLanguage));
     ComboMarkupStyleChange();
@@ -311,13 +370,41 @@ void TForm1::setControlsFrom(const ContactFormSettings& settings)
     showMailServerSummary();
 }
 
+void TForm1::showOnFormSetupPage(const ContactFormSettings& settings)
+{
+    const Ui::FormSetupPage& page = *formSetup_;
+    const bool single = settings.Mode == RecipientMode::Single;
+    page.RadioButton1->setChecked(single);
+    page.RadioButton2->setChecked(!single);
+    page.Edit1->setEnabled(single);
+    page.SpeedButton1->setEnabled(!single);
+    page.Edit1->setText(toQString(settings.SingleAddress));
+    page.CheckBox1->setChecked(settings.ValidateName);
+    page.CheckBox2->setChecked(settings.ValidateEmail);
+    page.CheckBox3->setChecked(settings.ValidateSubject);
+    page.CheckBox4->setChecked(settings.ValidateMessage);
+    page.Edit3->setText(toQString(settings.SubjectPrefix));
+}
+
+void TForm1::showOnDeliveryPage(const ContactFormSettings& settings)
+{
+    const Ui::DeliveryPage& page = *delivery_;
+    page.EditSender->setText(toQString(settings.SenderAddress));
+    page.CheckBoxHoneypot->setChecked(settings.Honeypot);
+    page.SpinMaxPerHour->setValue(settings.MaxPerHour);
+    page.EditThankYouUrl->setText(toQString(settings.ThankYouUrl));
+    page.CheckBoxHideRecipient->setChecked(settings.HideRecipient);
+}
+
 void TForm1::showMailServerSummary()
 {
+    if (!delivery_)
+        return;
     QString text = kept_.SmtpHost.empty() ? QStringLiteral("Mail goes out through PHP's mail().")
                                           : QStringLiteral("Mail goes out through %1.").arg(toQString(kept_.SmtpHost));
     if (!kept_.KeepCopies.empty())
         text += QStringLiteral(" Copies are kept.");
-    ui->MailServerSummary->setText(text);
+    delivery_->MailServerSummary->setText(text);
 }
 
 void TForm1::MailServerClick()
@@ -348,9 +435,10 @@ void TForm1::ComboMarkupStyleChange()
 
 void TForm1::RadioButton1Click()
 {
-    const bool single = ui->RadioButton1->isChecked();
-    ui->Edit1->setEnabled(single);
-    ui->SpeedButton1->setEnabled(!single);
+    const Ui::FormSetupPage& page = *formSetup_;
+    const bool single = page.RadioButton1->isChecked();
+    page.Edit1->setEnabled(single);
+    page.SpeedButton1->setEnabled(!single);
 }
 
 void TForm1::SpeedButton1Click()

@@ -18,7 +18,9 @@ namespace contactform {
 
 namespace Ui {
 class TForm1;
-}
+class FormSetupPage;
+class DeliveryPage;
+} // namespace Ui
 
 class TForm2;
 class MailsWindow;
@@ -53,7 +55,7 @@ public:
     // The branding's link address, which the link label opens; empty without branding.
     const QString& linkAddress() const { return linkAddress_; }
     // What the start-up report of the process tests tells of this window.
-    sitekit::gui::ReportedWindow reportedWindow() const;
+    sitekit::gui::ReportedWindow reportedWindow();
 
     // "Try the form": the form built with the settings of the controls,
     // served by PHP on this machine, opened in the browser, and the mails it
@@ -88,7 +90,20 @@ private:
     void showMailServerSummary();
     void enableTryTheForm();
 
+    // The "Form setup" and "Delivery" pages get their controls when first
+    // shown or needed, so that a start pays only for the page it shows.
+    // Until then the settings they would show are those in kept_, and the
+    // recipient summary is recipientSummary_.
+    void makeShownPage();
+    Ui::FormSetupPage& formSetupPage();
+    Ui::DeliveryPage& deliveryPage();
+    void showOnFormSetupPage(const ContactFormSettings& settings);
+    void showOnDeliveryPage(const ContactFormSettings& settings);
+
     std::unique_ptr<Ui::TForm1> ui;
+    std::unique_ptr<Ui::FormSetupPage> formSetup_;
+    std::unique_ptr<Ui::DeliveryPage> delivery_;
+    QString recipientSummary_;
     QTimer* tmSBIMG = nullptr;
     std::vector<RecipientEntry> recipients_;
     TForm2* listWindow_ = nullptr;

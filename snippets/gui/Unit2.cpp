@@ -114,7 +114,13 @@ TForm2::~TForm2() = default;
 
 sitekit::gui::ReportedWindow TForm2::reportedWindow() const
 {
-    return {.linkAddress = linkAddress_, .link = ui->lblTextLink, .heading = ui->Label56, .banner = ui->imgSBIMG};
+    // The report tells of the shown panel's buttons only: the others are made
+    // when first shown, and no process test needs them.
+    return {.linkAddress = linkAddress_,
+            .link = ui->lblTextLink,
+            .heading = ui->Label56,
+            .banner = ui->imgSBIMG,
+            .makeAllControls = {}};
 }
 
 void TForm2::LoadHeaderPicture()

@@ -57,6 +57,7 @@ protected:
 
 TEST_F(MailServerWindow, ValuesReachTheSettingsOnlyWithOk)
 {
+    showPage("TabSheet1");
     typeInto(in1<QLineEdit>("Edit1"), smtptest::Recipient);
     MailServerDialog* dialog = open();
     EXPECT_FALSE(in<QLabel>(dialog, "LabelPlainWarning")->isVisible());
@@ -124,6 +125,7 @@ TEST_F(MailServerWindow, ValuesReachTheSettingsOnlyWithOk)
 
 TEST_F(MailServerWindow, TestMailShowsTheServersAnswersAsTheyCome)
 {
+    showPage("TabSheet1");
     typeInto(in1<QLineEdit>("Edit1"), smtptest::Recipient);
     smtptest::SmtpServer server({});
     MailServerDialog* dialog = openFor(server, smtptest::Password);
@@ -164,6 +166,7 @@ TEST_F(MailServerWindow, TestMailShowsTheServersAnswersAsTheyCome)
 // where they go on the site.
 TEST_F(MailServerWindow, TryTheFormStillCatchesTheMails)
 {
+    showPage("TabSheet3");
     typeInto(in1<QLineEdit>("EditSender"), smtptest::Sender);
     MailServerDialog* dialog = open();
     typeInto(in<QLineEdit>(dialog, "EditHost"), "mail.site.test");

@@ -68,6 +68,11 @@ TEST_F(MainWindow, StartsOnTheCodePageWithTheDesignedCaptionsAndDefaults)
     EXPECT_EQ(pages->tabText(1), "Form code");
     EXPECT_EQ(pages->tabBar()->tabRect(0).width(), 150);
     EXPECT_TRUE(memoText().isEmpty());
+    // The other pages get their controls when first shown.
+    EXPECT_EQ(form1.findChild<QWidget*>("RadioButton1"), nullptr);
+    EXPECT_EQ(form1.findChild<QWidget*>("EditSender"), nullptr);
+    showPage("TabSheet1");
+    EXPECT_EQ(currentPage(), "TabSheet1");
 
     const std::vector<std::pair<const char*, const char*>> captions = {
         {"GroupBox1", "Address email could be sent to"},
@@ -255,6 +260,7 @@ TEST_F(MainWindow, AnExistingFileIsReplacedWithoutAQuestion)
 
 TEST_F(MainWindow, AnEmptySingleAddressStillBuilds)
 {
+    showPage("TabSheet1");
     typeInto(in1<QLineEdit>("Edit1"), "");
     const QString file = path("contact.php");
     build(file);
@@ -520,6 +526,7 @@ TEST_F(MainWindow, CopyPutsTheMarkupOnTheClipboardAsPlainTextWithCrLf)
 // the list window closes, the box shows its first entries.
 TEST_F(MainWindow, TheRecipientSummaryShowsItsBeginning)
 {
+    showPage("TabSheet1");
     auto* edit2 = in1<QLineEdit>("Edit2");
     ASSERT_GT(edit2->fontMetrics().horizontalAdvance(edit2->text()), edit2->width());
     EXPECT_EQ(edit2->cursorPosition(), 0);
@@ -588,6 +595,7 @@ TEST(MainWindowAlone, EditMakesTheListWindowOnceWhenFirstPressed)
 {
     TForm1 form1;
     EXPECT_EQ(form1.findChild<TForm2*>(), nullptr);
+    form1.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(0);
     form1.findChild<QRadioButton*>("RadioButton2")->click();
     auto* edit = form1.findChild<QPushButton*>("SpeedButton1");
     edit->click();

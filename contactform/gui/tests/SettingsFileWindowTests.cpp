@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRadioButton>
 #include <QSpinBox>
 
 #include <sstream>
@@ -135,6 +136,43 @@ TEST_F(SettingsFiles, OpeningReplacesEverySettingAndTheListAndRebuildsTheSummary
     EXPECT_EQ(summary(), "Sales<sales@example.com> Service<help@example.com> ");
 }
 
+// The Form setup page gets its controls when first shown: until then the
+// window builds and saves what was opened, and then the page shows it. Each
+// page made late still ends in the link, in the Tab order.
+TEST_F(SettingsFiles, APageFirstShownAfterOpeningShowsWhatWasOpened)
+{
+    write("list.json", R"({
+      "mode": "list", "singleAddress": "me@example.com",
+      "recipients": [ { "name": "Sales", "address": "sales@example.com" } ],
+      "validate": { "name": false, "email": true, "subject": true, "message": false },
+      "subjectPrefix": "[shop]" })");
+    open(path("list.json"));
+    ASSERT_EQ(form1.findChild<QWidget*>("RadioButton1"), nullptr);
+    save(path("again.json"));
+    ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
+    const ContactFormSettings opened = ReadSettingsFile(path("list.json").toStdString());
+    EXPECT_EQ(ReadSettingsFile(path("again.json").toStdString()), opened);
+
+    showPage("TabSheet1");
+    EXPECT_TRUE(in1<QRadioButton>("RadioButton2")->isChecked());
+    EXPECT_FALSE(in1("Edit1")->isEnabled());
+    EXPECT_EQ(in1<QLineEdit>("Edit1")->text(), "me@example.com");
+    EXPECT_TRUE(in1("SpeedButton1")->isEnabled());
+    EXPECT_FALSE(in1<QCheckBox>("CheckBox1")->isChecked());
+    EXPECT_TRUE(in1<QCheckBox>("CheckBox3")->isChecked());
+    EXPECT_FALSE(in1<QCheckBox>("CheckBox4")->isChecked());
+    EXPECT_EQ(in1<QLineEdit>("Edit3")->text(), "[shop]");
+    EXPECT_EQ(summary(), "Sales<sales@example.com> ");
+    EXPECT_EQ(form1.settingsFromControls(), opened);
+
+    for (const auto& [page, last] : {std::pair{"TabSheet1", "SpeedButton4"}, {"TabSheet3", "MailServerButton"}}) {
+        showPage(page);
+        in1(last)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), in1("lblTextLink")) << page;
+    }
+}
+
 // The window has no control for some keys: what an opened file gives for them
 // is saved again and built into the script, until Reset.
 TEST_F(SettingsFiles, KeysWithoutAControlSurviveSavingAndBuilding)
@@ -236,6 +274,7 @@ TEST_F(SettingsFiles, SaveRefusesWhatOpenWouldRefuseBeforeAskingForAFile)
         {"", "", {{"Sales", "a@example.com"}, {"Sales", "b@example.com"}}, "The name of recipient 2, \"Sales\""},
         {"", "", {{std::string(40'000, 'n'), "a@example.com"}}, R"("recipients[0].name" is longer than)"},
     };
+    showPage("TabSheet3"); // its boxes are filled below, with the other pages'
     for (const auto& c : cases) {
         SCOPED_TRACE(c.problem.toStdString());
         showPage("TabSheet1");

@@ -203,7 +203,9 @@ TEST_F(TryTheForm, ASecondClickStartsNoSecondTrialUnlessTheUserAsks)
     EXPECT_EQ(started.size(), 1);
     const int server = form1.formTrial().serverProcess();
 
+    showPage("TabSheet1");
     typeInto(in1<QLineEdit>("Edit3"), "[second]");
+    showPage("TabSheet3");
     platform::dialogs::testing::RealDialogs real;
     ModalAnswers answers;
     answers.thenBox(QMessageBox::No);
