@@ -100,7 +100,7 @@ template <class PageUi> std::unique_ptr<PageUi> MakePage(QWidget& page)
     auto* layout = new QVBoxLayout(&page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(controls);
-    // Children added to a page on show stay hidden until shown.
+    // A widget added to a page that is already shown stays hidden until shown.
     controls->show();
     return pageUi;
 }
@@ -330,8 +330,8 @@ void TForm1::setRecipientSummary(const QString& text)
 ContactFormSettings TForm1::settingsFromControls() const
 {
     // What the window has no control for (the mail server, which its dialog
-    // edits, and what only a settings file sets) stays as last given.
-    // Pages not made yet show kept_ as it stands.
+    // edits, and what only a settings file sets) stays as last given, and so
+    // do the settings of a page whose controls are not made yet.
     ContactFormSettings settings = kept_;
     settings.Recipients = recipients_;
     if (formSetup_) {

@@ -113,7 +113,8 @@ private:
     std::unique_ptr<trial::FormTrial> trial_; // declared last: stops before the windows go
     MailsWindow* mailsWindow_ = nullptr;
     // The settings as last opened, reset or given by the mail server dialog;
-    // those with a control of their own are taken from the control instead.
+    // those with a control of their own are taken from the control instead,
+    // once it is made.
     ContactFormSettings kept_;
     MailServerDialog* mailServerDialog_ = nullptr;
 };
