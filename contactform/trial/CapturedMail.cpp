@@ -17,13 +17,21 @@ namespace contactform::trial {
 
 namespace {
 
-QString decodeCharset(QByteArrayView bytes, const QByteArray& charset)
-{
-    QStringDecoder decoder(charset.isEmpty() ? QByteArray("UTF-8").constData() : charset.constData());
-    if (!decoder.isValid())
-        return QString::fromLatin1(bytes); // every byte stays visible
-    return decoder.decode(bytes);
-}
+// Text in the charset a mail declares, UTF-8 where it declares none. Every
+// byte stays visible in a charset this computer does not know. Bytes may come
+// a piece at a time: a character cut between two pieces comes out whole.
+class CharsetDecoder {
+public:
+    explicit CharsetDecoder(const QByteArray& charset) : decoder_(charset.isEmpty() ? "UTF-8" : charset.constData()) {}
+
+    QString decode(QByteArrayView bytes)
+    {
+        return decoder_.isValid() ? QString(decoder_.decode(bytes)) : QString::fromLatin1(bytes);
+    }
+
+private:
+    QStringDecoder decoder_;
+};
 
 int hexValue(char c)
 {
@@ -161,7 +169,7 @@ QString decodeBody(QByteArrayView body, const QByteArray& encoding, const QByteA
 {
     const bool base64 = encoding == "base64";
     const bool quoted = encoding == "quoted-printable";
-    QStringDecoder decoder(charset.isEmpty() ? QByteArray("UTF-8").constData() : charset.constData());
+    CharsetDecoder decoder(charset);
     QString text;
     QByteArray quanta;       // base64 characters not yet decoded, fewer than four
     bool heldReturn = false; // a CR at a piece's end may begin a CR LF
@@ -188,8 +196,7 @@ QString decodeBody(QByteArrayView body, const QByteArray& encoding, const QByteA
         } else {
             bytes = encoded.toByteArray();
         }
-        // Every byte stays visible in a charset this computer does not know.
-        QString piece = decoder.isValid() ? decoder.decode(bytes) : QString::fromLatin1(bytes);
+        QString piece = decoder.decode(bytes);
         if (heldReturn)
             piece.prepend(QLatin1Char('\r'));
         heldReturn = piece.endsWith(QLatin1Char('\r'));
@@ -269,7 +276,7 @@ QString decodeWords(const QString& text, bool addressHeader)
         const QByteArray bytes = match.captured(2).compare(QLatin1String("B"), Qt::CaseInsensitive) == 0
             ? QByteArray::fromBase64(payload)
             : decodeQuotedPrintable(payload, true);
-        out += decodeCharset(bytes, charset);
+        out += CharsetDecoder(charset).decode(bytes);
         pos = match.capturedEnd();
         lastWasEncoded = true;
     }
