@@ -143,6 +143,16 @@ qsizetype findBoundary(QByteArrayView body, const QByteArray& marker, qsizetype 
     return -1;
 }
 
+// Where a part that runs to the end of a capture cut short ends: before its
+// unfinished last line when that could still have become the line of `marker`
+// or the closing `marker--`, had the capture gone on.
+qsizetype endBeforeUnfinishedBoundary(QByteArrayView body, const QByteArray& marker, qsizetype from)
+{
+    const qsizetype lineStart = std::max(from, body.lastIndexOf('\n') + 1);
+    const QByteArrayView line = body.sliced(lineStart);
+    return QByteArray(marker + "--").startsWith(line) ? lineStart : body.size();
+}
+
 // Encoded text is decoded a piece of about this many bytes at a time, so that
 // decoding stops soon after there is enough text.
 constexpr qsizetype PieceSize = 64 << 10;
@@ -220,12 +230,14 @@ QString bodyText(const RawPart& part, qsizetype enough, bool cutShort, int depth
             bool last = false;
             qsizetype at = findBoundary(part.body, marker, 0, &last);
             // A part runs to the next boundary, or to the end of what the
-            // capture kept.
+            // capture kept, short of a boundary line the capture cut.
             while (at >= 0 && !last) {
                 const qsizetype lineEnd = part.body.indexOf('\n', at);
                 const qsizetype start = lineEnd < 0 ? part.body.size() : lineEnd + 1;
                 const qsizetype next = findBoundary(part.body, marker, start, &last);
-                const qsizetype end = next < 0 ? part.body.size() : next;
+                qsizetype end = next;
+                if (end < 0)
+                    end = cutShort ? endBeforeUnfinishedBoundary(part.body, marker, start) : part.body.size();
                 const RawPart sub = splitPart(part.body.sliced(start, end - start));
                 const QString subType = QString::fromUtf8(sub.header("Content-Type"));
                 if (subType.isEmpty() || subType.startsWith(QLatin1String("text/"), Qt::CaseInsensitive)

@@ -162,6 +162,12 @@ TEST(CapturedMail, ABodyCutShortShowsNoHalfEscapeQuantumOrCharacter)
         {base64 + "R3LDvMO", "Gr"},
         {base64 + "R3LD\r\nvM", "Gr"},
         {multipart + "Gr=C3=BC=C3=9", "Grü"}, // the closing boundary never came
+        // Cut inside the next boundary line: none of it is text.
+        {multipart + "Hello\n--b", "Hello\n"},
+        {multipart + "Hello\r\n--b1-", "Hello\n"},
+        {multipart + "Hello\n-", "Hello\n"},
+        {multipart + "Hello\n--x", "Hello\n--x"}, // could never be one
+        {multipart + "Hello\n--b1--x", "Hello\n--b1--x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ParseCapturedMail(c.raw, 1000, true).body.toStdString(), c.shown) << c.raw.toStdString();
