@@ -19,6 +19,8 @@ void ClickableLabel::setText(const QString& caption)
 {
     QAbstractButton::setText(caption);
     setShortcut(QKeySequence());
+    // A screen reader would otherwise be given the caption without its '&'.
+    setAccessibleName(caption);
 }
 
 void ClickableLabel::setAlignment(Qt::Alignment alignment)
@@ -73,25 +75,34 @@ void ClickableLabel::paintEvent(QPaintEvent*)
 
 void ClickableLabel::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() & ~Qt::KeypadModifier) {
-        QAbstractButton::keyPressEvent(event);
-        return;
-    }
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (!plain)
+            break;
         // Held down, the key repeats: one press is one click.
         if (!event->isAutoRepeat())
             click();
         return;
     case Qt::Key_Down:
     case Qt::Key_Up:
+        if (!plain)
+            break;
         focusNeighbour(event->key() == Qt::Key_Down);
         return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        break;
     default:
         // Space: pressed on press, clicked on release, as every button.
         QAbstractButton::keyPressEvent(event);
+        return;
     }
+    // A button would pass the focus on to any widget with the other arrows; a
+    // caption leaves these keys to its window, so that the arrows never lead
+    // out of a column of entries.
+    event->ignore();
 }
 
 void ClickableLabel::focusNeighbour(bool next)

@@ -6,6 +6,7 @@
 #include "gui/LinkLabel.h"
 #include "testing/QtTests.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
 #include <QHelpEvent>
@@ -193,6 +194,9 @@ TEST_F(Link, AnAmpersandIsNoShortcut)
     QTest::keyClick(edit, Qt::Key_J, Qt::AltModifier);
     EXPECT_EQ(clicked.count(), 0);
     EXPECT_EQ(link->shownText(), QStringLiteral("Tom &Jerry"));
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(link);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("Tom &Jerry"));
 }
 
 // Up and Down step through a column of entries and stop at its ends.
@@ -224,6 +228,15 @@ TEST(ClickableLabels, UpAndDownMoveTheFocusWithinTheirColumn)
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), entries[1]);
+    // The other arrows, and Up and Down with a modifier, leave the focus alone.
+    for (const auto& [key, modifiers] :
+         std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>>{{Qt::Key_Left, {}},
+                                                                {Qt::Key_Right, {}},
+                                                                {Qt::Key_Down, Qt::ControlModifier},
+                                                                {Qt::Key_Up, Qt::ShiftModifier}}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), entries[1]) << key;
+    }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), after);
