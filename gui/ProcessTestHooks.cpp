@@ -4,6 +4,7 @@
 #include "FirstFrame.h"
 
 #include "platform/Paths.h"
+#include "platform/QtText.h"
 #include "platform/Services.h"
 
 #include <QAbstractButton>
@@ -40,7 +41,7 @@ bool reporting()
 void report(QJsonObject line)
 {
     line.insert(QStringLiteral("program"),
-                QString::fromStdString(platform::fileNameOf(platform::services().executablePath())));
+                platform::toQString(platform::fileNameOf(platform::services().executablePath())));
     line.insert(QStringLiteral("pid"), static_cast<qint64>(::getpid()));
     AppendReportLine(reportVariable, line);
 }

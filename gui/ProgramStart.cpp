@@ -6,6 +6,7 @@
 
 #include "exestore/store/StartupProtocol.h"
 #include "platform/Dialogs.h"
+#include "platform/QtText.h"
 #include "platform/Services.h"
 #include "translations/Translations.h"
 
@@ -106,7 +107,7 @@ int RunMainWindow(QWidget& mainWindow, const ReportedWindow& shown)
 bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& programName)
 {
     try {
-        startupNotice() = QString::fromStdString(exestore::RunStartupProtocol(argc, argv));
+        startupNotice() = platform::toQString(exestore::RunStartupProtocol(argc, argv));
         return true;
     } catch (const platform::Error& e) {
         QCoreApplication::setApplicationName(programName);

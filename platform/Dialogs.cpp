@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Dialogs.h"
 
-#include "ShownText.h"
+#include "QtText.h"
 
 #include <QApplication>
 #include <QCoreApplication>

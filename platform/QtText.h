@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// Texts cross between Qt (QString) and the layers below it (bytes as typed
-// or as the system names files, UTF-8 here) through these two, in every
-// program. Header only: code that includes it uses Qt Core already.
+// Texts between Qt (QString) and the layers below it (bytes as typed or as the
+// system names files, UTF-8 here): converted through toQString and toBytes,
+// and cut to a length before outside text is shown. Header only: the platform
+// library itself does not link Qt, and code that includes this uses Qt Core
+// already.
 
+#include <QChar>
 #include <QString>
 
 #include <string>
@@ -19,6 +22,19 @@ inline QString toQString(std::string_view bytes)
 inline std::string toBytes(const QString& text)
 {
     return text.toStdString();
+}
+
+// The text, or its first characters and "…" within `longest` characters;
+// never half of a character made of two UTF-16 units. For the windows' boxes
+// and the list of caught mails alike.
+inline QString cutText(const QString& text, qsizetype longest)
+{
+    if (text.size() <= longest)
+        return text;
+    qsizetype end = longest - 1;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end) + QChar(0x2026);
 }
 
 } // namespace platform

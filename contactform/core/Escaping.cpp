@@ -5,6 +5,10 @@
 
 namespace contactform::detail {
 
+namespace {
+
+// Inside a PHP double-quoted string: `\`, `"` and `$` (which would start an
+// escape, end the string or interpolate a variable) get a backslash.
 std::string PhpDoubleQuoted(std::string_view text)
 {
     std::string out;
@@ -16,6 +20,8 @@ std::string PhpDoubleQuoted(std::string_view text)
     }
     return out;
 }
+
+} // namespace
 
 std::string PhpString(std::string_view text)
 {

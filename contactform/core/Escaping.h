@@ -9,10 +9,6 @@
 
 namespace contactform::detail {
 
-// Inside a PHP double-quoted string: `\`, `"` and `$` (which would start an
-// escape, end the string or interpolate a variable) get a backslash.
-std::string PhpDoubleQuoted(std::string_view text);
-
 // A whole PHP double-quoted string holding exactly `text`, quotes included.
 std::string PhpString(std::string_view text);
 

@@ -309,7 +309,7 @@ void TForm1::trialStarted(const QString& pageAddress)
     mails.trialStarted(pageAddress);
     mails.show();
     mails.raise();
-    platform::services().openInBrowser(pageAddress.toStdString());
+    platform::services().openInBrowser(toBytes(pageAddress));
 }
 
 void TForm1::trialFailed(const QString& text)

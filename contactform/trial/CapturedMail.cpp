@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CapturedMail.h"
 
+#include "platform/QtText.h"
 #include "platform/Services.h"
-#include "platform/ShownText.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -114,12 +114,12 @@ void FormTrial::start(const ContactFormSettings& settings)
 
     auto& system = platform::services();
     const std::string folder = system.createPrivateFolder("pelmora-trial-");
-    folder_ = QString::fromStdString(folder);
+    folder_ = platform::toQString(folder);
     try {
         ContactFormSettings trial = settings;
         // Every mail is caught here: the site's mail server and copies
         // folder are the web server's, not this computer's.
-        mailServer_ = QString::fromStdString(settings.SmtpHost);
+        mailServer_ = platform::toQString(settings.SmtpHost);
         trial.SmtpHost.clear();
         trial.KeepCopies.clear();
         trial.ScriptPath = folder + "/site/" + ScriptName;
@@ -129,7 +129,7 @@ void FormTrial::start(const ContactFormSettings& settings)
         system.writeFile(folder + "/site/" + PageName, platform::joinLines(trialPage(BuildContactFormMarkup(trial))));
         platform::writeLineList(BuildMailHandlerScript(trial), trial.ScriptPath);
         system.writeFile(folder + "/sendmail",
-                         QString::fromLatin1(SendmailStandIn).arg(CaptureLimit + 1).toStdString());
+                         platform::toBytes(QString::fromLatin1(SendmailStandIn).arg(CaptureLimit + 1)));
     } catch (...) {
         cleanUp();
         throw;
@@ -162,8 +162,8 @@ void FormTrial::launch()
 
     pid_ = platform::services().startCompanion(argv, folder + "/server.log");
     if (pid_ < 0) {
-        fail(QString::fromStdString(std::string("PHP's built-in server could not be started: ") + std::strerror(errno)
-                                    + "."));
+        fail(platform::toQString(std::string("PHP's built-in server could not be started: ") + std::strerror(errno)
+                                 + "."));
         return;
     }
     state_ = State::Starting;
@@ -174,8 +174,7 @@ void FormTrial::launch()
 QString FormTrial::logText() const
 {
     try {
-        return QString::fromStdString(platform::services().readFile(platform::toBytes(folder_) + "/server.log"))
-            .trimmed();
+        return platform::toQString(platform::services().readFile(platform::toBytes(folder_) + "/server.log")).trimmed();
     } catch (const platform::Error&) {
         return {};
     }
@@ -223,7 +222,7 @@ void FormTrial::readNewMails()
     // In the order they were written: the stand-in numbers them.
     std::sort(names.begin(), names.end());
     for (const std::string& entry : names) {
-        const QString name = QString::fromStdString(entry);
+        const QString name = platform::toQString(entry);
         if (!name.endsWith(QLatin1String(".eml")) || seen_.contains(name))
             continue;
         const QString path = folder + name;

@@ -4,6 +4,7 @@
 #include "exestore/branding/Banner.h"
 #include "exestore/store/ExeStore.h"
 #include "exestore/store/StartupProtocol.h"
+#include "gui/LinkLabel.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/ProgramInfo.h"
@@ -114,7 +115,7 @@ void LoadBanner(QLabel& image, BannerFit fit)
 
 void OpenWebsiteLink(const QString& address)
 {
-    const std::string link = address.toStdString();
+    const std::string link = platform::toBytes(address);
     if (platform::isWebAddress(link))
         platform::services().openInBrowser(link);
 }

@@ -5,7 +5,6 @@
 // programs behave alike.
 
 #include "exestore/branding/Branding.h"
-#include "gui/LinkLabel.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +13,10 @@
 
 class QLabel;
 class QWidget;
+
+namespace sitekit::gui {
+class ClickableLabel;
+}
 
 namespace exestore::gui {
 

@@ -6,6 +6,7 @@
 
 #include "gui/PlainText.h"
 #include "platform/Dialogs.h"
+#include "platform/QtText.h"
 #include "platform/Services.h"
 
 #include <QTextBlock>
@@ -31,7 +32,7 @@ void TForm4::SetLines(const platform::LineList& lines)
 {
     // Each line ends in a break, so the box ends with an empty last line,
     // as a list of lines appended to an emptied box does.
-    ui->Memo1->setPlainText(QString::fromStdString(platform::joinLines(lines)));
+    ui->Memo1->setPlainText(platform::toQString(platform::joinLines(lines)));
 }
 
 void TForm4::Clear()
@@ -44,7 +45,7 @@ std::string TForm4::TextBytes() const
     // The box keeps line breaks as paragraph separators (or line separators
     // where Shift+Enter was pressed); every other character stays as typed,
     // non-breaking spaces included.
-    return sitekit::gui::WithCrLf(ui->Memo1->document()->toRawText()).toStdString();
+    return platform::toBytes(sitekit::gui::WithCrLf(ui->Memo1->document()->toRawText()));
 }
 
 void TForm4::WriteTextToFile(const std::string& path) const
@@ -83,7 +84,7 @@ void TForm4::xpButton3Click()
     if (!chosen)
         return;
     lastSavePath_ = *chosen;
-    platform::dialogs::guarded(this, [&] { WriteTextToFile(chosen->toStdString()); });
+    platform::dialogs::guarded(this, [&] { WriteTextToFile(platform::toBytes(*chosen)); });
 }
 
 // Close: hidden, not destroyed; the text stays.

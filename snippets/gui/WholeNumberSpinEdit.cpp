@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "WholeNumberSpinEdit.h"
 
+#include "platform/QtText.h"
 #include "snippets/core/Snippets.h"
 
 #include <QLineEdit>
@@ -26,7 +27,7 @@ void WholeNumberSpinEdit::setText(const QString& text)
 
 int32_t WholeNumberSpinEdit::value() const
 {
-    return ReadWholeNumber(text().toStdString());
+    return ReadWholeNumber(platform::toBytes(text()));
 }
 
 void WholeNumberSpinEdit::stepBy(int steps)
