@@ -126,8 +126,9 @@ sitekit::gui::ReportedWindow TForm2::reportedWindow() const
 void TForm2::LoadHeaderPicture()
 {
     // The strip is wider than Image1: shown unscaled from its top-left corner,
-    // its right-hand columns are cut off. Decoded only as far as Image1 shows
-    // it, as the banners are.
+    // its right-hand columns are cut off. Decoded with the banners' fit, at
+    // the smallest scale that still covers Image1: at Image1's size, the
+    // whole strip.
     platform::dialogs::guarded(this, [&] {
         QFile file(QStringLiteral(":/ombrisk/HeaderPicture.jpg"));
         if (!file.open(QIODevice::ReadOnly))

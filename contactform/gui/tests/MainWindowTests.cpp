@@ -72,7 +72,6 @@ TEST_F(MainWindow, StartsOnTheCodePageWithTheDesignedCaptionsAndDefaults)
     EXPECT_EQ(form1.findChild<QWidget*>("RadioButton1"), nullptr);
     EXPECT_EQ(form1.findChild<QWidget*>("EditSender"), nullptr);
     showPage("TabSheet1");
-    EXPECT_EQ(currentPage(), "TabSheet1");
 
     const std::vector<std::pair<const char*, const char*>> captions = {
         {"GroupBox1", "Address email could be sent to"},

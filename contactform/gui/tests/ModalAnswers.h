@@ -76,9 +76,10 @@ public:
             // As a user picks a file: the dialog goes to its folder and lets
             // go of the one it had chosen.
             files->selectFile(*typed);
-            // The name is typed into the name box: selectFile leaves a name
-            // box that has the keyboard alone, and whether it has it yet
-            // depends on when the window was made active.
+            // Workaround: QFileDialog::selectFile leaves a name box that has
+            // the keyboard focus alone, and whether it has it yet depends on
+            // when the window was made active; so the name is typed into the
+            // box as well.
             name->setText(*typed);
             QTest::keyClick(name, Qt::Key_Return);
             // A dialog still busy listing its folder may let the key pass.
