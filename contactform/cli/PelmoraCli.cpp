@@ -319,7 +319,7 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
             const auto limit = WholeNumber(*text);
             const std::string name = option->get_name();
             if (!limit)
-                return refuse(name.c_str(), "must be a whole number, not \"" + *text + "\"");
+                return refuse(name.c_str(), "must be a whole number, not " + QuoteForMessage(*text));
             if ((problem = CheckMaxPerHour(*limit)))
                 return refuse(name.c_str(), *problem + ", not " + *text);
             *target = static_cast<int>(*limit);
@@ -365,7 +365,7 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
         if (smtpPortOption->count()) {
             const auto port = WholeNumber(smtpPort);
             if (!port)
-                return refuse("--smtp-port", "must be a whole number, not \"" + smtpPort + "\"");
+                return refuse("--smtp-port", "must be a whole number, not " + QuoteForMessage(smtpPort));
             if ((problem = CheckSmtpPort(*port)))
                 return refuse("--smtp-port", *problem + ", not " + smtpPort);
             settings.SmtpPort = static_cast<int>(*port);
@@ -373,13 +373,13 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
         if (smtpSecurityOption->count()) {
             const auto mode = SmtpSecurityFromName(smtpSecurity);
             if (!mode)
-                return refuse("--smtp-security", "must be starttls, tls or none, not \"" + smtpSecurity + "\"");
+                return refuse("--smtp-security", "must be starttls, tls or none, not " + QuoteForMessage(smtpSecurity));
             settings.Security = *mode;
         }
         if (styleOption->count()) {
             const auto style = MarkupStyleNamed(markupStyle);
             if (!style)
-                return refuse("--markup-style", "must be classic or accessible, not \"" + markupStyle + "\"");
+                return refuse("--markup-style", "must be classic or accessible, not " + QuoteForMessage(markupStyle));
             settings.Style = *style;
         }
         if (languageOption->count()) {

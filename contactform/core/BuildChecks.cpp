@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdio>
 #include <regex>
+#include <string_view>
+#include <unordered_map>
 
 namespace contactform {
 
@@ -58,9 +60,9 @@ bool IsUtf8(const std::string& text)
     return true;
 }
 
-// A name as the message shows it: control characters as escapes, so that
-// the user sees where they are, and no longer than a message can hold.
-std::string Shown(const std::string& text)
+} // namespace
+
+std::string QuoteForMessage(std::string_view text)
 {
     std::string shown = "\"";
     for (unsigned char c : CutForMessage(text)) {
@@ -85,6 +87,14 @@ std::string Shown(const std::string& text)
         }
     }
     return shown + "\"";
+}
+
+namespace {
+
+// A value as a message shows it.
+std::string Shown(const std::string& text)
+{
+    return QuoteForMessage(text);
 }
 
 std::optional<std::string> CheckNameAgainst(const std::vector<RecipientEntry>& list, size_t index,
@@ -129,9 +139,14 @@ std::optional<std::string> CheckRecipientName(const std::vector<RecipientEntry>&
 
 std::optional<std::string> CheckRecipientNames(const std::vector<RecipientEntry>& list)
 {
+    // The first entry of each name, so that a long list is checked in one pass.
+    std::unordered_map<std::string_view, size_t> first;
+    first.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-        if (auto problem = CheckNameAgainst(list, i, list[i].Name, i))
+        if (auto problem = CheckNameAgainst(list, i, list[i].Name, 0))
             return problem;
+        if (auto [at, added] = first.try_emplace(list[i].Name, i); !added) // names the first of them
+            return CheckNameAgainst(list, i, list[i].Name, at->second + 1);
     }
     return std::nullopt;
 }
@@ -290,7 +305,7 @@ std::optional<std::string> CheckPageLanguage(const std::string& language)
 {
     const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-    const std::string problem = "must be a language tag such as en, de or pt-BR, not \"" + language + "\"";
+    const std::string problem = "must be a language tag such as en, de or pt-BR, not " + Shown(language);
     size_t at = 0;
     while (at < language.size() && isLetter(language[at]))
         ++at;

@@ -168,5 +168,8 @@ int EffectiveSmtpPort(const ContactFormSettings& settings);
 inline constexpr std::size_t LongestQuotedValue = 200;
 // The text cut so, between UTF-8 characters; the text itself when it is short.
 std::string CutForMessage(std::string_view text, std::size_t longest = LongestQuotedValue);
+// A value as a message quotes it: cut so, in double quotes, its control
+// characters as escapes (\n, \t, \x1B) so that the user sees where they are.
+std::string QuoteForMessage(std::string_view text);
 
 } // namespace contactform

@@ -102,7 +102,7 @@ public:
         else if (mode == "list")
             s.Mode = RecipientMode::List;
         else if (root.contains("mode"))
-            fail("\"mode\" must be \"single\" or \"list\", not \"" + CutForMessage(mode) + "\"");
+            fail("\"mode\" must be \"single\" or \"list\", not " + QuoteForMessage(mode));
 
         text(root, "singleAddress", "singleAddress", s.SingleAddress);
         text(root, "subjectPrefix", "subjectPrefix", s.SubjectPrefix);
@@ -178,7 +178,8 @@ public:
         if (auto security = member(root, "smtpSecurity", &json::is_string, "smtpSecurity", "a text")) {
             const auto mode = SmtpSecurityFromName(security->get<std::string>());
             if (!mode)
-                fail("\"smtpSecurity\" must be \"starttls\", \"tls\" or \"none\", not " + security->dump());
+                fail("\"smtpSecurity\" must be \"starttls\", \"tls\" or \"none\", not "
+                     + QuoteForMessage(security->get<std::string>()));
             s.Security = *mode;
         }
         text(root, "smtpUser", "smtpUser", s.SmtpUser);
@@ -193,7 +194,7 @@ public:
             text(root, "markupStyle", "markupStyle", style);
             const auto named = MarkupStyleNamed(style);
             if (!named)
-                fail("\"markupStyle\" must be \"classic\" or \"accessible\", not \"" + style + "\"");
+                fail("\"markupStyle\" must be \"classic\" or \"accessible\", not " + QuoteForMessage(style));
             s.Style = *named;
         }
         text(root, "pageLanguage", "pageLanguage", s.PageLanguage);
@@ -206,6 +207,47 @@ private:
     std::string path_;
 };
 
+// The document tree, as the library builds it, but for the place of an error:
+// the library reports every error through parse_error with the offset where it
+// was found, also those (such as a number too large for a double) whose own
+// text does not say where.
+class DocumentReader : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    explicit DocumentReader(json& root) : json_sax_dom_parser(root, false) {}
+
+    bool parse_error(std::size_t offset, const std::string& token, const nlohmann::detail::exception& e)
+    {
+        // The offset is that of the token's end; the place shown is its start.
+        offset_ = offset >= token.size() ? offset - token.size() : 0;
+        id_ = e.id;
+        detail_ = e.what();
+        return false;
+    }
+
+    // What went wrong and where, as the message shows it.
+    std::string problem(const std::string& content) const
+    {
+        // what() starts with the library's own tag in brackets; the rest says
+        // what (and, for a syntax error, where).
+        std::string detail = detail_;
+        if (auto tag = detail.find("] "); detail.starts_with("[") && tag != std::string::npos)
+            detail.erase(0, tag + 2);
+        if (id_ >= 200) { // not a syntax error: its text names no place
+            const auto start = content.begin() + static_cast<std::ptrdiff_t>(std::min(offset_, content.size()));
+            const auto line = std::count(content.begin(), start, '\n') + 1;
+            const auto column = start - std::find(std::make_reverse_iterator(start), content.rend(), '\n').base() + 1;
+            detail = "value out of range at line " + std::to_string(line) + ", column " + std::to_string(column) + ": "
+                + detail;
+        }
+        return CutForMessage(detail);
+    }
+
+private:
+    std::size_t offset_ = 0;
+    int id_ = 0;
+    std::string detail_;
+};
+
 } // namespace
 
 ContactFormSettings SettingsFromJson(const std::string& content, const std::string& path,
@@ -213,17 +255,16 @@ ContactFormSettings SettingsFromJson(const std::string& content, const std::stri
 {
     const Reader reader(path);
     json root;
+    DocumentReader document(root);
+    if (!json::sax_parse(content, &document))
+        reader.fail("not valid JSON: " + document.problem(content));
     try {
-        root = json::parse(content);
-    } catch (const json::parse_error& e) {
-        // what() starts with the library's own tag in brackets; the rest says
-        // where and what.
-        std::string detail = e.what();
-        if (auto tag = detail.find("] "); detail.starts_with("[") && tag != std::string::npos)
-            detail.erase(0, tag + 2);
-        reader.fail("not valid JSON: " + CutForMessage(detail));
+        return reader.read(root, base);
+    } catch (const json::exception& e) {
+        // The checks above ask for each value's type before reading it; this
+        // keeps any case they miss a refusal of the file, never an abort.
+        reader.fail(std::string("cannot be read: ") + CutForMessage(e.what()));
     }
-    return reader.read(root, base);
 }
 
 ContactFormSettings ReadSettingsFile(const std::string& path, const ContactFormSettings& base)

@@ -5,6 +5,8 @@
 #include "contactform/core/SettingsFile.h"
 #include "testing/Files.h"
 
+#include <nlohmann/json.hpp>
+
 #include <gtest/gtest.h>
 
 using namespace contactform;
@@ -162,4 +164,78 @@ TEST(SettingsFile, RefusesTextsTheScriptCannotCarry)
     }
     const std::string longest = "https://example.com/" + std::string(1980, 'a');
     EXPECT_EQ(SettingsFromJson(R"({"thankYouUrl": ")" + longest + R"("})", "/x.json").ThankYouUrl, longest);
+}
+
+// Whatever the file holds, reading it ends in the settings or in a refusal
+// that names the file and the place: numbers too large for a double, deep
+// nesting, bytes that are not JSON.
+TEST(SettingsFile, EveryJsonErrorIsARefusalNamingThePlace)
+{
+    struct Case {
+        std::string json;
+        std::string problem;
+    };
+    for (const auto& c : std::vector<Case>{
+             {R"({"maxPerHour": 1e999})",
+              "not valid JSON: value out of range at line 1, column 16: number overflow parsing '1e999'"},
+             {"{\n  \"recipients\": [\n    -1e400]}",
+              "not valid JSON: value out of range at line 3, column 5: number overflow parsing '-1e400'"},
+             {"[1e400]", "not valid JSON: value out of range at line 1, column 2: number overflow parsing '1e400'"},
+             {R"({"mode": )",
+              "not valid JSON: parse error at line 1, column 10: syntax error while parsing value - "
+              "unexpected end of input; expected '[', '{', or a literal"},
+             {std::string(100000, '[') + std::string(100000, ']'), "the settings must be a JSON object"},
+         }) {
+        SCOPED_TRACE(c.json.substr(0, 80));
+        try {
+            SettingsFromJson(c.json, "/x.json");
+            ADD_FAILURE() << "read";
+        } catch (const SettingsFileError& e) {
+            EXPECT_EQ(e.path(), "/x.json");
+            EXPECT_EQ(e.problem(), c.problem);
+        }
+    }
+}
+
+// Refusals quote the value cut and with its control characters shown.
+TEST(SettingsFile, RefusalsQuoteValuesCutAndVisible)
+{
+    const std::string longValue = "x\x1b[2J\r\n" + std::string(32000, 'y');
+    const std::string shown = "\"x\\x1B[2J\\r\\n" + std::string(LongestQuotedValue - 8, 'y') + "\u2026\"";
+    for (const std::string key : {"mode", "markupStyle", "pageLanguage", "smtpSecurity"}) {
+        SCOPED_TRACE(key);
+        nlohmann::json root = {{key, longValue}};
+        try {
+            SettingsFromJson(root.dump(), "/x.json");
+            ADD_FAILURE() << "read";
+        } catch (const SettingsFileError& e) {
+            EXPECT_TRUE(e.problem().starts_with("\"" + key + "\" must be")) << e.problem();
+            EXPECT_TRUE(e.problem().ends_with(", not " + shown) || e.problem().ends_with("; not " + shown))
+                << e.problem();
+        }
+    }
+}
+
+// A list of half a million recipients reads whole, and a name given twice is
+// found however far apart the two are (the check is one pass over the list).
+TEST(SettingsFile, LongRecipientListsAndTheirDuplicates)
+{
+    constexpr size_t count = 500000;
+    nlohmann::json list = nlohmann::json::array();
+    for (size_t i = 0; i < count; ++i)
+        list.push_back({{"name", "Recipient " + std::to_string(i)}, {"address", "r" + std::to_string(i) + "@x.test"}});
+    nlohmann::json root = {{"mode", "list"}, {"recipients", list}};
+    const auto read = SettingsFromJson(root.dump(), "/x.json");
+    ASSERT_EQ(read.Recipients.size(), count);
+    EXPECT_EQ(read.Recipients.back().Name, "Recipient 499999");
+
+    root["recipients"].push_back({{"name", "Recipient 7"}, {"address", "again@x.test"}});
+    try {
+        SettingsFromJson(root.dump(), "/x.json");
+        FAIL() << "read";
+    } catch (const SettingsFileError& e) {
+        EXPECT_EQ(e.problem(),
+                  "The name of recipient 500001, \"Recipient 7\", is also the name of recipient 8. Each "
+                  "recipient needs a name of its own, or the visitor's choice cannot tell them apart.");
+    }
 }

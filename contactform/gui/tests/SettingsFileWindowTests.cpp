@@ -424,6 +424,9 @@ TEST_F(SettingsFiles, HostileFilesAreRefusedInAShortPlainBoxThatNamesTheKey)
          "\"recipients[0].name\" is longer"},
         {"huge-key.json", "{ \"" + huge + "\": 1 }", "unknown key \"aaa"},
         {"huge-token.json", "{ \"mode\": \"" + huge + "\x01\" }", "not valid JSON"},
+        // Too large for a double: once an abort of the program, with all unsaved work.
+        {"too-large.json", R"({ "maxPerHour": 1e999 })", "out of range at line 1, column 17"},
+        {"too-large-deep.json", R"({ "recipients": [ [ 1e400 ] ] })", "out of range at line 1, column 22"},
     };
     for (const auto& c : cases) {
         write(c.file, c.content);
@@ -450,6 +453,13 @@ TEST_F(SettingsFiles, HostileFilesAreRefusedInAShortPlainBoxThatNamesTheKey)
         0);
     EXPECT_TRUE(err.str().find("\"senderAddress\" is longer") != std::string::npos) << err.str().substr(0, 300);
     EXPECT_LT(err.str().size(), 1000u);
+    std::ostringstream tooLargeErr;
+    EXPECT_NE(cli::RunPelmoraCli(
+                  {"--settings", path("too-large.json").toStdString(), "--script", path("never.php").toStdString()},
+                  out, tooLargeErr),
+              0);
+    EXPECT_NE(tooLargeErr.str().find(path("too-large.json").toStdString()), std::string::npos) << tooLargeErr.str();
+    EXPECT_NE(tooLargeErr.str().find("number overflow parsing '1e999'"), std::string::npos) << tooLargeErr.str();
 }
 
 // A value typed into the window is quoted by a refusal as typed, never as
