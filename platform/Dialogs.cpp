@@ -248,6 +248,19 @@ std::optional<QString> getText(QWidget* parent, const QString& caption, const QS
     return text;
 }
 
+std::optional<QString> getPassword(QWidget* parent, const QString& caption, const QString& prompt)
+{
+    if (auto* s = script()) {
+        s->inputCaptions.push_back(caption + "|" + prompt);
+        return takeAnswer(s->textAnswers);
+    }
+    bool ok = false;
+    QString text = QInputDialog::getText(parent, caption, prompt, QLineEdit::Password, {}, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
 void showError(QWidget* parent, const QString& text)
 {
     showBox(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);

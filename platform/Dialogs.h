@@ -59,6 +59,9 @@ std::optional<QString> getOpenFileName(QWidget* parent, const QString& caption, 
 // A modal input box; a cancelled box gives nothing.
 std::optional<QString> getText(QWidget* parent, const QString& caption, const QString& prompt,
                                const QString& initial = {});
+// The same for a password: what is typed is shown masked. (Scripted, the
+// answer comes from the same queue as getText's.)
+std::optional<QString> getPassword(QWidget* parent, const QString& caption, const QString& prompt);
 
 // Every box is titled with the application title and shows its text as plain
 // text, cut to LongestBoxText characters.

@@ -16,6 +16,20 @@ unstuffed), as Latin-1 text. It runs until it is killed.
               reject-rcpt        answer RCPT TO with 550
               close-in-data      close the connection after the 354 to DATA
               silent             accept connections and never answer
+  A server of its own, line by line, for servers that break the protocol
+  (STARTTLS offered with --security starttls; AUTH accepted with any
+  password; --delay seconds before each reply):
+              inject-before-tls  after the 220 to STARTTLS, in plain text,
+                                 replies for the rest of the session; then
+                                 the handshake, and every later step refused
+              inject-after-tls   an extra reply line after each reply once
+                                 encrypted
+              extra-lines        an extra "250" line after each reply; RCPT
+                                 TO and the message refused
+              no-dot-reply       never answers the end of the message
+              mute-quit          never answers QUIT
+              huge-line          answers EHLO with one line of 50 MB
+              many-lines         answers EHLO with a million lines
 """
 
 import argparse
@@ -34,7 +48,11 @@ parser.add_argument("--key")
 parser.add_argument("--user")
 parser.add_argument("--password")
 parser.add_argument("--auth", choices=["plain", "login", "both"], default="both")
-parser.add_argument("--behaviour", choices=["normal", "reject-rcpt", "close-in-data", "silent"], default="normal")
+scripted = ["inject-before-tls", "inject-after-tls", "extra-lines", "no-dot-reply", "mute-quit", "huge-line",
+            "many-lines"]
+parser.add_argument("--behaviour", choices=["normal", "reject-rcpt", "close-in-data", "silent"] + scripted,
+                    default="normal")
+parser.add_argument("--delay", type=float, default=0)
 args = parser.parse_args()
 
 
@@ -50,6 +68,114 @@ async def serve_silent():
         await reader.read()  # never answers; the client gives up
 
     server = await asyncio.start_server(hold, "127.0.0.1", 0)
+    write_port(server.sockets[0].getsockname()[1])
+    await server.serve_forever()
+
+
+async def serve_scripted():
+    count = 0
+    context = None
+    if args.security != "none":
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(args.cert, args.key)
+    behaviour = args.behaviour
+
+    async def session(reader, writer):
+        nonlocal count
+        encrypted = False
+
+        async def reply(text, extra=""):
+            if args.delay:
+                await asyncio.sleep(args.delay)
+            writer.write((text + "\r\n" + extra).encode("latin-1"))
+            await writer.drain()
+
+        def extra():
+            if behaviour == "extra-lines" or (behaviour == "inject-after-tls" and encrypted):
+                return "250 2.0.0 Ok\r\n"
+            return ""
+
+        refuse = False  # after injected replies: the real session refuses all
+        envelope = {"mail_from": None, "rcpt_tos": [], "auth": None}
+        await reply("220 mail.test ESMTP", extra())
+        while True:
+            line = await reader.readline()
+            if not line:
+                break
+            command = line.decode("latin-1").rstrip("\r\n")
+            verb = command.split(" ")[0].split(":")[0].upper()
+            if refuse and verb != "QUIT":
+                await reply("554 5.7.1 Refused")
+            elif verb in ("EHLO", "HELO"):
+                if behaviour == "huge-line":
+                    writer.write(b"250-" + b"x" * (50 << 20))
+                    await writer.drain()
+                    await reader.read()
+                    break
+                if behaviour == "many-lines":
+                    writer.write(b"250-mail.test\r\n" * 1000000 + b"250 SIZE 1000\r\n")
+                    await writer.drain()
+                    continue
+                offers = ["mail.test", "AUTH PLAIN LOGIN"]
+                if args.security == "starttls" and not encrypted:
+                    offers.append("STARTTLS")
+                await reply("\r\n".join("250-" + o for o in offers[:-1]) + "\r\n250 " + offers[-1], extra())
+            elif verb == "STARTTLS":
+                injected = ""
+                if behaviour == "inject-before-tls":
+                    injected = ("250-mail.test\r\n250 AUTH PLAIN LOGIN\r\n235 2.7.0 Ok\r\n250 Ok\r\n250 Ok\r\n"
+                                "354 Go ahead\r\n250 2.0.0 Ok: queued\r\n221 Bye\r\n")
+                    refuse = True
+                await reply("220 2.0.0 Ready to start TLS", injected)
+                try:
+                    await writer.start_tls(context)
+                except (ssl.SSLError, ConnectionError, OSError):
+                    break
+                encrypted = True
+            elif verb == "AUTH":
+                await reply("235 2.7.0 Authentication successful", extra())
+                envelope["auth"] = command.split(" ")[1].upper() if " " in command else None
+            elif verb == "MAIL":
+                envelope["mail_from"] = command.split("<", 1)[-1].rstrip(">")
+                await reply("250 2.1.0 Ok", extra())
+            elif verb == "RCPT":
+                if behaviour == "extra-lines":
+                    await reply("550 5.1.1 Recipient address rejected", extra())
+                else:
+                    envelope["rcpt_tos"].append(command.split("<", 1)[-1].rstrip(">"))
+                    await reply("250 2.1.5 Ok", extra())
+            elif verb == "DATA":
+                await reply("354 End data with <CR><LF>.<CR><LF>", extra())
+                content = b""
+                while True:
+                    data = await reader.readline()
+                    if not data or data == b".\r\n":
+                        break
+                    content += data[1:] if data.startswith(b".") else data
+                if behaviour == "no-dot-reply":
+                    await reader.read()
+                    break
+                if behaviour == "extra-lines":
+                    await reply("554 5.7.1 Message refused", extra())
+                    continue
+                count += 1
+                record = dict(envelope, content=content.decode("latin-1"))
+                temp = os.path.join(args.inbox, "%d.tmp" % count)
+                with open(temp, "w") as f:
+                    json.dump(record, f)
+                os.rename(temp, os.path.join(args.inbox, "%d.json" % count))
+                await reply("250 2.0.0 Ok: queued", extra())
+            elif verb == "QUIT":
+                if behaviour == "mute-quit":
+                    await reader.read()
+                    break
+                await reply("221 2.0.0 Bye")
+                break
+            else:
+                await reply("502 5.5.2 Error: command not recognized")
+        writer.close()
+
+    server = await asyncio.start_server(session, "127.0.0.1", 0, ssl=context if args.security == "tls" else None)
     write_port(server.sockets[0].getsockname()[1])
     await server.serve_forever()
 
@@ -124,6 +250,11 @@ async def serve_mail():
 
 
 try:
-    asyncio.run(serve_silent() if args.behaviour == "silent" else serve_mail())
+    if args.behaviour == "silent":
+        asyncio.run(serve_silent())
+    elif args.behaviour in scripted:
+        asyncio.run(serve_scripted())
+    else:
+        asyncio.run(serve_mail())
 except KeyboardInterrupt:
     sys.exit(0)

@@ -68,6 +68,9 @@ struct ContactFormSettings {
     std::string SmtpPassword;     // kept in the script
     std::string SmtpPasswordFile; // or read from this file on the server at each post
     std::string SmtpCaFile;       // empty: the server's own trusted certificates
+    // Seconds the whole session with the mail server may take, counted from
+    // the post's arrival: web servers give up on a page after about 60.
+    int SmtpTimeLimit = 50;
     // A folder on the server that keeps a copy of every post that passes the
     // checks, whatever becomes of its delivery; empty: no copies.
     std::string KeepCopies;

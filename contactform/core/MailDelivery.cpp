@@ -59,10 +59,10 @@ function keep_copy($message)
     return "";
 }
 
-// The copy's name tells whether the message was sent.
-function copy_outcome($base, $sent)
+// The copy's name tells whether the message was sent, was not, or may have been.
+function copy_outcome($base, $sent, $unknown = false)
 {
-    if ($base != "" && !@rename("$base.pending.eml", $base . ($sent ? ".sent.eml" : ".failed.eml")))
+    if ($base != "" && !@rename("$base.pending.eml", $base . ($sent ? ".sent.eml" : ($unknown ? ".unknown.eml" : ".failed.eml"))))
         error_log(log_text("contact form: the kept copy $base.pending.eml could not be renamed"));
 }
 
@@ -73,14 +73,29 @@ constexpr std::string_view SmtpFunctionsTemplate = R"~(
 function smtp_settings()
 {
     return array('host' => ⟦Host⟧, 'port' => ⟦Port⟧, 'security' => ⟦Security⟧, 'user' => ⟦User⟧,
-        'password' => ⟦Password⟧, 'passwordFile' => ⟦PasswordFile⟧, 'caFile' => ⟦CaFile⟧);
+        'password' => ⟦Password⟧, 'passwordFile' => ⟦PasswordFile⟧, 'caFile' => ⟦CaFile⟧,
+        'timeLimit' => ⟦TimeLimit⟧);
 }
 
-// Writes all of $data, or false when the connection fails first.
-function smtp_write($conn, $data)
+// The time left of the session's one deadline, in seconds (0 once it has passed).
+function smtp_left($deadline)
 {
-    stream_set_timeout($conn, 30);
+    return max(0, $deadline - microtime(true));
+}
+
+function smtp_wait($conn, $deadline)
+{
+    $left = smtp_left($deadline);
+    stream_set_timeout($conn, (int)$left, (int)(($left - (int)$left) * 1000000));
+}
+
+// Writes all of $data, or false when the connection fails or the deadline passes first.
+function smtp_write($conn, $data, $deadline)
+{
     while ($data != "") {
+        if (smtp_left($deadline) <= 0)
+            return false;
+        smtp_wait($conn, $deadline);
         $written = @fwrite($conn, $data);
         if (!$written)
             return false;
@@ -89,32 +104,60 @@ function smtp_write($conn, $data)
     return true;
 }
 
+// True when nothing the server sent waits to be read: not in PHP's buffer,
+// nor on the connection (looked at without waiting). A server speaks only
+// when spoken to, so a byte here answers a command not yet sent, whoever
+// put it on the line.
+function smtp_quiet($conn)
+{
+    if (stream_get_meta_data($conn)['unread_bytes'] > 0)
+        return false;
+    $read = array($conn);
+    $none = null;
+    if (!@stream_select($read, $none, $none, 0))
+        return true;
+    // Readable may also mean closed, or TLS records that carry no data.
+    stream_set_blocking($conn, false);
+    $byte = @fread($conn, 1);
+    stream_set_blocking($conn, true);
+    return $byte === false || $byte === "";
+}
+
 // The server's reply, all lines of it: its code, or 0 when the server closed
-// the connection, kept silent for 30 seconds or answered what is no reply.
-function smtp_reply($conn, &$lines, $trace)
+// the connection, kept silent until the deadline, or answered what is no
+// reply (a line longer than RFC 5321 allows, with a margin, or too many of
+// them). $timedOut tells the caller that no answer came in time.
+function smtp_reply($conn, &$lines, $trace, $deadline, &$timedOut = null)
 {
     $lines = array();
-    $deadline = microtime(true) + 30;
+    $timedOut = false;
     $line = "";
     $code = "";
+    $count = 0;
     while (true) {
-        $left = $deadline - microtime(true);
-        if ($left <= 0) {
-            $lines[] = "(no answer within 30 seconds)";
+        if (smtp_left($deadline) <= 0) {
+            $timedOut = true;
+            $lines[] = "(no answer in time)";
             return 0;
         }
-        stream_set_timeout($conn, (int)$left, (int)(($left - (int)$left) * 1000000));
-        $part = fgets($conn, 1024);
+        smtp_wait($conn, $deadline);
+        $part = fgets($conn, 1025 - strlen($line));
         if ($part === false || $part === "") {
             $meta = stream_get_meta_data($conn);
             if (!$meta['timed_out'] && !$meta['eof'])
                 continue;
-            $lines[] = $meta['timed_out'] ? "(no answer within 30 seconds)" : "(the server closed the connection)";
+            $timedOut = $meta['timed_out'];
+            $lines[] = $meta['timed_out'] ? "(no answer in time)" : "(the server closed the connection)";
             return 0;
         }
         $line .= $part;
-        if (substr($line, -1) != "\n")
-            continue;
+        if (substr($line, -1) != "\n") {
+            if (strlen($line) < 1024)
+                continue;
+            $lines[] = log_text(substr($line, 0, 80)) . "…";
+            $lines[] = "(a reply line longer than 1024 bytes)";
+            return 0;
+        }
         $line = log_text(rtrim($line, "\r\n"));
         $lines[] = $line;
         if ($trace)
@@ -126,33 +169,58 @@ function smtp_reply($conn, &$lines, $trace)
         $code = $match[1];
         if ($match[2] != "-")
             return (int)$code;
+        if (++$count >= 100) {
+            $lines[] = "(a reply of more than 100 lines)";
+            return 0;
+        }
         $line = "";
     }
 }
 
+// The reply's lines as the failure shows them: one line, cut in the middle
+// so that the reason at its end stays.
+function smtp_failure_text($lines)
+{
+    $text = implode(" / ", $lines);
+    return strlen($text) > 1000 ? substr($text, 0, 600) . " … " . substr($text, -300) : $text;
+}
+
 // Sends a command (none for the greeting) and checks the reply's code: the
 // reply's lines, or false with the step and the reply in $failure.
-function smtp_step($conn, $step, $command, $expected, &$failure, $trace, $shown = null)
+// Bytes the server sent before the command's reply was due, or after the
+// reply, end the session: the client and the server would be out of step.
+// $failure[2] is true when no reply came in time.
+function smtp_step($conn, $step, $command, $expected, &$failure, $trace, $deadline, $shown = null)
 {
     if ($command !== null) {
+        if (!smtp_quiet($conn)) {
+            $failure = array($step, "(the server sent more than it was asked for)");
+            return false;
+        }
         if ($trace)
             $trace("C", $shown ?? $command);
-        if (!smtp_write($conn, "$command\r\n")) {
-            $failure = array($step, "(the connection was lost while sending)");
+        if (!smtp_write($conn, "$command\r\n", $deadline)) {
+            $failure = array($step, smtp_left($deadline) > 0 ? "(the connection was lost while sending)" : "(no time left to send)");
             return false;
         }
     }
-    $code = smtp_reply($conn, $lines, $trace);
-    if (in_array($code, $expected))
-        return $lines;
-    $failure = array($step, implode(" / ", $lines));
-    return false;
+    $code = smtp_reply($conn, $lines, $trace, $deadline, $timedOut);
+    if (!in_array($code, $expected)) {
+        $failure = array($step, smtp_failure_text($lines), $timedOut);
+        return false;
+    }
+    if (!smtp_quiet($conn)) {
+        $failure = array($step, smtp_failure_text($lines) . " / (the server sent more than it was asked for)");
+        return false;
+    }
+    return $lines;
 }
 
 // TLS 1.2 or later; the certificate and its host name were set to be checked
 // when the connection was made.
-function smtp_tls($conn, $step, &$failure)
+function smtp_tls($conn, $step, &$failure, $deadline)
 {
+    smtp_wait($conn, $deadline);
     $methods = STREAM_CRYPTO_METHOD_TLSv1_2_CLIENT
         | (defined('STREAM_CRYPTO_METHOD_TLSv1_3_CLIENT') ? STREAM_CRYPTO_METHOD_TLSv1_3_CLIENT : 0);
     $reason = "";
@@ -169,12 +237,12 @@ function smtp_tls($conn, $step, &$failure)
 }
 
 // EHLO, or HELO for a server that does not know it: the reply's lines.
-function smtp_hello($conn, &$failure, $trace)
+function smtp_hello($conn, &$failure, $trace, $deadline)
 {
     $name = preg_match('/^[a-z0-9]([a-z0-9.-]*[a-z0-9])?$/i', $_SERVER['SERVER_NAME'] ?? "") ? $_SERVER['SERVER_NAME'] : "localhost";
-    $lines = smtp_step($conn, "EHLO", "EHLO $name", array(250), $failure, $trace);
-    if ($lines === false && $failure[1] != "" && $failure[1][0] == "5")
-        $lines = smtp_step($conn, "HELO", "HELO $name", array(250), $failure, $trace);
+    $lines = smtp_step($conn, "EHLO", "EHLO $name", array(250), $failure, $trace, $deadline);
+    if ($lines === false && preg_match('/^5[0-9][0-9]( |$)/', $failure[1]))
+        $lines = smtp_step($conn, "HELO", "HELO $name", array(250), $failure, $trace, $deadline);
     return $lines;
 }
 
@@ -189,31 +257,57 @@ function smtp_offers($lines, $keyword)
     return false;
 }
 
-// Sends $message from $from to $to through the mail server. False with
-// array(step, the server's reply) in $failure when any step fails; $trace,
+// The password from the file the settings name: a plain path (no stream
+// wrapper such as http:// or data:) of a regular file of at most 4 KiB.
+function smtp_password_file($path, &$failure)
+{
+    $refuse = function ($why) use ($path, &$failure) {
+        $failure = array("password file", log_text("cannot read " . substr($path, 0, 200) . ": $why"));
+        return false;
+    };
+    if (preg_match('~^[a-z][a-z0-9+.-]*:~i', $path))
+        return $refuse("not the path of a file");
+    clearstatcache();
+    if (!@is_file($path))
+        return $refuse(file_exists($path) ? "not a regular file" : "no such file");
+    $file = @fopen($path, "rb");
+    if (!$file) {
+        $error = error_get_last();
+        return $refuse($error ? $error['message'] : "cannot open it");
+    }
+    $info = fstat($file);
+    $text = ($info['mode'] & 0170000) == 0100000 && $info['size'] <= 4096 ? fread($file, 4097) : false;
+    fclose($file);
+    if ($text === false || strlen($text) > 4096)
+        return $refuse("not a regular file of at most 4096 bytes");
+    return rtrim($text, "\r\n");
+}
+
+// Sends $message from $from to $to through the mail server, within one
+// deadline for the whole session (counted from the post's arrival). False
+// with array(step, the server's reply, unknown) in $failure when any step
+// fails; unknown is true when the message was sent whole but the server's
+// reply to it did not come in time, so that it may have been taken. $trace,
 // when given, hears every line sent ("C") and received ("S").
 function smtp_send($from, $to, $message, &$failure, $trace = null)
 {
     $s = smtp_settings();
+    $deadline = ($_SERVER['REQUEST_TIME_FLOAT'] ?? microtime(true)) + $s['timeLimit'];
     $failure = null;
     foreach (array("MAIL FROM" => $from, "RCPT TO" => $to) as $step => $address) {
         if ($address == "" || preg_match('/[\x00-\x20<>\x7f]/', $address)) {
-            $failure = array($step, log_text("\"$address\" is not one plain address"));
+            $failure = array($step, log_text("\"$address\" is not one plain address"), false);
             return false;
         }
     }
     $password = $s['password'];
     if ($s['user'] != "" && $s['passwordFile'] != "") {
-        $password = @file_get_contents($s['passwordFile']);
-        if ($password === false) {
-            $error = error_get_last();
-            $failure = array("password file", log_text("cannot read " . $s['passwordFile'] . ($error ? ": " . $error['message'] : "")));
+        $password = smtp_password_file($s['passwordFile'], $failure);
+        if ($password === false)
             return false;
-        }
-        $password = rtrim($password, "\r\n");
     }
     if ($s['security'] != "none" && !extension_loaded('openssl')) {
-        $failure = array("connect", "PHP on this server has no OpenSSL, which encrypted mail needs");
+        $failure = array("connect", "PHP on this server has no OpenSSL, which encrypted mail needs", false);
         return false;
     }
     $tls = array('verify_peer' => true, 'verify_peer_name' => true, 'allow_self_signed' => false,
@@ -222,41 +316,49 @@ function smtp_send($from, $to, $message, &$failure, $trace = null)
         $tls['cafile'] = $s['caFile'];
     if ($trace)
         $trace("-", "connecting to " . $s['host'] . " port " . $s['port'] . ($s['security'] == "none" ? " (not encrypted)" : ""));
-    $conn = @stream_socket_client("tcp://" . $s['host'] . ":" . $s['port'], $number, $text, 10,
+    $conn = @stream_socket_client("tcp://" . $s['host'] . ":" . $s['port'], $number, $text, min(10, max(0.1, smtp_left($deadline))),
         STREAM_CLIENT_CONNECT, stream_context_create(array('ssl' => $tls)));
     if (!$conn) {
-        $failure = array("connect", log_text($text != "" ? $text : "error $number"));
+        $failure = array("connect", log_text($text != "" ? $text : "error $number"), false);
         return false;
     }
-    $sent = smtp_session($conn, $s, $password, $from, $to, $message, $failure, $trace);
+    $sent = smtp_session($conn, $s, $password, $from, $to, $message, $failure, $trace, $deadline);
+    // Said, not waited for: the mail's fate is settled before QUIT.
+    if ($trace)
+        $trace("C", "QUIT");
+    smtp_write($conn, "QUIT\r\n", min($deadline, microtime(true) + 1));
     fclose($conn);
+    if (!$sent)
+        $failure[2] = $failure[0] == "message" && !empty($failure[2]);
     return $sent;
 }
 
-function smtp_session($conn, $s, $password, $from, $to, $message, &$failure, $trace)
+function smtp_session($conn, $s, $password, $from, $to, $message, &$failure, $trace, $deadline)
 {
     if ($s['security'] == "tls") {
-        if (!smtp_tls($conn, "TLS", $failure))
+        if (!smtp_tls($conn, "TLS", $failure, $deadline))
             return false;
         if ($trace)
             $trace("-", "encrypted");
     }
-    if (smtp_step($conn, "greeting", null, array(220), $failure, $trace) === false)
+    if (smtp_step($conn, "greeting", null, array(220), $failure, $trace, $deadline) === false)
         return false;
-    $hello = smtp_hello($conn, $failure, $trace);
+    $hello = smtp_hello($conn, $failure, $trace, $deadline);
     if ($hello === false)
         return false;
     if ($s['security'] == "starttls") {
         if (!smtp_offers($hello, "STARTTLS")) {
-            $failure = array("STARTTLS", "the server does not offer STARTTLS: " . implode(" / ", $hello));
+            $failure = array("STARTTLS", "the server does not offer STARTTLS: " . smtp_failure_text($hello));
             return false;
         }
-        if (smtp_step($conn, "STARTTLS", "STARTTLS", array(220), $failure, $trace) === false
-            || !smtp_tls($conn, "STARTTLS", $failure))
+        // smtp_step makes sure nothing came after the 220: what did would
+        // be read as if it had come through TLS.
+        if (smtp_step($conn, "STARTTLS", "STARTTLS", array(220), $failure, $trace, $deadline) === false
+            || !smtp_tls($conn, "STARTTLS", $failure, $deadline))
             return false;
         if ($trace)
             $trace("-", "encrypted");
-        $hello = smtp_hello($conn, $failure, $trace);
+        $hello = smtp_hello($conn, $failure, $trace, $deadline);
         if ($hello === false)
             return false;
     }
@@ -264,21 +366,21 @@ function smtp_session($conn, $s, $password, $from, $to, $message, &$failure, $tr
         $kinds = smtp_offers($hello, "AUTH") ?: array();
         if (in_array("PLAIN", $kinds)) {
             $done = smtp_step($conn, "AUTH", "AUTH PLAIN " . base64_encode("\0" . $s['user'] . "\0" . $password),
-                array(235), $failure, $trace, "AUTH PLAIN (user name and password, not shown)");
+                array(235), $failure, $trace, $deadline, "AUTH PLAIN (user name and password, not shown)");
         } elseif (in_array("LOGIN", $kinds)) {
-            $done = smtp_step($conn, "AUTH", "AUTH LOGIN", array(334), $failure, $trace)
-                && smtp_step($conn, "AUTH", base64_encode($s['user']), array(334), $failure, $trace, "(user name)")
-                && smtp_step($conn, "AUTH", base64_encode($password), array(235), $failure, $trace, "(password, not shown)");
+            $done = smtp_step($conn, "AUTH", "AUTH LOGIN", array(334), $failure, $trace, $deadline)
+                && smtp_step($conn, "AUTH", base64_encode($s['user']), array(334), $failure, $trace, $deadline, "(user name)")
+                && smtp_step($conn, "AUTH", base64_encode($password), array(235), $failure, $trace, $deadline, "(password, not shown)");
         } else {
-            $failure = array("AUTH", "the server offers neither AUTH PLAIN nor AUTH LOGIN: " . implode(" / ", $hello));
+            $failure = array("AUTH", "the server offers neither AUTH PLAIN nor AUTH LOGIN: " . smtp_failure_text($hello));
             $done = false;
         }
         if ($done === false)
             return false;
     }
-    if (smtp_step($conn, "MAIL FROM", "MAIL FROM:<$from>", array(250), $failure, $trace) === false
-        || smtp_step($conn, "RCPT TO", "RCPT TO:<$to>", array(250, 251), $failure, $trace) === false
-        || smtp_step($conn, "DATA", "DATA", array(354), $failure, $trace) === false)
+    if (smtp_step($conn, "MAIL FROM", "MAIL FROM:<$from>", array(250), $failure, $trace, $deadline) === false
+        || smtp_step($conn, "RCPT TO", "RCPT TO:<$to>", array(250, 251), $failure, $trace, $deadline) === false
+        || smtp_step($conn, "DATA", "DATA", array(354), $failure, $trace, $deadline) === false)
         return false;
     // Every line ends in CR LF, and a line that starts with a dot gets a second one.
     $data = preg_replace('/\r\n|\r|\n/', "\r\n", $message);
@@ -287,14 +389,12 @@ function smtp_session($conn, $s, $password, $from, $to, $message, &$failure, $tr
     $data = preg_replace('/^\./m', '..', $data);
     if ($trace)
         $trace("C", "(the message, " . strlen($data) . " bytes)");
-    if (!smtp_write($conn, $data)) {
-        $failure = array("message", "(the connection was lost while sending)");
+    if (!smtp_write($conn, $data, $deadline)) {
+        $failure = array("message", smtp_left($deadline) > 0 ? "(the connection was lost while sending)" : "(no time left to send)");
         return false;
     }
-    if (smtp_step($conn, "message", ".", array(250), $failure, $trace) === false)
-        return false;
-    smtp_step($conn, "QUIT", "QUIT", array(221), $ignored, $trace);
-    return true;
+    // The reply to the end of the message may use all the time that is left.
+    return smtp_step($conn, "message", ".", array(250), $failure, $trace, $deadline) !== false;
 }
 
 )~";
@@ -315,7 +415,11 @@ constexpr std::string_view KeepCopyTemplate = R"~(
 
 constexpr std::string_view SmtpSendTemplate = R"~(
     $sent = smtp_send(⟦Sender⟧, $to, $message, $failure);
-    if (!$sent)
+    $unknown = !$sent && !empty($failure[2]);
+    if ($unknown)
+        error_log(log_text("contact form: the mail may or may not have been sent through " . smtp_settings()['host']
+            . ": the server did not answer the end of the message in time: $failure[1]"));
+    elseif (!$sent)
         error_log(log_text("contact form: the mail was not sent through " . smtp_settings()['host'] . " at step $failure[0]: $failure[1]"));
 )~";
 
@@ -324,8 +428,13 @@ constexpr std::string_view MailSendTemplate = R"~(
 )~";
 
 constexpr std::string_view CopyOutcomeTemplate = R"~(
-    copy_outcome($copy, $sent);
+    copy_outcome($copy, $sent, !empty($unknown));
     $kept = $copy != "";
+    // Perhaps delivered, and kept: the visitor need not send it again.
+    if (!empty($unknown) && $kept) {
+        $kept = "unknown";
+        $sent = true;
+    }
 )~";
 
 constexpr std::string_view DeliverEndTemplate = R"~(
@@ -346,7 +455,7 @@ if (smtp_send(⟦From⟧, ⟦To⟧, $message, $failure, $trace)) {
     echo "OK\n";
     exit(0);
 }
-echo "FAILED $failure[0]: $failure[1]\n";
+echo "FAILED $failure[0]: $failure[1]" . ($failure[2] ? " (the server may have taken the mail all the same)" : "") . "\n";
 exit(1);
 )~";
 
@@ -383,7 +492,8 @@ void AddMailDeliveryFunctions(LineList& lines, const ContactFormSettings& settin
                         {"User", PhpString(settings.SmtpUser)},
                         {"Password", PhpString(settings.SmtpPassword)},
                         {"PasswordFile", PhpString(settings.SmtpPasswordFile)},
-                        {"CaFile", PhpString(settings.SmtpCaFile)}});
+                        {"CaFile", PhpString(settings.SmtpCaFile)},
+                        {"TimeLimit", std::to_string(settings.SmtpTimeLimit)}});
     }
     appendTemplate(lines, DeliverStartTemplate);
     if (keep)

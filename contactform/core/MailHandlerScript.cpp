@@ -424,7 +424,7 @@ constexpr std::string_view SuccessPageTemplate = R"~(
 <table border="1" cellpadding="3" cellspacing="0" width="400" bordercolor="#919191" bgcolor="#E6E6E6">
   <tr>
     <td width="100%">
-      <p><center><b><font color="#000000">Email was sucesfully sent⟦SentTo⟧</font></b></center><p>
+      <p><center><b><font color="#000000">⟦Sent⟧</font></b></center><p>
       <b>Subject:</b> <?php echo htmlspecialchars($subject1); ?><br>
       <b>From:</b> <?php echo htmlspecialchars($_POST['email']); ?> <br>
       <b>Message:</b> <br>
@@ -569,7 +569,7 @@ a:focus { outline: 3px solid #1a5fb4; outline-offset: 2px; }
 
 constexpr std::string_view AccessibleSuccessPageTemplate = R"~(
 <h1>Email sent</h1>
-<p>Email was successfully sent⟦SentTo⟧</p>
+<p>⟦Sent⟧</p>
 <dl>
 <dt>Subject:</dt>
 <dd><?php echo htmlspecialchars($subject1); ?></dd>
@@ -732,6 +732,19 @@ void AddFieldErrors(LineList& lines, const ContactFormSettings& settings, const 
             appendTemplate(lines, check.errorTemplate, {{"Empty", required.emptyTest(check.field)}});
 }
 
+// The success page's headline. A message the mail server may or may not have
+// taken (its answer did not come in time) was kept: the visitor is told so,
+// and that there is no need to send it again.
+std::string SentHeadline(const ContactFormSettings& settings, const std::string& sent)
+{
+    const std::string headline = sent + (settings.HideRecipient ? "" : " to: <?php echo htmlspecialchars($to) ?>");
+    if (settings.SmtpHost.empty() || settings.KeepCopies.empty())
+        return headline;
+    return R"(<?php if (($kept ?? false) === "unknown") { ?>Your message was received and kept and will be read, )"
+           R"(there is no need to send it again<?php } else { ?>)"
+        + headline + "<?php } ?>";
+}
+
 // The pages in the accessible style: the same answers, the same texts with
 // their spelling put right, in today's HTML.
 void AddAccessiblePages(LineList& lines, const ContactFormSettings& settings, const RequiredFields& required)
@@ -739,7 +752,7 @@ void AddAccessiblePages(LineList& lines, const ContactFormSettings& settings, co
     lines.push_back("?>");
     appendTemplate(lines, AccessiblePageStartTemplate, {{"Language", settings.PageLanguage}, {"Title", "Email sent"}});
     appendTemplate(lines, AccessibleSuccessPageTemplate,
-                   {{"SentTo", settings.HideRecipient ? "" : " to: <?php echo htmlspecialchars($to) ?>"}});
+                   {{"Sent", SentHeadline(settings, "Email was successfully sent")}});
     appendTemplate(lines, AccessiblePageStartTemplate,
                    {{"Language", settings.PageLanguage}, {"Title", "Contact email error"}});
     appendTemplate(lines, AccessibleErrorListStartTemplate);
@@ -806,8 +819,7 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
         AddAccessiblePages(lines, settings, required);
         return lines;
     }
-    appendTemplate(lines, SuccessPageTemplate,
-                   {{"SentTo", settings.HideRecipient ? "" : " to: <?php echo htmlspecialchars($to) ?>"}});
+    appendTemplate(lines, SuccessPageTemplate, {{"Sent", SentHeadline(settings, "Email was sucesfully sent")}});
     AddFieldErrors(lines, settings, required);
     if (HasHourlyLimit(settings))
         appendTemplate(lines, HourlyLimitErrorTemplate);

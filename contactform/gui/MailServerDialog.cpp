@@ -132,7 +132,7 @@ void MailServerDialog::sendTestMail()
     if (process_)
         return;
     ui->TextServerAnswers->clear();
-    const ContactFormSettings s = settings();
+    ContactFormSettings s = settings();
     QString refusal = problem();
     if (refusal.isEmpty() && s.SmtpHost.empty())
         refusal = QStringLiteral("Enter the mail server first.");
@@ -145,6 +145,20 @@ void MailServerDialog::sendTestMail()
     if (!refusal.isEmpty()) {
         showOutcome(false, refusal);
         return;
+    }
+
+    // The password file names a file on the web server: a file of that name
+    // here is not read (a settings file from someone else could name any
+    // file of this user's). The password is asked for instead, and kept only
+    // for this test.
+    if (!s.SmtpUser.empty() && !s.SmtpPasswordFile.empty()) {
+        const auto typed = platform::dialogs::getPassword(
+            this, QStringLiteral("Send a test mail"),
+            QStringLiteral("The password of %1 on the mail server (it is not kept):").arg(toQString(s.SmtpUser)));
+        if (!typed)
+            return;
+        s.SmtpPasswordFile.clear();
+        s.SmtpPassword = toBytes(*typed);
     }
 
     // The script holds the password: it lies in a folder of this user's
@@ -220,7 +234,7 @@ void MailServerDialog::testEnded(int exitCode, QProcess::ExitStatus status)
     else if (!started)
         showOutcome(false, QStringLiteral("PHP could not be started."));
     else if (!failure_.isEmpty())
-        showOutcome(false, QStringLiteral("The test mail was not sent, at %1").arg(failure_));
+        showOutcome(false, QStringLiteral("The test mail was not sent, at %1").arg(platform::cutText(failure_, 300)));
     else
         showOutcome(false, QStringLiteral("The test mail was not sent: PHP ended without an answer."));
 }

@@ -70,6 +70,7 @@ struct ServerOptions {
     std::string auth = "both";        // mechanisms offered
     std::string certificate = "good"; // good, other, self
     std::string behaviour = "normal";
+    double delay = 0; // seconds before each reply (the scripted behaviours)
 };
 
 // One mail as the server accepted it.
@@ -104,7 +105,9 @@ public:
                                          "--auth",
                                          o.auth,
                                          "--behaviour",
-                                         o.behaviour};
+                                         o.behaviour,
+                                         "--delay",
+                                         std::to_string(o.delay)};
         auto cArgs = testkit::execArguments(args);
         const std::string log = dir_.file("server.log");
         pid_ = ::fork();

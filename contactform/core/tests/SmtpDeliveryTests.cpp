@@ -171,6 +171,32 @@ TEST_F(SmtpDeliveryTest, EveryFailureIsReportedAndTheMessageKept)
              s.SmtpPasswordFile = dir.file("missing-password");
          }},
         {"plain server asked for STARTTLS", {.security = "none"}, "STARTTLS", "does not offer STARTTLS"},
+        // The password file is read only when a plain path names a small regular file.
+        {"password file too large",
+         {},
+         "password file",
+         "not a regular file of at most 4096 bytes",
+         [&](auto& s) {
+             s.SmtpPassword.clear();
+             s.SmtpPasswordFile = dir.file("large-password");
+             testkit::writeFile(s.SmtpPasswordFile, std::string(4097, 'p'));
+         }},
+        {"password file endless",
+         {},
+         "password file",
+         "/dev/zero: not a regular file",
+         [](auto& s) {
+             s.SmtpPassword.clear();
+             s.SmtpPasswordFile = "/dev/zero";
+         }},
+        {"password file a URL",
+         {},
+         "password file",
+         "data:,secret: not the path of a file",
+         [](auto& s) {
+             s.SmtpPassword.clear();
+             s.SmtpPasswordFile = "data:,secret";
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,21 +227,117 @@ TEST_F(SmtpDeliveryTest, EveryFailureIsReportedAndTheMessageKept)
     EXPECT_TRUE(trap.take().empty());
 }
 
-// A server that accepts the connection and never answers holds the post for
-// the reply timeout of 30 seconds, and not much longer.
-TEST_F(SmtpDeliveryTest, SilentServerEndsThePostAfterTheReplyTimeout)
+// A server that accepts the connection and never answers holds the post
+// for the session's time limit, and not much longer.
+TEST_F(SmtpDeliveryTest, SilentServerEndsThePostAtTheTimeLimit)
 {
     SmtpServer server({.behaviour = "silent"});
     auto s = SmtpSettings(server, "starttls");
     s.KeepCopies = copies;
+    s.SmtpTimeLimit = 3;
     const auto start = std::chrono::steady_clock::now();
     const auto page = Send(s);
     const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(took, std::chrono::seconds(29));
-    EXPECT_LT(took, std::chrono::seconds(50)); // a generous bound: it must end by itself
+    EXPECT_GE(took, std::chrono::milliseconds(2900));
+    EXPECT_LT(took, std::chrono::seconds(20)); // a generous bound: it must end by itself
     EXPECT_FALSE(Succeeded(page));
-    EXPECT_NE(page.err.find("at step greeting: (no answer within 30 seconds)"), std::string::npos) << page.err;
+    EXPECT_NE(page.err.find("at step greeting: (no answer in time)"), std::string::npos) << page.err;
     ASSERT_EQ(Copies(copies).size(), 1u);
+    EXPECT_TRUE(Copies(copies)[0].string().ends_with(".failed.eml"));
+}
+
+// Servers (or anyone on the path) that break the protocol: bytes that come
+// before the command they answer, after STARTTLS's 220 or after any reply,
+// end the session as a failure, as do replies too long or of too many lines,
+// and a session slower than its time limit. None of them reads as sent.
+TEST_F(SmtpDeliveryTest, ServersThatBreakTheProtocolFailTheSession)
+{
+    struct Case {
+        ServerOptions server;
+        const char* step;
+        const char* reply; // in the log line
+        std::string security = "starttls";
+    };
+    const std::vector<Case> cases = {
+        {{.behaviour = "inject-before-tls"}, "STARTTLS", "220 2.0.0 Ready to start TLS / (the server sent more"},
+        {{.behaviour = "inject-after-tls"}, "EHLO", "250 AUTH PLAIN LOGIN / (the server sent more than it was asked"},
+        {{.security = "none", .behaviour = "extra-lines"},
+         "greeting",
+         "220 mail.test ESMTP / (the server sent more than it was asked for)",
+         "none"},
+        {{.behaviour = "huge-line"}, "EHLO", "(a reply line longer than 1024 bytes)"},
+        {{.behaviour = "many-lines"}, "EHLO", "(a reply of more than 100 lines)"},
+        {{.behaviour = "mute-quit", .delay = 0.7}, "", "(no answer in time)"}, // 9 replies, 0.7 s each
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server.behaviour);
+        SmtpServer server(c.server);
+        auto s = SmtpSettings(server, c.security);
+        s.KeepCopies = copies;
+        s.SmtpTimeLimit = 3;
+        for (const auto& file : Copies(copies))
+            fs::remove(file);
+
+        const auto start = std::chrono::steady_clock::now();
+        const auto page = Send(s);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(10));
+        EXPECT_FALSE(Succeeded(page)) << page.body;
+        EXPECT_NE(page.body.find("Your message was kept and will be read"), std::string::npos) << page.body;
+        EXPECT_EQ(page.body.find("<b>Notice</b>"), std::string::npos) << page.body;
+        EXPECT_EQ(page.body.find("<b>Warning</b>"), std::string::npos) << page.body;
+        EXPECT_NE(page.err.find("contact form: the mail was not sent through localhost at step " + std::string(c.step)),
+                  std::string::npos)
+            << page.err.substr(0, 2000);
+        EXPECT_NE(page.err.find(c.reply), std::string::npos) << page.err.substr(0, 2000);
+        EXPECT_LT(page.err.size(), 3000u);
+        EXPECT_TRUE(server.mails().empty());
+        const auto kept = Copies(copies);
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_TRUE(kept[0].string().ends_with(".failed.eml")) << kept[0];
+    }
+}
+
+// The end of the message sent, no answer in time: the server may have taken
+// it. The copy is kept as .unknown.eml and the visitor is told the message
+// was received and kept, not asked to send it again. QUIT is said and not
+// waited for.
+TEST_F(SmtpDeliveryTest, NoAnswerToTheMessageKeepsItAsUnknown)
+{
+    SmtpServer server({.behaviour = "no-dot-reply"});
+    auto s = SmtpSettings(server, "starttls");
+    s.KeepCopies = copies;
+    s.SmtpTimeLimit = 3;
+    const auto start = std::chrono::steady_clock::now();
+    auto page = Send(s);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(8));
+    EXPECT_NE(page.body.find("Your message was received and kept and will be read, there is no need to send it again"),
+              std::string::npos)
+        << page.body;
+    EXPECT_EQ(page.body.find("Email was sucesfully sent"), std::string::npos);
+    EXPECT_NE(page.err.find("contact form: the mail may or may not have been sent through localhost"),
+              std::string::npos)
+        << page.err;
+    auto kept = Copies(copies);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].string().ends_with(".unknown.eml")) << kept[0];
+
+    // Without a kept copy the visitor is told it was not sent.
+    s.KeepCopies.clear();
+    page = Send(s);
+    EXPECT_FALSE(Succeeded(page));
+    EXPECT_EQ(page.body.find("received and kept"), std::string::npos);
+
+    // A server that takes the mail and never answers QUIT: sent, at once.
+    SmtpServer mute({.behaviour = "mute-quit"});
+    s = SmtpSettings(mute, "starttls");
+    s.KeepCopies = copies;
+    const auto quitStart = std::chrono::steady_clock::now();
+    page = Send(s);
+    EXPECT_LT(std::chrono::steady_clock::now() - quitStart, std::chrono::seconds(3));
+    EXPECT_TRUE(Succeeded(page)) << page.body << page.err;
+    EXPECT_EQ(mute.mails().size(), 1u);
 }
 
 // The copy is written before the send, readable by its owner alone, under a

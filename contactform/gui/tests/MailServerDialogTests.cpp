@@ -162,6 +162,54 @@ TEST_F(MailServerWindow, TestMailShowsTheServersAnswersAsTheyCome)
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+// With a password file, which names a file on the web server, the test mail
+// reads no file here: it asks for the password, masked, and keeps it for the
+// test alone. A huge reply is cut in the PHP and in the label.
+TEST_F(MailServerWindow, TestMailAsksForThePasswordInsteadOfReadingTheFile)
+{
+    showPage("TabSheet1");
+    typeInto(in1<QLineEdit>("Edit1"), smtptest::Recipient);
+    smtptest::SmtpServer server({.auth = "plain"});
+    MailServerDialog* dialog = openFor(server, "");
+    testkit::TempDir folder;
+    const std::string here = folder.file("password");
+    testkit::writeFile(here, "a secret of this computer's\n");
+    click(in<QRadioButton>(dialog, "RadioPasswordFile"));
+    typeInto(in<QLineEdit>(dialog, "EditPasswordFile"), QString::fromStdString(here));
+    bool finished = false, sent = false;
+    QObject::connect(dialog, &MailServerDialog::testFinished, [&](bool ok) { finished = true, sent = ok; });
+
+    dialogs.nextText(std::nullopt); // cancelled: no test
+    click(in<QWidget>(dialog, "ButtonTestMail"));
+    EXPECT_FALSE(dialog->isTesting());
+    ASSERT_EQ(dialogs.inputCaptions.size(), 1u);
+    EXPECT_EQ(dialogs.inputCaptions[0],
+              "Send a test mail|The password of forms@site.test on the mail server (it is not kept):");
+
+    dialogs.nextText(QString::fromUtf8(smtptest::Password));
+    click(in<QWidget>(dialog, "ButtonTestMail"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    EXPECT_TRUE(sent) << in<QLabel>(dialog, "LabelTestOutcome")->text().toStdString();
+    EXPECT_EQ(server.mails().size(), 1u);
+    // Not kept: the settings still name the file and hold no password.
+    EXPECT_EQ(dialog->settings().SmtpPassword, "");
+    EXPECT_EQ(dialog->settings().SmtpPasswordFile, here);
+    dialog->reject();
+
+    smtptest::SmtpServer huge({.behaviour = "many-lines"});
+    dialog = openFor(huge, smtptest::Password);
+    finished = false;
+    QObject::connect(dialog, &MailServerDialog::testFinished, [&](bool ok) { finished = true, sent = ok; });
+    click(in<QWidget>(dialog, "ButtonTestMail"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    EXPECT_FALSE(sent);
+    const QString outcome = in<QLabel>(dialog, "LabelTestOutcome")->text();
+    EXPECT_TRUE(outcome.startsWith("The test mail was not sent, at EHLO: 250-mail.test")) << outcome.toStdString();
+    EXPECT_LT(outcome.size(), 400);
+    EXPECT_LT(in<QPlainTextEdit>(dialog, "TextServerAnswers")->toPlainText().size(), 10000);
+    dialog->reject();
+}
+
 // Trying the form catches its mails here even with a mail server, and says
 // where they go on the site.
 TEST_F(MailServerWindow, TryTheFormStillCatchesTheMails)
