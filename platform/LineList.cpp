@@ -19,9 +19,9 @@ std::string joinLines(const LineList& lines)
     return text;
 }
 
-void writeLineList(const LineList& lines, const std::string& path)
+void writeLineList(const LineList& lines, const std::string& path, WriteMode mode)
 {
-    services().writeFile(path, joinLines(lines), WriteMode::Document);
+    services().writeFile(path, joinLines(lines), mode);
 }
 
 } // namespace platform

@@ -2,6 +2,8 @@
 #pragma once
 // The output of every generator: ordered text lines, bytes kept as typed.
 
+#include "Services.h"
+
 #include <string>
 #include <vector>
 
@@ -12,8 +14,9 @@ using LineList = std::vector<std::string>;
 // Every line followed by CR LF, the last one included.
 std::string joinLines(const LineList& lines);
 
-// Writes the lines as joinLines gives them, replacing the file.
+// Writes the lines as joinLines gives them, replacing the file (see
+// Services::writeFile for the modes).
 // Throws platform::Error ("Cannot create file ...") on failure.
-void writeLineList(const LineList& lines, const std::string& path);
+void writeLineList(const LineList& lines, const std::string& path, WriteMode mode = WriteMode::Document);
 
 } // namespace platform

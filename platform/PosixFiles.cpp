@@ -277,7 +277,7 @@ void PosixServices::writeFile(const std::string& path, const Bytes& data, WriteM
     std::string target = path;
     struct stat st {};
     bool exists = false;
-    const bool program = mode != WriteMode::Document;
+    const bool program = mode == WriteMode::Executable || mode == WriteMode::SwapCopy;
     if (program) {
         // A program image replaces the directory entry: a link there is
         // replaced, and the file it names stays as it is.
@@ -313,11 +313,13 @@ void PosixServices::writeFile(const std::string& path, const Bytes& data, WriteM
 
     // Renaming over a file needs no write permission on the file itself;
     // a user's document that is write-protected stays protected.
-    if (exists && mode == WriteMode::Document && ::access(target.c_str(), W_OK) != 0)
+    if (exists && !program && ::access(target.c_str(), W_OK) != 0)
         throw Error(cannotCreateFileMessage(shown, errno));
 
     mode_t perms = 0666 & ~currentUmask();
-    if (program) {
+    if (mode == WriteMode::Secret) {
+        perms = 0600; // the temporary file is made 0600: never readable by others, not for a moment
+    } else if (program) {
         struct stat self {};
         if (::stat("/proc/self/exe", &self) == 0)
             perms = self.st_mode & 07777;

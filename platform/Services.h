@@ -67,6 +67,7 @@ private:
 
 enum class WriteMode {
     Document,   // a user's file: keeps the mode of a file it replaces
+    Secret,     // a user's file that holds a password: as Document, but mode 0600 always
     Executable, // a program image: gets the running executable's permission bits
     // A program image that only carries an update along the swap chain (the
     // swap copy): written as Executable, but not flushed to disk. The program

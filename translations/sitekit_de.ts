@@ -202,8 +202,8 @@
         <translation>eine Datei auf dem Webserver, außerhalb des Web-Stammordners</translation>
     </message>
     <message>
-        <source>The password is kept as typed in the PHP script you upload and in settings files you save. To keep it out of both, put it in a file on the web server, outside the folders the web server shows, and give that file&apos;s path instead: the script reads it at each post.</source>
-        <translation>Das Passwort steht so, wie es eingegeben wurde, im hochgeladenen PHP-Skript und in gespeicherten Einstellungsdateien. Um es aus beiden herauszuhalten, legen Sie es in eine Datei auf dem Webserver außerhalb der Ordner, die der Webserver zeigt, und geben Sie stattdessen den Pfad dieser Datei an: Das Skript liest sie bei jedem Absenden.</translation>
+        <source>The password is kept as typed in the PHP script you upload and in settings files you save, which are written readable by you alone. To keep it out of both, put it in a file on the web server, outside the folders the web server shows, and give that file&apos;s path instead: the script reads it at each post.</source>
+        <translation>Das Passwort steht so, wie es eingegeben wurde, im hochgeladenen PHP-Skript und in gespeicherten Einstellungsdateien, die nur für Sie lesbar geschrieben werden. Um es aus beiden herauszuhalten, legen Sie es in eine Datei auf dem Webserver außerhalb der Ordner, die der Webserver zeigt, und geben Sie stattdessen den Pfad dieser Datei an: Das Skript liest sie bei jedem Absenden.</translation>
     </message>
     <message>
         <source>&amp;Trusted certificates:</source>

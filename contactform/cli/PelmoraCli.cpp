@@ -399,7 +399,7 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
         }
 
         const LineList markup = BuildContactFormMarkup(settings);
-        platform::writeLineList(BuildMailHandlerScript(settings), scriptPath);
+        platform::writeLineList(BuildMailHandlerScript(settings), scriptPath, FileModeFor(settings));
         if (markupOption->count())
             platform::writeLineList(markup, markupPath);
         else

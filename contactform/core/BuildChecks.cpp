@@ -62,6 +62,11 @@ bool IsUtf8(const std::string& text)
 
 } // namespace
 
+platform::WriteMode FileModeFor(const ContactFormSettings& settings)
+{
+    return settings.SmtpPassword.empty() ? platform::WriteMode::Document : platform::WriteMode::Secret;
+}
+
 std::string QuoteForMessage(std::string_view text)
 {
     std::string shown = "\"";

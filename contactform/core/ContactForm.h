@@ -89,6 +89,9 @@ LineList BuildContactFormMarkup(const ContactFormSettings& settings);
 
 // The PHP script that checks the posted fields and sends the mail.
 LineList BuildMailHandlerScript(const ContactFormSettings& settings);
+// How a file written from these settings is written: with the mail server's
+// password in it (the script, a settings file), readable by its owner alone.
+platform::WriteMode FileModeFor(const ContactFormSettings& settings);
 
 // A PHP command-line script that sends one test mail to the recipient (the
 // first of a list) through the configured mail server, with the same code as

@@ -53,7 +53,8 @@ public:
 
     void expectKeys(const json& object, const std::string& where, std::initializer_list<const char*> known) const
     {
-        for (const auto& [key, value] : object.items()) {
+        for (const auto& item : object.items()) {
+            const std::string& key = item.key(); // a variable of its own: clang cannot capture a binding
             if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) == known.end())
                 fail("unknown key \"" + CutForMessage(where + key) + "\"");
         }
@@ -332,7 +333,7 @@ void WriteSettingsFile(const std::string& path, const ContactFormSettings& setti
 {
     if (auto problem = SettingsFileProblem(settings))
         throw SettingsFileError(platform::absolutePath(path), *problem);
-    platform::services().writeFile(path, SettingsToJson(settings));
+    platform::services().writeFile(path, SettingsToJson(settings), FileModeFor(settings));
 }
 
 } // namespace contactform

@@ -166,12 +166,11 @@ void MailServerDialog::sendTestMail()
     testFolder_ = std::make_unique<QTemporaryDir>();
     const QString script = testFolder_->filePath(QStringLiteral("test-mail.php"));
     try {
-        platform::writeLineList(BuildSmtpTestScript(s), toBytes(script));
+        platform::writeLineList(BuildSmtpTestScript(s), toBytes(script), platform::WriteMode::Secret);
     } catch (const platform::Error& e) {
         showOutcome(false, QString::fromUtf8(e.what()));
         return;
     }
-    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
 
     sent_ = false;
     failure_.clear();

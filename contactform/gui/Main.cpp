@@ -474,7 +474,7 @@ void TForm1::SpeedButton2Click()
             ContactFormSettings settings = settingsFromControls();
             settings.ScriptPath = toBytes(*chosen);
             appendLines(*ui->Memo1, BuildContactFormMarkup(settings));
-            platform::writeLineList(BuildMailHandlerScript(settings), settings.ScriptPath);
+            platform::writeLineList(BuildMailHandlerScript(settings), settings.ScriptPath, FileModeFor(settings));
         }
         ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     });

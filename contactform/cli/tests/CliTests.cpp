@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <sys/stat.h>
 
 using namespace contactform;
 using testkit::fileExists;
@@ -149,6 +150,13 @@ TEST_F(PelmoraCli, OptionsSetWhatTheyName)
         ContactFormSettings expected = StartSettings(script);
         c.change(expected);
         ExpectBuilt(Run(args), expected, true);
+        // A script that holds the password is readable by its owner alone,
+        // also where it replaces one that others could read.
+        struct stat info {};
+        ASSERT_EQ(::stat(script.c_str(), &info), 0);
+        if (!expected.SmtpPassword.empty()) {
+            EXPECT_EQ(info.st_mode & 0777, 0600u);
+        }
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace contactform;
 
 TEST(SettingsFile, EverySettingMakesTheRoundTrip)
@@ -87,6 +89,31 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
   "pageLanguage": "en"
 }
 )");
+}
+
+// A settings file with the mail server's password is readable by its owner
+// alone, from its first byte and where it replaces a file others could read;
+// one without keeps the usual mode.
+TEST(SettingsFile, AFileWithThePasswordIsReadableByItsOwnerAlone)
+{
+    testkit::TempDir folder;
+    const std::string path = folder.file("site.json");
+    const mode_t mask = ::umask(022);
+    testkit::writeFile(path, "{}");
+    ::chmod(path.c_str(), 0644);
+    ContactFormSettings s;
+    s.SmtpPassword = "secret";
+    WriteSettingsFile(path, s);
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadSettingsFile(path), s);
+
+    const std::string other = folder.file("other.json");
+    WriteSettingsFile(other, ContactFormSettings{});
+    ASSERT_EQ(::stat(other.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    ::umask(mask);
 }
 
 TEST(SettingsFile, ErrorsNameTheFileAndLeaveItAsItWas)
