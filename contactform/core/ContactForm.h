@@ -74,11 +74,17 @@ struct ContactFormSettings {
     // A folder on the server that keeps a copy of every post that passes the
     // checks, whatever becomes of its delivery; empty: no copies.
     std::string KeepCopies;
+    // Bytes the kept copies may take together; a post beyond is still sent,
+    // without a copy, and the reason logged.
+    long long KeepCopiesLimit = 200LL << 20;
     MarkupStyle Style = MarkupStyle::Classic;
     std::string PageLanguage = "en"; // the lang of the script's pages in the accessible style
 
     bool operator==(const ContactFormSettings&) const = default;
 };
+
+// Bytes one kept copy may have: far more than a message typed into a form.
+inline constexpr long long KeptCopyLimit = 4 << 20;
 
 // The form's trap field with the honeypot option: people never see or reach
 // it, programs that fill in every field do.

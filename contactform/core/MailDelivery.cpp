@@ -38,23 +38,70 @@ function log_text($text)
 
 // A new file of its own for every message (never one that is there, nor a
 // link), readable by the owner alone; its name ends in .pending.eml until
-// the delivery's outcome renames it .sent.eml or .failed.eml.
+// the delivery's outcome renames it .sent.eml, .failed.eml or .unknown.eml.
+// The folder must be this account's own folder, no link, that no other
+// account may write to; a copy that cannot be written whole is removed. The
+// copies together, and each one, have a size bound, so that a flood of posts
+// cannot fill the disk.
 constexpr std::string_view KeepFunctionsTemplate = R"~(
+// Why the copies folder cannot take a copy of $size bytes, or "".
+function keep_folder_problem($folder, $size)
+{
+    $limit = ⟦Limit⟧;
+    if ($size > min($limit, ⟦CopyLimit⟧))
+        return "the message has $size bytes, more than a copy may have";
+    if (function_exists('posix_geteuid')) {
+        $uid = posix_geteuid();
+    } else {
+        $probe = @tmpfile();
+        $uid = $probe ? fstat($probe)['uid'] : -1;
+        if ($probe)
+            fclose($probe);
+    }
+    clearstatcache();
+    $info = @lstat(rtrim($folder, "/") == "" ? "/" : rtrim($folder, "/"));
+    if (!$info)
+        return "there is no such folder";
+    if (($info['mode'] & 0170000) == 0120000)
+        return "it is a link, not the folder itself";
+    if (($info['mode'] & 0170000) != 0040000)
+        return "it is not a folder";
+    if ($info['uid'] != $uid)
+        return "it belongs to account $info[uid], not to the account PHP runs as ($uid)";
+    if ($info['mode'] & 0022)
+        return "other accounts may write to it (chmod 700 makes it yours alone)";
+    $total = 0;
+    foreach (glob(rtrim($folder, "/") . "/*.eml", GLOB_NOSORT) ?: array() as $copy) {
+        $total += (int)@filesize($copy);
+        if ($total + $size > $limit)
+            return "the copies there have reached their bound of $limit bytes together";
+    }
+    return "";
+}
+
 // Keeps the message in the copies folder: the copy's path, or "" when it could not be kept.
 function keep_copy($message)
 {
     $folder = ⟦Folder⟧;
+    $problem = keep_folder_problem($folder, strlen($message));
+    if ($problem != "") {
+        error_log(log_text("contact form: the message was not kept in $folder: $problem"));
+        return "";
+    }
     $base = rtrim($folder, "/") . "/" . date('Ymd-His') . "-" . bin2hex(random_bytes(6));
     $mask = umask(077);
+    error_clear_last();
     $file = @fopen("$base.pending.eml", "x");
     umask($mask);
-    $ok = $file && fwrite($file, $message) === strlen($message) && fflush($file)
-        && (!function_exists('fsync') || fsync($file));
+    $ok = $file && @fwrite($file, $message) === strlen($message) && @fflush($file)
+        && (!function_exists('fsync') || @fsync($file));
     $error = error_get_last();
-    if ($file)
-        fclose($file);
+    if ($file && !@fclose($file))
+        $ok = false;
     if ($ok)
         return $base;
+    if ($file)
+        @unlink("$base.pending.eml"); // never half a message
     error_log(log_text("contact form: the message could not be kept in $folder: " . ($error ? $error['message'] : "cannot write there")));
     return "";
 }
@@ -483,7 +530,10 @@ void AddMailDeliveryFunctions(LineList& lines, const ContactFormSettings& settin
     appendTemplate(lines, MessageFunctionsTemplate,
                    {{"Domain", PhpString(at == std::string::npos ? "" : settings.SenderAddress.substr(at + 1))}});
     if (keep)
-        appendTemplate(lines, KeepFunctionsTemplate, {{"Folder", PhpString(settings.KeepCopies)}});
+        appendTemplate(lines, KeepFunctionsTemplate,
+                       {{"Folder", PhpString(settings.KeepCopies)},
+                        {"Limit", std::to_string(settings.KeepCopiesLimit)},
+                        {"CopyLimit", std::to_string(KeptCopyLimit)}});
     if (smtp) {
         appendTemplate(lines, SmtpFunctionsTemplate,
                        {{"Host", PhpString(settings.SmtpHost)},

@@ -72,7 +72,11 @@ protected:
     // Quotes, a PHP end tag and a variable: the folder's name reaches the script as data.
     std::string copies = dir.file(R"(co"p'ies $x ?>)");
 
-    void SetUp() override { fs::create_directory(copies); }
+    void SetUp() override
+    {
+        fs::create_directory(copies);
+        fs::permissions(copies, fs::perms::owner_all); // whatever the umask: no one else may write there
+    }
 
     webtest::PhpResponse Send(ContactFormSettings s, const webtest::FormFields& fields = Post)
     {
@@ -372,9 +376,105 @@ TEST_F(SmtpDeliveryTest, KeptCopies)
     testkit::writeFile(s.KeepCopies, "");
     const auto page = Send(s);
     EXPECT_TRUE(Succeeded(page));
-    EXPECT_NE(page.err.find("contact form: the message could not be kept in " + s.KeepCopies), std::string::npos)
+    EXPECT_NE(page.err.find("contact form: the message was not kept in " + s.KeepCopies + ": it is not a folder"),
+              std::string::npos)
         << page.err;
     EXPECT_EQ(server.mails().size(), 3u);
+}
+
+// A copies folder that is not safely this account's own, or whose copies
+// have reached their bound, keeps nothing: the mail is still sent and the
+// reason logged.
+TEST_F(SmtpDeliveryTest, CopiesAreKeptOnlyInASafeFolderWithinTheirBound)
+{
+    SmtpServer server({});
+    struct Case {
+        const char* name;
+        std::function<std::string()> folder; // made for the case
+        const char* reason;
+        long long limit = 200 << 20;
+    };
+    const std::vector<Case> cases = {
+        {"a link to a folder",
+         [&] {
+             fs::create_directory(dir.file("real"));
+             fs::create_directory_symlink(dir.file("real"), dir.file("link"));
+             return dir.file("link");
+         },
+         "it is a link, not the folder itself"},
+        {"writable by others",
+         [&] {
+             fs::create_directory(dir.file("open"));
+             ::chmod(dir.file("open").c_str(), 0777);
+             return dir.file("open");
+         },
+         "other accounts may write to it"},
+        {"another account's",
+         [&] {
+             fs::create_directory(dir.file("theirs"));
+             if (::geteuid() == 0) {
+                 EXPECT_EQ(::chown(dir.file("theirs").c_str(), 65534, 65534), 0);
+             }
+             return dir.file("theirs");
+         },
+         ::geteuid() == 0 ? "it belongs to account 65534" : nullptr},
+        {"missing", [&] { return dir.file("missing"); }, "there is no such folder"},
+        {"bound reached",
+         [&] {
+             fs::create_directory(dir.file("full"));
+             testkit::writeFile(dir.file("full/old.sent.eml"), std::string(5000, 'x'));
+             return dir.file("full");
+         },
+         "the copies there have reached their bound of 5500 bytes together", 5500},
+    };
+    size_t sent = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = SmtpSettings(server, "starttls");
+        s.KeepCopies = c.folder();
+        s.KeepCopiesLimit = c.limit;
+        if (!c.reason)
+            continue; // the test's account cannot give a folder away
+        const auto page = Send(s);
+        EXPECT_TRUE(Succeeded(page)) << page.body << page.err;
+        EXPECT_EQ(server.mails().size(), ++sent);
+        EXPECT_NE(page.err.find("contact form: the message was not kept in " + s.KeepCopies + ": " + c.reason),
+                  std::string::npos)
+            << page.err;
+        if (fs::is_directory(s.KeepCopies)) {
+            for (const auto& file : Copies(s.KeepCopies))
+                EXPECT_TRUE(file.filename() == "old.sent.eml") << file;
+        }
+    }
+}
+
+// A full disk: the copy that cannot be written whole is removed, the reason
+// logged, no PHP notice reaches the page, and the mail is still sent. (A
+// small tmpfs, where the test may mount one.)
+TEST_F(SmtpDeliveryTest, ACopyThatCannotBeWrittenWholeIsRemoved)
+{
+    const std::string small = dir.file("small");
+    fs::create_directory(small);
+    if (testkit::runProcess({"mount", "-t", "tmpfs", "-o", "size=64k,mode=0700", "tmpfs", small}).exitCode != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        std::string path;
+        ~Unmount() { testkit::runProcess({"umount", path}); }
+    } unmount{small};
+    testkit::writeFile(small + "/filler", std::string(60 << 10, 'f'));
+
+    SmtpServer server({});
+    auto s = SmtpSettings(server, "starttls");
+    s.KeepCopies = small;
+    auto fields = Post;
+    fields[3].second = std::string(20000, 'm');
+    const auto page = Send(s, fields);
+    EXPECT_TRUE(Succeeded(page)) << page.body << page.err;
+    EXPECT_EQ(page.body.find("Notice"), std::string::npos) << page.body;
+    EXPECT_EQ(page.body.find("Warning"), std::string::npos) << page.body;
+    EXPECT_NE(page.err.find("contact form: the message could not be kept in " + small), std::string::npos) << page.err;
+    EXPECT_EQ(server.mails().size(), 1u);
+    EXPECT_EQ(Copies(small), std::vector<fs::path>{small + "/filler"});
 }
 
 // Quotes, backslashes, `$`, `{$…}` and a PHP end tag in every new text reach
