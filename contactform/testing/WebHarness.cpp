@@ -332,10 +332,11 @@ bool Accepts(int port)
 
 } // namespace
 
-HttpResponse HttpPost(int port, const std::string& path, const FormFields& fields)
+HttpResponse HttpPost(int port, const std::string& path, const FormFields& fields, const std::string& cookie)
 {
     const std::string body = UrlEncodeForm(fields);
     const std::string request = "POST " + path + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(port)
+        + (cookie.empty() ? "" : "\r\nCookie: " + cookie)
         + "\r\nContent-Type: application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(body.size())
         + "\r\nConnection: close\r\n\r\n" + body;
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

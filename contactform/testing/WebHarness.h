@@ -127,8 +127,9 @@ struct HttpResponse {
     std::string body;
 };
 
-// One HTTP/1.0 POST of the form fields to http://127.0.0.1:<port><path>.
-HttpResponse HttpPost(int port, const std::string& path, const FormFields& fields);
+// One HTTP/1.0 POST of the form fields to http://127.0.0.1:<port><path>,
+// with the cookie (name=value) when one is given.
+HttpResponse HttpPost(int port, const std::string& path, const FormFields& fields, const std::string& cookie = {});
 
 // A free TCP port on 127.0.0.1 at the time of the call.
 int FreePort();

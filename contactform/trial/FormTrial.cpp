@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
@@ -42,6 +43,30 @@ constexpr auto Guardian = R"(folder=$1; shift
 server=$!
 trap 'kill -TERM "$server" 2>/dev/null; wait "$server"; rm -rf -- "$folder"; exit 0' TERM HUP INT
 wait "$server"
+)";
+
+// PHP's built-in server runs this before each request. Only a request with
+// the trial's token (from the page's address, or the cookie the page sets)
+// is answered: others get 403. The page is served here, as the server drops
+// a router's headers for the files it serves itself.
+constexpr auto Router = R"(<?php
+$token = '%1';
+$cookie = 'pelmora_trial_' . $_SERVER['SERVER_PORT'];
+$given = $_GET['trial'] ?? ($_COOKIE[$cookie] ?? '');
+if (!is_string($given) || !hash_equals($token, $given)) {
+    http_response_code(403);
+    header('Content-Type: text/plain; charset=UTF-8');
+    echo "This trial of the contact form answers only the browser Pelmora opened for it.\n";
+    return true;
+}
+$path = parse_url($_SERVER['REQUEST_URI'], PHP_URL_PATH);
+if ($path == '/' || $path == '/index.html') {
+    setcookie($cookie, $token, array('path' => '/', 'httponly' => true, 'samesite' => 'Strict'));
+    header('Content-Type: text/html; charset=UTF-8');
+    readfile(__DIR__ . '/site/index.html');
+    return true;
+}
+return false;
 )";
 
 // What a site owner wants to see while trying: every PHP message in the page.
@@ -103,7 +128,14 @@ QString FormTrial::pageAddress() const
 {
     if (state_ != State::Running)
         return {};
-    return QStringLiteral("http://127.0.0.1:%1/%2").arg(port_).arg(QLatin1String(PageName));
+    return QStringLiteral("http://127.0.0.1:%1/%2?trial=%3").arg(port_).arg(QLatin1String(PageName), token_);
+}
+
+QString FormTrial::accessCookie() const
+{
+    if (state_ != State::Running)
+        return {};
+    return QStringLiteral("pelmora_trial_%1=%2").arg(port_).arg(token_);
 }
 
 void FormTrial::start(const ContactFormSettings& settings)
@@ -128,6 +160,9 @@ void FormTrial::start(const ContactFormSettings& settings)
                 throw platform::Error(platform::cannotCreateFileMessage(folder + sub, errno));
         system.writeFile(folder + "/site/" + PageName, platform::joinLines(trialPage(BuildContactFormMarkup(trial))));
         platform::writeLineList(BuildMailHandlerScript(trial), trial.ScriptPath);
+        token_ = QString::number(QRandomGenerator::system()->generate64(), 16)
+            + QString::number(QRandomGenerator::system()->generate64(), 16);
+        system.writeFile(folder + "/router.php", platform::toBytes(QString::fromLatin1(Router).arg(token_)));
         system.writeFile(folder + "/sendmail",
                          platform::toBytes(QString::fromLatin1(SendmailStandIn).arg(CaptureLimit + 1)));
     } catch (...) {
@@ -158,7 +193,8 @@ void FormTrial::launch()
     // What the script keeps in the temporary folder (the limit's state) goes
     // with the trial, and never meets a real site's state or another trial's.
     argv.insert(argv.end(), {"-d", "sys_temp_dir=" + folder + "/tmp"});
-    argv.insert(argv.end(), {"-S", "127.0.0.1:" + std::to_string(port_), "-t", folder + "/site"});
+    argv.insert(argv.end(),
+                {"-S", "127.0.0.1:" + std::to_string(port_), "-t", folder + "/site", folder + "/router.php"});
 
     pid_ = platform::services().startCompanion(argv, folder + "/server.log");
     if (pid_ < 0) {

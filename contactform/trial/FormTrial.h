@@ -10,11 +10,15 @@
 //   site/index.html   a small page holding the form markup
 //   site/contact.php  the mail-handler script (the form posts to it)
 //   sendmail          the stand-in PHP pipes each mail to
+//   router.php        answers only the browser opened with the trial's token
 //   mails/            one file per mail, named in arrival order, each of at
 //                     most CaptureLimit bytes and one more
 //   tmp/              PHP's temporary folder (the hourly limit's state)
 //   server.log        what the server writes
-// Only site/ is served. The server runs under a small shell guardian that
+// Only site/ is served, and only to requests that carry the trial's token:
+// the page's address holds it, and the page sets it as a cookie, so that
+// another account on this computer, which can reach 127.0.0.1 as well,
+// gets 403 and cannot put mails into the list. The server runs under a small shell guardian that
 // ends it and removes the folder when it is told to stop or when this
 // process dies, however it dies.
 
@@ -53,8 +57,10 @@ public:
 
     bool isRunning() const { return state_ == State::Running; }
     bool isStarting() const { return state_ == State::Starting; }
-    // http://127.0.0.1:<port>/index.html while running.
+    // http://127.0.0.1:<port>/index.html?trial=<token> while running.
     QString pageAddress() const;
+    // The cookie (name=value) that lets a request in, as the page sets it.
+    QString accessCookie() const;
     QString folder() const { return folder_; }
     // The guardian's process id (the server's process group) while running.
     int serverProcess() const { return pid_; }
@@ -88,6 +94,7 @@ private:
     State state_ = State::Idle;
     QString folder_;
     QString mailServer_;
+    QString token_;
     int pid_ = -1;
     int port_ = 0;
     int attempts_ = 0;

@@ -108,7 +108,8 @@ int main(int argc, char** argv)
             const int before = list->topLevelItemCount();
             const auto answer = webtest::HttpPost(
                 port, "/contact.php",
-                {{"name", "Anne"}, {"email", "anne@example.com"}, {"subject", name}, {"message", message}});
+                {{"name", "Anne"}, {"email", "anne@example.com"}, {"subject", name}, {"message", message}},
+                trial.accessCookie().toStdString());
             // The newest mail is listed and shown without a click; the longest
             // single turn of the event loop while it comes is the frame it costs.
             QElapsedTimer waited;

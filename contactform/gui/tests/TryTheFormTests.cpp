@@ -45,11 +45,13 @@ protected:
         return QTest::qWaitFor([&] { return form1.formTrial().isRunning() && mails() && mails()->isVisible(); }, 20000);
     }
     int port() { return QUrl(form1.formTrial().pageAddress()).port(); }
+    std::string cookie() { return form1.formTrial().accessCookie().toStdString(); }
     webtest::HttpResponse post(const QString& subject, const std::string& message, const std::string& name = "Anne")
     {
         return webtest::HttpPost(
             port(), "/contact.php",
-            {{"name", name}, {"email", "anne@example.com"}, {"subject", subject.toStdString()}, {"message", message}});
+            {{"name", name}, {"email", "anne@example.com"}, {"subject", subject.toStdString()}, {"message", message}},
+            cookie());
     }
 
     platform::testing::FakeServices system;
@@ -73,7 +75,8 @@ TEST_F(TryTheForm, ServesTheFormListsItsMailsAndStopsWithTheWindow)
                        {"name", "Anne"},
                        {"email", "anne@example.com"},
                        {"subject", "Hello"},
-                       {"message", "Is it open on Sunday?"}});
+                       {"message", "Is it open on Sunday?"}},
+                      cookie());
     ASSERT_TRUE(QTest::qWaitFor([&] { return mailList()->topLevelItemCount() == 1; }, 10000));
     const QTreeWidgetItem* row = mailList()->topLevelItem(0);
     EXPECT_EQ(row->text(1), "help@example.com");
@@ -115,9 +118,9 @@ TEST_F(TryTheForm, TriesTheMarkupStyleChosenInTheWindow)
     typeInto(in1<QLineEdit>("EditPageLanguage"), "fr");
     tryIt();
     ASSERT_TRUE(waitForTrial()) << dialogs.boxes.size();
-    const auto page = webtest::HttpPost(port(), "/index.html", {});
+    const auto page = webtest::HttpPost(port(), "/index.html", {}, cookie());
     EXPECT_NE(page.body.find(R"(<label for="contact-form-email">)"), std::string::npos) << page.body;
-    const auto answer = webtest::HttpPost(port(), "/contact.php", {{"email", "anne@example.com"}});
+    const auto answer = webtest::HttpPost(port(), "/contact.php", {{"email", "anne@example.com"}}, cookie());
     EXPECT_NE(answer.body.find(R"(<html lang="fr">)"), std::string::npos) << answer.body;
     EXPECT_NE(answer.body.find("<li>Name field is empty</li>"), std::string::npos) << answer.body;
 }

@@ -44,6 +44,7 @@ protected:
         return !started.isEmpty();
     }
     int port() const { return QUrl(trial.pageAddress()).port(); }
+    std::string cookie() const { return trial.accessCookie().toStdString(); }
 
     platform::testing::FakeServices system;
     FormTrial trial;
@@ -65,11 +66,11 @@ TEST_F(TrialTest, ServesTheFormAndCatchesEachMailUntilStopped)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(trial.pageAddress().startsWith("http://127.0.0.1:"));
 
-    const auto page = webtest::HttpPost(port(), "/index.html", {});
+    const auto page = webtest::HttpPost(port(), "/index.html", {}, cookie());
     EXPECT_NE(page.body.find("<form method=\"post\" action=\"contact.php\""), std::string::npos) << page.body;
     EXPECT_NE(page.body.find(">Service</option>"), std::string::npos);
     // Only the site is served, not the stand-in or the mails.
-    EXPECT_EQ(webtest::HttpPost(port(), "/../sendmail", {}).body.find("mktemp"), std::string::npos);
+    EXPECT_EQ(webtest::HttpPost(port(), "/../sendmail", {}, cookie()).body.find("mktemp"), std::string::npos);
 
     QSignalSpy arrived(&trial, &FormTrial::mailArrived);
     const auto answer = webtest::HttpPost(port(), "/contact.php",
@@ -77,7 +78,8 @@ TEST_F(TrialTest, ServesTheFormAndCatchesEachMailUntilStopped)
                                            {"name", "Änne"},
                                            {"email", "anne@example.com"},
                                            {"subject", "Grüße"},
-                                           {"message", "Hallo"}});
+                                           {"message", "Hallo"}},
+                                          cookie());
     EXPECT_EQ(answer.status, 200) << answer.body;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !arrived.isEmpty(); }, 10000));
     ASSERT_EQ(trial.mails().size(), 1u);
@@ -91,7 +93,8 @@ TEST_F(TrialTest, ServesTheFormAndCatchesEachMailUntilStopped)
 
     webtest::HttpPost(
         port(), "/contact.php",
-        {{"sendto", "Sales"}, {"name", "B"}, {"email", "b@example.com"}, {"subject", "Two"}, {"message", "m"}});
+        {{"sendto", "Sales"}, {"name", "B"}, {"email", "b@example.com"}, {"subject", "Two"}, {"message", "m"}},
+        cookie());
     ASSERT_TRUE(QTest::qWaitFor([&] { return trial.mails().size() == 2; }, 10000));
     EXPECT_EQ(trial.mails()[1].to, "sales@example.com");
 
@@ -104,6 +107,44 @@ TEST_F(TrialTest, ServesTheFormAndCatchesEachMailUntilStopped)
     // Still listed; their texts went with the folder.
     ASSERT_EQ(trial.mails().size(), 2u);
     EXPECT_FALSE(ShowCapturedMail(trial.mails()[0]).notice.isEmpty());
+}
+
+// The trial answers only requests with its token: the page's address gives
+// it and the page sets it as a cookie, with which the form's post gets in.
+// Anyone else on this computer gets 403, and no mail reaches the list.
+TEST_F(TrialTest, AnswersOnlyTheBrowserItOpened)
+{
+    ASSERT_TRUE(startAndWait(ContactFormSettings{})) << failure.toStdString();
+    const QUrl address(trial.pageAddress());
+    const std::string token = address.query().toStdString();
+    ASSERT_TRUE(token.starts_with("trial=") && token.size() > 20) << token;
+    const webtest::FormFields fields = {
+        {"name", "M"}, {"email", "m@example.com"}, {"subject", "Forged"}, {"message", "m"}};
+    for (const auto& [path, cookie] : std::vector<std::pair<std::string, std::string>>{
+             {"/index.html", ""},
+             {"/", ""},
+             {"/contact.php", ""},
+             {"/contact.php?trial=wrong", ""},
+             {"/contact.php", "pelmora_trial_" + std::to_string(port()) + "=wrong"},
+             {"/contact.php", "pelmora_trial_1=" + token.substr(6)}, // another trial's cookie name
+         }) {
+        SCOPED_TRACE(path + " " + cookie);
+        const auto answer = webtest::HttpPost(port(), path, fields, cookie);
+        EXPECT_EQ(answer.status, 403) << answer.body;
+        EXPECT_EQ(answer.body.find("<form"), std::string::npos);
+    }
+
+    const auto page = webtest::HttpPost(port(), "/index.html?" + token, {});
+    EXPECT_EQ(page.status, 200);
+    EXPECT_NE(page.body.find("<form method=\"post\" action=\"contact.php\""), std::string::npos) << page.body;
+    const std::string setCookie = "Set-Cookie: " + cookie() + "; path=/; HttpOnly; SameSite=Strict";
+    EXPECT_NE(page.headers.find(setCookie), std::string::npos) << page.headers;
+    const auto answer = webtest::HttpPost(port(), "/contact.php", fields, cookie());
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_NE(answer.body.find("Email was sucesfully sent"), std::string::npos) << answer.body;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return trial.mails().size() == 1; }, 10000));
+    QTest::qWait(600); // a forged mail would have been listed by now
+    EXPECT_EQ(trial.mails().size(), 1u);
 }
 
 TEST_F(TrialTest, StartingAgainReplacesTheRunningServer)
@@ -125,14 +166,14 @@ TEST_F(TrialTest, TriesTheMarkupStyleOfTheSettings)
     ContactFormSettings settings;
     settings.Style = MarkupStyle::Accessible;
     ASSERT_TRUE(startAndWait(settings)) << failure.toStdString();
-    const auto page = webtest::HttpPost(port(), "/index.html", {});
+    const auto page = webtest::HttpPost(port(), "/index.html", {}, cookie());
     EXPECT_NE(page.body.find(R"(<label for="contact-form-email">Your E-mail Address:</label>)"), std::string::npos)
         << page.body;
     testkit::TempDir dir;
     testkit::writeFile(dir.file("index.html"), page.body);
     EXPECT_EQ(webtest::ValidateHtml({dir.file("index.html")}), std::vector<std::string>{});
 
-    const auto answer = webtest::HttpPost(port(), "/contact.php", {{"email", "anne@example.com"}});
+    const auto answer = webtest::HttpPost(port(), "/contact.php", {{"email", "anne@example.com"}}, cookie());
     EXPECT_NE(answer.body.find("<li>Name field is empty</li>"), std::string::npos) << answer.body;
 }
 
