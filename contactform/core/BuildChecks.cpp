@@ -212,6 +212,20 @@ std::optional<std::string> CheckConfiguredTexts(const ContactFormSettings& setti
     return std::nullopt;
 }
 
+std::optional<std::string> CheckSmtpTimeLimit(long long seconds)
+{
+    if (seconds < 1 || seconds > 600)
+        return "must be 1 to 600 seconds (web servers give up on a page after about 60)";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckKeepCopiesLimit(long long megabytes)
+{
+    if (megabytes < 1 || megabytes > 1048576)
+        return "must be 1 to 1048576 megabytes";
+    return std::nullopt;
+}
+
 std::optional<std::string> CheckMaxPerHour(long long limit)
 {
     if (limit < 0)

@@ -74,9 +74,9 @@ struct ContactFormSettings {
     // A folder on the server that keeps a copy of every post that passes the
     // checks, whatever becomes of its delivery; empty: no copies.
     std::string KeepCopies;
-    // Bytes the kept copies may take together; a post beyond is still sent,
-    // without a copy, and the reason logged.
-    long long KeepCopiesLimit = 200LL << 20;
+    // Megabytes the kept copies may take together; a post beyond is still
+    // sent, without a copy, and the reason logged.
+    int KeepCopiesLimitMb = 200;
     MarkupStyle Style = MarkupStyle::Classic;
     std::string PageLanguage = "en"; // the lang of the script's pages in the accessible style
 
@@ -141,7 +141,9 @@ std::optional<std::string> CheckSenderAddress(const std::string& address);
 // buffers of the servers in front of PHP.
 inline constexpr size_t ThankYouUrlLimit = 2000;
 std::optional<std::string> CheckThankYouUrl(const std::string& url);
-std::optional<std::string> CheckMaxPerHour(long long limit); // maxPerHour and maxPerHourAll
+std::optional<std::string> CheckMaxPerHour(long long limit);          // maxPerHour and maxPerHourAll
+std::optional<std::string> CheckSmtpTimeLimit(long long seconds);     // 1 to 600
+std::optional<std::string> CheckKeepCopiesLimit(long long megabytes); // 1 to 1,048,576
 // An IPv4 or IPv6 address, as the connection's address gives it.
 std::optional<std::string> CheckTrustedProxy(const std::string& address);
 

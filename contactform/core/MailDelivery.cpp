@@ -532,7 +532,7 @@ void AddMailDeliveryFunctions(LineList& lines, const ContactFormSettings& settin
     if (keep)
         appendTemplate(lines, KeepFunctionsTemplate,
                        {{"Folder", PhpString(settings.KeepCopies)},
-                        {"Limit", std::to_string(settings.KeepCopiesLimit)},
+                        {"Limit", std::to_string(static_cast<long long>(settings.KeepCopiesLimitMb) << 20)},
                         {"CopyLimit", std::to_string(KeptCopyLimit)}});
     if (smtp) {
         appendTemplate(lines, SmtpFunctionsTemplate,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace contactform {
@@ -90,11 +91,12 @@ public:
     {
         if (!root.is_object())
             fail("the settings must be a JSON object");
-        expectKeys(root, "", {"mode",          "singleAddress", "recipients",       "validate",      "subjectPrefix",
-                              "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll", "trustedProxies",
-                              "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",      "smtpSecurity",
-                              "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",    "keepCopies",
-                              "markupStyle",   "pageLanguage"});
+        expectKeys(root, "",
+                   {"mode",          "singleAddress", "recipients",       "validate",         "subjectPrefix",
+                    "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll",    "trustedProxies",
+                    "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",         "smtpSecurity",
+                    "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",       "keepCopies",
+                    "markupStyle",   "pageLanguage",  "smtpTimeLimit",    "keepCopiesLimitMb"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
@@ -188,6 +190,18 @@ public:
         text(root, "smtpPasswordFile", "smtpPasswordFile", s.SmtpPasswordFile);
         text(root, "smtpCaFile", "smtpCaFile", s.SmtpCaFile);
         text(root, "keepCopies", "keepCopies", s.KeepCopies);
+        for (const auto& [key, target, check] :
+             {std::tuple{"smtpTimeLimit", &s.SmtpTimeLimit, &CheckSmtpTimeLimit},
+              std::tuple{"keepCopiesLimitMb", &s.KeepCopiesLimitMb, &CheckKeepCopiesLimit}}) {
+            if (auto limit = member(root, key, &json::is_number_integer, key, "a whole number")) {
+                const long long value = limit->is_number_unsigned() && limit->get<unsigned long long>() > LLONG_MAX
+                    ? LLONG_MAX
+                    : limit->get<long long>();
+                if (auto problem = check(value))
+                    fail("\"" + std::string(key) + "\" " + *problem + ", not " + limit->dump());
+                *target = static_cast<int>(value);
+            }
+        }
         if (auto problem = CheckSmtpValues(s))
             fail(*problem);
         if (root.contains("markupStyle")) {
@@ -305,7 +319,9 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"smtpPassword", s.SmtpPassword},
         {"smtpPasswordFile", s.SmtpPasswordFile},
         {"smtpCaFile", s.SmtpCaFile},
+        {"smtpTimeLimit", s.SmtpTimeLimit},
         {"keepCopies", s.KeepCopies},
+        {"keepCopiesLimitMb", s.KeepCopiesLimitMb},
         {"markupStyle", MarkupStyleName(s.Style)},
         {"pageLanguage", s.PageLanguage},
     };

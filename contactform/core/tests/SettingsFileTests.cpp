@@ -36,6 +36,8 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
     s.SmtpPassword = R"(p"a$s\s?>w ö)";
     s.SmtpCaFile = "/etc/ssl/site ca.pem";
     s.KeepCopies = "../copies";
+    s.SmtpTimeLimit = 20;
+    s.KeepCopiesLimitMb = 1048576;
     s.Style = MarkupStyle::Accessible;
     s.PageLanguage = "de-CH";
 
@@ -84,7 +86,9 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
   "smtpPassword": "",
   "smtpPasswordFile": "",
   "smtpCaFile": "",
+  "smtpTimeLimit": 50,
   "keepCopies": "",
+  "keepCopiesLimitMb": 200,
   "markupStyle": "classic",
   "pageLanguage": "en"
 }
@@ -172,6 +176,11 @@ TEST(SettingsFile, RefusesTextsTheScriptCannotCarry)
             {R"({"subjectPrefix": "[web]\tform"})",
              R"("subjectPrefix" holds a control character (a line break, a tab or the like): "[web]\tform")"},
             {R"({"maxPerHourAll": -1})", R"("maxPerHourAll" must be 0 (no limit) or more, not -1)"},
+            {R"({"smtpTimeLimit": 0})",
+             R"("smtpTimeLimit" must be 1 to 600 seconds (web servers give up on a page after about 60), not 0)"},
+            {R"({"smtpTimeLimit": 5.5})", R"("smtpTimeLimit" must be a whole number)"},
+            {R"({"keepCopiesLimitMb": 18446744073709551615})",
+             R"("keepCopiesLimitMb" must be 1 to 1048576 megabytes, not 18446744073709551615)"},
             {R"({"trustedProxies": "203.0.113.7"})", R"("trustedProxies" must be a list)"},
             {R"({"trustedProxies": [7]})", R"("trustedProxies[0]" must be a text)"},
             {R"({"trustedProxies": ["203.0.113.7", "proxy.example"]})",

@@ -392,7 +392,7 @@ TEST_F(SmtpDeliveryTest, CopiesAreKeptOnlyInASafeFolderWithinTheirBound)
         const char* name;
         std::function<std::string()> folder; // made for the case
         const char* reason;
-        long long limit = 200 << 20;
+        int limitMb = 200;
     };
     const std::vector<Case> cases = {
         {"a link to a folder",
@@ -422,17 +422,17 @@ TEST_F(SmtpDeliveryTest, CopiesAreKeptOnlyInASafeFolderWithinTheirBound)
         {"bound reached",
          [&] {
              fs::create_directory(dir.file("full"));
-             testkit::writeFile(dir.file("full/old.sent.eml"), std::string(5000, 'x'));
+             testkit::writeFile(dir.file("full/old.sent.eml"), std::string((1 << 20) - 100, 'x'));
              return dir.file("full");
          },
-         "the copies there have reached their bound of 5500 bytes together", 5500},
+         "the copies there have reached their bound of 1048576 bytes together", 1},
     };
     size_t sent = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto s = SmtpSettings(server, "starttls");
         s.KeepCopies = c.folder();
-        s.KeepCopiesLimit = c.limit;
+        s.KeepCopiesLimitMb = c.limitMb;
         if (!c.reason)
             continue; // the test's account cannot give a folder away
         const auto page = Send(s);

@@ -178,7 +178,8 @@ TEST_F(SettingsFiles, APageFirstShownAfterOpeningShowsWhatWasOpened)
 TEST_F(SettingsFiles, KeysWithoutAControlSurviveSavingAndBuilding)
 {
     write("proxies.json", R"({ "maxPerHour": 2, "maxPerHourAll": 40,
-      "trustedProxies": [ "10.0.0.7", "2001:db8::1" ] })");
+      "trustedProxies": [ "10.0.0.7", "2001:db8::1" ], "smtpHost": "mail.shop.example",
+      "smtpTimeLimit": 20, "keepCopiesLimitMb": 7 })");
     open(path("proxies.json"));
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
     typeInto(in1<QLineEdit>("EditSender"), "forms@shop.example"); // a change made in the window
@@ -187,7 +188,8 @@ TEST_F(SettingsFiles, KeysWithoutAControlSurviveSavingAndBuilding)
     build(path("contact.php"));
     ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
     const std::string saved = readFile(path("saved.json"));
-    for (const char* kept : {R"("maxPerHourAll": 40)", R"("10.0.0.7")", R"("2001:db8::1")"})
+    for (const char* kept : {R"("maxPerHourAll": 40)", R"("10.0.0.7")", R"("2001:db8::1")", R"("smtpTimeLimit": 20)",
+                             R"("keepCopiesLimitMb": 7)"})
         EXPECT_NE(saved.find(kept), std::string::npos) << kept << " not in\n" << saved;
     EXPECT_NE(saved.find("forms@shop.example"), std::string::npos);
 
@@ -201,6 +203,7 @@ TEST_F(SettingsFiles, KeysWithoutAControlSurviveSavingAndBuilding)
     const std::string script = readFile(path("contact.php"));
     EXPECT_EQ(script, readFile(path("cli/contact.php")));
     EXPECT_NE(script.find(R"(visitor_address(array("10.0.0.7", "2001:db8::1")), 2, 40))"), std::string::npos) << script;
+    EXPECT_NE(script.find("'timeLimit' => 20"), std::string::npos);
 
     showPage("TabSheet1");
     click1("SpeedButton3");
