@@ -502,7 +502,7 @@ if (smtp_send(⟦From⟧, ⟦To⟧, $message, $failure, $trace)) {
     echo "OK\n";
     exit(0);
 }
-echo "FAILED $failure[0]: $failure[1]" . ($failure[2] ? " (the server may have taken the mail all the same)" : "") . "\n";
+echo "FAILED $failure[0]: $failure[1]" . (!empty($failure[2]) ? " (the server may have taken the mail all the same)" : "") . "\n";
 exit(1);
 )~";
 

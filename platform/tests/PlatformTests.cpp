@@ -323,6 +323,17 @@ TEST(WriteFile, AProgramImageReplacesALinkAndADocumentFollowsIt)
     EXPECT_EQ(readFile(dir / "site/new.php"), "new");
     EXPECT_THROW(posixServices().writeFile((dir / "loop-a").string(), "x", WriteMode::Document), Error);
     EXPECT_TRUE(fs::is_symlink(dir / "loop-a"));
+
+    // A file that holds a password is the owner's alone, new or replacing
+    // one that others could read, and through a link too.
+    fs::permissions(elsewhere, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                   | fs::perms::others_read);
+    posixServices().writeFile(docLink.string(), "secret", WriteMode::Secret);
+    EXPECT_TRUE(fs::is_symlink(docLink));
+    EXPECT_EQ(readFile(elsewhere), "secret");
+    EXPECT_EQ(fs::status(elsewhere).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    posixServices().writeFile((dir / "new-secret").string(), "secret", WriteMode::Secret);
+    EXPECT_EQ(fs::status(dir / "new-secret").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(WriteFile, NothingButARegularFileIsReplacedByAProgramAndAPipeIsNeverWaitedFor)
