@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 namespace contactform {
@@ -87,6 +86,19 @@ public:
             target = value->get<bool>();
     }
 
+    void number(const json& object, const char* key, std::optional<std::string> (*check)(long long), int& target) const
+    {
+        if (auto number = member(object, key, &json::is_number_integer, key, "a whole number")) {
+            // Too large for a long long reads as unsigned: refused as too large.
+            const long long value = number->is_number_unsigned() && number->get<unsigned long long>() > LLONG_MAX
+                ? LLONG_MAX
+                : number->get<long long>();
+            if (auto problem = check(value))
+                fail("\"" + std::string(key) + "\" " + *problem + ", not " + number->dump());
+            target = static_cast<int>(value);
+        }
+    }
+
     ContactFormSettings read(const json& root, ContactFormSettings s) const
     {
         if (!root.is_object())
@@ -139,18 +151,8 @@ public:
         if (auto problem = CheckSenderAddress(s.SenderAddress))
             fail("\"senderAddress\" " + *problem);
         flag(root, "honeypot", "honeypot", s.Honeypot);
-        for (const auto& [key, target] :
-             {std::pair<const char*, int*>{"maxPerHour", &s.MaxPerHour}, {"maxPerHourAll", &s.MaxPerHourAll}}) {
-            if (auto limit = member(root, key, &json::is_number_integer, key, "a whole number")) {
-                // Too large for a long long reads as unsigned: refused as too large.
-                const long long value = limit->is_number_unsigned() && limit->get<unsigned long long>() > LLONG_MAX
-                    ? LLONG_MAX
-                    : limit->get<long long>();
-                if (auto problem = CheckMaxPerHour(value))
-                    fail("\"" + std::string(key) + "\" " + *problem + ", not " + limit->dump());
-                *target = static_cast<int>(value);
-            }
-        }
+        number(root, "maxPerHour", &CheckMaxPerHour, s.MaxPerHour);
+        number(root, "maxPerHourAll", &CheckMaxPerHour, s.MaxPerHourAll);
         if (auto list = member(root, "trustedProxies", &json::is_array, "trustedProxies", "a list")) {
             s.TrustedProxies.clear();
             for (size_t i = 0; i < list->size(); ++i) {
@@ -170,14 +172,7 @@ public:
             fail(*problem);
 
         text(root, "smtpHost", "smtpHost", s.SmtpHost);
-        if (auto port = member(root, "smtpPort", &json::is_number_integer, "smtpPort", "a whole number")) {
-            const long long value = port->is_number_unsigned() && port->get<unsigned long long>() > LLONG_MAX
-                ? LLONG_MAX
-                : port->get<long long>();
-            if (auto problem = CheckSmtpPort(value))
-                fail("\"smtpPort\" " + *problem + ", not " + port->dump());
-            s.SmtpPort = static_cast<int>(value);
-        }
+        number(root, "smtpPort", &CheckSmtpPort, s.SmtpPort);
         if (auto security = member(root, "smtpSecurity", &json::is_string, "smtpSecurity", "a text")) {
             const auto mode = SmtpSecurityFromName(security->get<std::string>());
             if (!mode)
@@ -190,18 +185,8 @@ public:
         text(root, "smtpPasswordFile", "smtpPasswordFile", s.SmtpPasswordFile);
         text(root, "smtpCaFile", "smtpCaFile", s.SmtpCaFile);
         text(root, "keepCopies", "keepCopies", s.KeepCopies);
-        for (const auto& [key, target, check] :
-             {std::tuple{"smtpTimeLimit", &s.SmtpTimeLimit, &CheckSmtpTimeLimit},
-              std::tuple{"keepCopiesLimitMb", &s.KeepCopiesLimitMb, &CheckKeepCopiesLimit}}) {
-            if (auto limit = member(root, key, &json::is_number_integer, key, "a whole number")) {
-                const long long value = limit->is_number_unsigned() && limit->get<unsigned long long>() > LLONG_MAX
-                    ? LLONG_MAX
-                    : limit->get<long long>();
-                if (auto problem = check(value))
-                    fail("\"" + std::string(key) + "\" " + *problem + ", not " + limit->dump());
-                *target = static_cast<int>(value);
-            }
-        }
+        number(root, "smtpTimeLimit", &CheckSmtpTimeLimit, s.SmtpTimeLimit);
+        number(root, "keepCopiesLimitMb", &CheckKeepCopiesLimit, s.KeepCopiesLimitMb);
         if (auto problem = CheckSmtpValues(s))
             fail(*problem);
         if (root.contains("markupStyle")) {
