@@ -326,8 +326,8 @@ TEST(WriteFile, AProgramImageReplacesALinkAndADocumentFollowsIt)
 
     // A file that holds a password is the owner's alone, new or replacing
     // one that others could read, and through a link too.
-    fs::permissions(elsewhere, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
-                                   | fs::perms::others_read);
+    fs::permissions(elsewhere,
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     posixServices().writeFile(docLink.string(), "secret", WriteMode::Secret);
     EXPECT_TRUE(fs::is_symlink(docLink));
     EXPECT_EQ(readFile(elsewhere), "secret");
