@@ -48,7 +48,7 @@ std::string CheckRequireList(const std::string& list)
 {
     for (const auto& field : SplitRequireList(list)) {
         if (field != "name" && field != "email" && field != "subject" && field != "message")
-            return "unknown field \"" + field + "\"; the fields are name, email, subject, message";
+            return "unknown field " + QuoteForMessage(field) + "; the fields are name, email, subject, message";
     }
     return {};
 }

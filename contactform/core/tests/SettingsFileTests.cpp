@@ -238,6 +238,13 @@ TEST(SettingsFile, RefusalsQuoteValuesCutAndVisible)
 {
     const std::string longValue = "x\x1b[2J\r\n" + std::string(32000, 'y');
     const std::string shown = "\"x\\x1B[2J\\r\\n" + std::string(LongestQuotedValue - 8, 'y') + "\u2026\"";
+    nlohmann::json unknown = {{longValue, 1}};
+    try {
+        SettingsFromJson(unknown.dump(), "/x.json");
+        ADD_FAILURE() << "read";
+    } catch (const SettingsFileError& e) {
+        EXPECT_EQ(e.problem(), "unknown key " + shown);
+    }
     for (const std::string key : {"mode", "markupStyle", "pageLanguage", "smtpSecurity"}) {
         SCOPED_TRACE(key);
         nlohmann::json root = {{key, longValue}};
