@@ -71,8 +71,10 @@ function keep_folder_problem($folder, $size)
     if ($info['mode'] & 0022)
         return "other accounts may write to it (chmod 700 makes it yours alone)";
     $total = 0;
-    foreach (glob(rtrim($folder, "/") . "/*.eml", GLOB_NOSORT) ?: array() as $copy) {
-        $total += (int)@filesize($copy);
+    foreach (@scandir($folder, SCANDIR_SORT_NONE) ?: array() as $name) {
+        if (substr($name, -4) != ".eml")
+            continue;
+        $total += (int)@filesize(rtrim($folder, "/") . "/" . $name);
         if ($total + $size > $limit)
             return "the copies there have reached their bound of $limit bytes together";
     }

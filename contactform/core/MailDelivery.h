@@ -28,11 +28,17 @@ bool UsesMailDelivery(const ContactFormSettings& settings);
 //                              plus Date and Message-ID
 //   keep_copy($message)        with keepCopies: the copy's name without its
 //                              ending, or "" when it could not be kept (the
-//                              reason logged)
-//   copy_outcome($copy, $sent) renames the copy to tell how it went
-//   smtp_send($from, $to, $message, &$failure, $trace)  with smtpHost
+//                              reason logged): the folder unsafe, the bound
+//                              reached, or the copy not written whole
+//   copy_outcome($copy, $sent, $unknown)  renames the copy to tell how it went
+//   smtp_send($from, $to, $message, &$failure, $trace)  with smtpHost: one
+//                              session within smtpTimeLimit of the post;
+//                              $failure[2] tells that the server may have
+//                              taken the message (no answer to its end)
 //   deliver_mail($to, $subject, $body, $headers, &$kept)  all of it: $kept
-//                              tells that the message is in the folder
+//                              tells that the message is in the folder, and
+//                              is "unknown" (with true returned) when the
+//                              server may have taken it
 void AddMailDeliveryFunctions(LineList& lines, const ContactFormSettings& settings);
 
 } // namespace contactform::detail
