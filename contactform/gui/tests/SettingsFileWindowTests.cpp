@@ -429,7 +429,7 @@ TEST_F(SettingsFiles, HostileFilesAreRefusedInAShortPlainBoxThatNamesTheKey)
         {"huge-token.json", "{ \"mode\": \"" + huge + "\x01\" }", "not valid JSON"},
         // Too large for a double: once an abort of the program, with all unsaved work.
         {"too-large.json", R"({ "maxPerHour": 1e999 })", "out of range at line 1, column 17"},
-        {"too-large-deep.json", R"({ "recipients": [ [ 1e400 ] ] })", "out of range at line 1, column 22"},
+        {"too-large-deep.json", R"({ "recipients": [ [ 1e400 ] ] })", "out of range at line 1, column 21"},
     };
     for (const auto& c : cases) {
         write(c.file, c.content);
