@@ -27,6 +27,7 @@ unstuffed), as Latin-1 text. It runs until it is killed.
               extra-lines        an extra "250" line after each reply; RCPT
                                  TO and the message refused
               no-dot-reply       never answers the end of the message
+              stalled-data       reads nothing after its 354 to DATA
               mute-quit          never answers QUIT
               huge-line          answers EHLO with one line of 50 MB
               many-lines         answers EHLO with a million lines
@@ -36,6 +37,7 @@ import argparse
 import asyncio
 import json
 import os
+import socket
 import ssl
 import sys
 
@@ -48,8 +50,8 @@ parser.add_argument("--key")
 parser.add_argument("--user")
 parser.add_argument("--password")
 parser.add_argument("--auth", choices=["plain", "login", "both"], default="both")
-scripted = ["inject-before-tls", "inject-after-tls", "extra-lines", "no-dot-reply", "mute-quit", "huge-line",
-            "many-lines"]
+scripted = ["inject-before-tls", "inject-after-tls", "extra-lines", "no-dot-reply", "stalled-data", "mute-quit",
+            "huge-line", "many-lines"]
 parser.add_argument("--behaviour", choices=["normal", "reject-rcpt", "close-in-data", "silent"] + scripted,
                     default="normal")
 parser.add_argument("--delay", type=float, default=0)
@@ -146,6 +148,8 @@ async def serve_scripted():
                     await reply("250 2.1.5 Ok", extra())
             elif verb == "DATA":
                 await reply("354 End data with <CR><LF>.<CR><LF>", extra())
+                if behaviour == "stalled-data":
+                    await asyncio.sleep(3600)
                 content = b""
                 while True:
                     data = await reader.readline()
@@ -175,7 +179,13 @@ async def serve_scripted():
                 await reply("502 5.5.2 Error: command not recognized")
         writer.close()
 
-    server = await asyncio.start_server(session, "127.0.0.1", 0, ssl=context if args.security == "tls" else None)
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    if behaviour == "stalled-data":
+        # A small, fixed receive buffer (no autotuning), so that a client's
+        # writes soon block once the server stops reading.
+        listener.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+    listener.bind(("127.0.0.1", 0))
+    server = await asyncio.start_server(session, sock=listener, ssl=context if args.security == "tls" else None)
     write_port(server.sockets[0].getsockname()[1])
     await server.serve_forever()
 

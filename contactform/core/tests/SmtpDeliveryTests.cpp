@@ -302,6 +302,26 @@ TEST_F(SmtpDeliveryTest, ServersThatBreakTheProtocolFailTheSession)
     }
 }
 
+// A server that stops reading the message holds the post no longer than the
+// session's time limit: the message was not sent whole, so it failed.
+TEST_F(SmtpDeliveryTest, AServerThatStopsReadingEndsThePostAtTheTimeLimit)
+{
+    SmtpServer server({.behaviour = "stalled-data"});
+    auto s = SmtpSettings(server, "starttls");
+    s.KeepCopies = copies;
+    s.SmtpTimeLimit = 3;
+    auto fields = Post;
+    fields[3].second = std::string(3 << 20, 'm'); // more than the connection's buffers hold
+    const auto start = std::chrono::steady_clock::now();
+    const auto page = Send(s, fields);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8));
+    EXPECT_FALSE(Succeeded(page));
+    EXPECT_NE(page.err.find("at step message: (no time left to send)"), std::string::npos) << page.err.substr(0, 500);
+    const auto kept = Copies(copies);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].string().ends_with(".failed.eml")) << kept[0];
+}
+
 // The end of the message sent, no answer in time: the server may have taken
 // it. The copy is kept as .unknown.eml and the visitor is told the message
 // was received and kept, not asked to send it again. QUIT is said and not
