@@ -210,7 +210,8 @@ private:
 // The document tree, as the library builds it, but for the place of an error:
 // the library reports every error through parse_error with the offset where it
 // was found, also those (such as a number too large for a double) whose own
-// text does not say where.
+// text does not say where. A workaround: the builder is from the library's
+// detail namespace, as its public parse() throws such errors without a place.
 class DocumentReader : public nlohmann::detail::json_sax_dom_parser<json> {
 public:
     explicit DocumentReader(json& root) : json_sax_dom_parser(root, false) {}
