@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <regex>
+#include <tuple>
 
 namespace contactform {
 
@@ -219,6 +220,25 @@ std::optional<std::string> CheckSmtpValues(const ContactFormSettings& settings)
     }
     if (!settings.SmtpPassword.empty() && !settings.SmtpPasswordFile.empty())
         return SmtpPasswordTwiceRefusal;
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckDkimValues(const ContactFormSettings& settings)
+{
+    // DNS labels in ASCII: the domain and the selector name the TXT record
+    // <selector>._domainkey.<domain>.
+    static const std::regex labels(R"([a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?(\.[a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?)*)");
+    for (const auto& [key, value, example] :
+         {std::tuple<const char*, const std::string*, const char*>{"dkimDomain", &settings.DkimDomain, "example.com"},
+          {"dkimSelector", &settings.DkimSelector, "contact2027"}}) {
+        if (!value->empty() && (value->size() > 253 || !std::regex_match(*value, labels)))
+            return std::string("\"") + key + "\" must be a name of ASCII letters, digits, '-' and '.' such as "
+                + example + "; not " + Shown(*value);
+    }
+    if (auto problem = CheckSmtpText(settings.DkimKeyFile))
+        return "\"dkimKeyFile\" " + *problem;
+    if (!settings.DkimDomain.empty() && (settings.DkimSelector.empty() || settings.DkimKeyFile.empty()))
+        return DkimIncompleteRefusal;
     return std::nullopt;
 }
 

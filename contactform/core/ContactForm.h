@@ -71,6 +71,12 @@ struct ContactFormSettings {
     // A folder on the server that keeps a copy of every post that passes the
     // checks, whatever becomes of its delivery; empty: no copies.
     std::string KeepCopies;
+    // DKIM signing by the script, for a host that does not sign the mail of
+    // the sender's domain; an empty domain signs nothing. The key is a PEM
+    // file on the web server, outside the web root, read at each post.
+    std::string DkimDomain;
+    std::string DkimSelector;
+    std::string DkimKeyFile;
     MarkupStyle Style = MarkupStyle::Classic;
     std::string PageLanguage = "en"; // the lang of the script's pages in the accessible style
 
@@ -160,6 +166,12 @@ inline constexpr char SmtpPasswordTwiceRefusal[] =
     "from the file, not both.";
 // Every mail server setting and the kept copies' folder, named by its key.
 std::optional<std::string> CheckSmtpValues(const ContactFormSettings& settings);
+// The DKIM settings, named by their keys: a domain and a selector of DNS
+// labels in ASCII, and with a domain, a selector and a key file.
+inline constexpr char DkimIncompleteRefusal[] =
+    "DKIM signing (\"dkimDomain\") needs a selector (\"dkimSelector\") and the private key's file on the web "
+    "server (\"dkimKeyFile\").";
+std::optional<std::string> CheckDkimValues(const ContactFormSettings& settings);
 // The port the script connects to: the one given, or the security's usual one.
 int EffectiveSmtpPort(const ContactFormSettings& settings);
 

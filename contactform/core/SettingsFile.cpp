@@ -93,6 +93,7 @@ public:
                               "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll", "trustedProxies",
                               "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",      "smtpSecurity",
                               "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",    "keepCopies",
+                              "dkimDomain",    "dkimSelector",  "dkimKeyFile",
                               "markupStyle",   "pageLanguage"});
 
         std::string mode;
@@ -188,6 +189,11 @@ public:
         text(root, "keepCopies", "keepCopies", s.KeepCopies);
         if (auto problem = CheckSmtpValues(s))
             fail(*problem);
+        text(root, "dkimDomain", "dkimDomain", s.DkimDomain);
+        text(root, "dkimSelector", "dkimSelector", s.DkimSelector);
+        text(root, "dkimKeyFile", "dkimKeyFile", s.DkimKeyFile);
+        if (auto problem = CheckDkimValues(s))
+            fail(*problem);
         if (root.contains("markupStyle")) {
             std::string style;
             text(root, "markupStyle", "markupStyle", style);
@@ -264,6 +270,9 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"smtpPasswordFile", s.SmtpPasswordFile},
         {"smtpCaFile", s.SmtpCaFile},
         {"keepCopies", s.KeepCopies},
+        {"dkimDomain", s.DkimDomain},
+        {"dkimSelector", s.DkimSelector},
+        {"dkimKeyFile", s.DkimKeyFile},
         {"markupStyle", MarkupStyleName(s.Style)},
         {"pageLanguage", s.PageLanguage},
     };
