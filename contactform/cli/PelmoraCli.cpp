@@ -392,9 +392,9 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
             settings.Security = *mode;
         }
         for (const auto& [option, value, target] : {std::tuple<CLI::Option*, const std::string*, std::string*>{
-                                                         dkimDomainOption, &dkimDomain, &settings.DkimDomain},
-                                                     {dkimSelectorOption, &dkimSelector, &settings.DkimSelector},
-                                                     {dkimKeyFileOption, &dkimKeyFile, &settings.DkimKeyFile}}) {
+                                                        dkimDomainOption, &dkimDomain, &settings.DkimDomain},
+                                                    {dkimSelectorOption, &dkimSelector, &settings.DkimSelector},
+                                                    {dkimKeyFileOption, &dkimKeyFile, &settings.DkimKeyFile}}) {
             if (option->count())
                 *target = *value;
         }

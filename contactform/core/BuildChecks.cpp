@@ -227,7 +227,8 @@ std::optional<std::string> CheckDkimValues(const ContactFormSettings& settings)
 {
     // DNS labels in ASCII: the domain and the selector name the TXT record
     // <selector>._domainkey.<domain>.
-    static const std::regex labels(R"([a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?(\.[a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?)*)");
+    static const std::regex labels(
+        R"([a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?(\.[a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?)*)");
     for (const auto& [key, value, example] :
          {std::tuple<const char*, const std::string*, const char*>{"dkimDomain", &settings.DkimDomain, "example.com"},
           {"dkimSelector", &settings.DkimSelector, "contact2027"}}) {

@@ -93,8 +93,7 @@ public:
                               "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll", "trustedProxies",
                               "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",      "smtpSecurity",
                               "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",    "keepCopies",
-                              "dkimDomain",    "dkimSelector",  "dkimKeyFile",
-                              "markupStyle",   "pageLanguage"});
+                              "dkimDomain",    "dkimSelector",  "dkimKeyFile",      "markupStyle",   "pageLanguage"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
