@@ -3,7 +3,9 @@
 
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <regex>
@@ -220,6 +222,30 @@ std::optional<std::string> CheckSmtpValues(const ContactFormSettings& settings)
     }
     if (!settings.SmtpPassword.empty() && !settings.SmtpPasswordFile.empty())
         return SmtpPasswordTwiceRefusal;
+    return std::nullopt;
+}
+
+std::optional<std::string> RecipientSharingSenderDomain(const ContactFormSettings& settings)
+{
+    const auto domainOf = [](const std::string& address) {
+        const auto at = address.rfind('@');
+        std::string domain = at == std::string::npos ? std::string() : address.substr(at + 1);
+        std::transform(domain.begin(), domain.end(), domain.begin(), [](unsigned char c) { return std::tolower(c); });
+        return domain;
+    };
+    const std::string sender = domainOf(settings.SenderAddress);
+    if (sender.empty())
+        return std::nullopt;
+    std::vector<std::string> recipients;
+    if (settings.Mode == RecipientMode::Single)
+        recipients.push_back(settings.SingleAddress);
+    else
+        for (const auto& entry : settings.Recipients)
+            recipients.push_back(entry.Address);
+    for (const auto& recipient : recipients) {
+        if (domainOf(recipient) == sender && recipient != settings.SenderAddress)
+            return recipient;
+    }
     return std::nullopt;
 }
 

@@ -166,6 +166,11 @@ inline constexpr char SmtpPasswordTwiceRefusal[] =
     "from the file, not both.";
 // Every mail server setting and the kept copies' folder, named by its key.
 std::optional<std::string> CheckSmtpValues(const ContactFormSettings& settings);
+// The recipient whose domain the sender address shares without being that
+// very address (filters take a Reply-To of another domain on such a mail for
+// a forgery: rspamd's SPOOF_REPLYTO scores it 6), or nothing.
+std::optional<std::string> RecipientSharingSenderDomain(const ContactFormSettings& settings);
+
 // The DKIM settings, named by their keys: a domain and a selector of DNS
 // labels in ASCII, and with a domain, a selector and a key file.
 inline constexpr char DkimIncompleteRefusal[] =
