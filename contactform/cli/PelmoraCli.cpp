@@ -399,6 +399,12 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                 *target = *value;
         }
         if ((problem = CheckDkimValues(settings))) {
+            // Named as the options are, whether the value came from them or from the file.
+            for (const auto& [key, name] : {std::pair<std::string, std::string>{"\"dkimDomain\"", "--dkim-domain"},
+                                            {"\"dkimSelector\"", "--dkim-selector"},
+                                            {"\"dkimKeyFile\"", "--dkim-key-file"}})
+                for (auto at = problem->find(key); at != std::string::npos; at = problem->find(key))
+                    problem->replace(at, key.size(), name);
             err << *problem << '\n';
             return ExitRefused;
         }
