@@ -62,6 +62,19 @@ struct KeyPair {
     }
 };
 
+// The settings with delivery through the test mail server (STARTTLS, AUTH).
+ContactFormSettings ThroughServer(ContactFormSettings s, const smtptest::SmtpServer& server)
+{
+    s.SingleAddress = smtptest::Recipient;
+    s.SenderAddress = smtptest::Sender;
+    s.SmtpHost = "localhost";
+    s.SmtpPort = server.port();
+    s.SmtpUser = smtptest::User;
+    s.SmtpPassword = smtptest::Password;
+    s.SmtpCaFile = smtptest::Certs().ca;
+    return s;
+}
+
 const KeyPair& Key()
 {
     static const KeyPair key;
@@ -139,14 +152,7 @@ TEST_F(MailMessageTest, EveryMailHasDateAndMessageIdAndTheCopyIsTheMailSent)
 
     // Through the mail server, with a copy: the same message in both.
     smtptest::SmtpServer server({});
-    ContactFormSettings s = Settings();
-    s.SingleAddress = smtptest::Recipient;
-    s.SenderAddress = smtptest::Sender;
-    s.SmtpHost = "localhost";
-    s.SmtpPort = server.port();
-    s.SmtpUser = smtptest::User;
-    s.SmtpPassword = smtptest::Password;
-    s.SmtpCaFile = smtptest::Certs().ca;
+    ContactFormSettings s = ThroughServer(Settings(), server);
     fs::remove_all(copies);
     fs::create_directory(copies);
     s.KeepCopies = copies.string();
@@ -298,15 +304,7 @@ TEST_F(MailMessageTest, DkimSignaturesVerifyOnBothPaths)
     check(OneMail().raw);
 
     smtptest::SmtpServer server({});
-    ContactFormSettings smtp = s;
-    smtp.SingleAddress = smtptest::Recipient;
-    smtp.SenderAddress = smtptest::Sender;
-    smtp.SmtpHost = "localhost";
-    smtp.SmtpPort = server.port();
-    smtp.SmtpUser = smtptest::User;
-    smtp.SmtpPassword = smtptest::Password;
-    smtp.SmtpCaFile = smtptest::Certs().ca;
-    page = Send(smtp, fields);
+    page = Send(ThroughServer(s, server), fields);
     EXPECT_TRUE(Succeeded(page)) << page.body << page.err;
     ASSERT_EQ(server.mails().size(), 1u);
     check(server.mails()[0].content);
