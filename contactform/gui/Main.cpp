@@ -428,6 +428,8 @@ void TForm1::showMailServerSummary()
                                           : QStringLiteral("Mail goes out through %1.").arg(toQString(kept_.SmtpHost));
     if (!kept_.KeepCopies.empty())
         text += QStringLiteral(" Copies are kept.");
+    if (!kept_.DkimDomain.empty())
+        text += QStringLiteral(" The script signs it for %1 (DKIM).").arg(toQString(kept_.DkimDomain));
     delivery_->MailServerSummary->setText(text);
 }
 

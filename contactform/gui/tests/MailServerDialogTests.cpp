@@ -224,4 +224,16 @@ TEST_F(MailServerWindow, KeyPairIsMadeAndItsRecordShown)
     EXPECT_EQ(s.DkimDomain, "site.test");
     EXPECT_EQ(s.DkimSelector, "contact2027");
     EXPECT_EQ(s.DkimKeyFile, "/home/site/contact2027.private.pem");
+    EXPECT_EQ(in1<QLabel>("MailServerSummary")->text(),
+              "Mail goes out through PHP's mail(). The script signs it for site.test (DKIM).");
+
+    // A domain without its selector and key file keeps the dialog open.
+    dialog = open();
+    in<QLineEdit>(dialog, "EditDkimKeyFile")->clear();
+    dialog->accept();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("DKIM signing (DKIM domain) needs a selector (Selector)"))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
 }
