@@ -18,6 +18,7 @@ packages=(
   xdg-utils fonts-dejavu-core
   fonts-liberation2
   python3 python3-aiosmtpd openssl
+  python3-dkim spamassassin php-intl
   desktop-file-utils appstream scdoc dpkg-dev lintian man-db
   qt6-l10n-tools qt6-translations-l10n locales
 )

@@ -241,6 +241,90 @@
         <source>The server&apos;s answers</source>
         <translation>Die Antworten des Servers</translation>
     </message>
+    <message>
+        <source>DKIM signature: sign here only when your host does not sign the mail of your domain itself (ask it, or look for a DKIM-Signature with d=your domain in a mail the form sent). The script then signs every mail with a private key it reads on the web server.</source>
+        <translation>DKIM-Signatur: Nur hier signieren, wenn Ihr Hoster die Mails Ihrer Domain nicht selbst signiert (fragen Sie ihn, oder suchen Sie in einer Mail des Formulars nach einer DKIM-Signature mit d=Ihre Domain). Das Skript signiert dann jede Mail mit einem privaten Schlüssel, den es auf dem Webserver liest.</translation>
+    </message>
+    <message>
+        <source>DKIM &amp;domain:</source>
+        <translation>DKIM-&amp;Domain:</translation>
+    </message>
+    <message>
+        <source>empty: not signed; e.g. example.com, the sender&apos;s domain</source>
+        <translation>leer: keine Signatur; z. B. example.com, die Domain des Absenders</translation>
+    </message>
+    <message>
+        <source>Se&amp;lector:</source>
+        <translation>Se&amp;lektor:</translation>
+    </message>
+    <message>
+        <source>e.g. contact2027</source>
+        <translation>z. B. contact2027</translation>
+    </message>
+    <message>
+        <source>Private key &amp;file:</source>
+        <translation>Datei des privaten &amp;Schlüssels:</translation>
+    </message>
+    <message>
+        <source>the key&apos;s path on the web server, outside the web root</source>
+        <translation>Pfad des Schlüssels auf dem Webserver, außerhalb des Web-Stammordners</translation>
+    </message>
+    <message>
+        <source>&amp;Make a key pair…</source>
+        <translation>Schlüsselpaar &amp;erzeugen…</translation>
+    </message>
+    <message>
+        <source>After a key pair is made, the DNS TXT record to publish appears here, ready to copy.</source>
+        <translation>Nach dem Erzeugen eines Schlüsselpaars steht hier der DNS-TXT-Eintrag zum Veröffentlichen, bereit zum Kopieren.</translation>
+    </message>
+    <message>
+        <source>The DNS TXT record to publish</source>
+        <translation>Der zu veröffentlichende DNS-TXT-Eintrag</translation>
+    </message>
+    <message>
+        <source>Enter the DKIM domain and the selector first: the record is named after them.</source>
+        <translation>Geben Sie zuerst die DKIM-Domain und den Selektor ein: Der Eintrag wird nach ihnen benannt.</translation>
+    </message>
+    <message>
+        <source>openssl was not found: install it to make a key pair.</source>
+        <translation>openssl wurde nicht gefunden: Installieren Sie es, um ein Schlüsselpaar zu erzeugen.</translation>
+    </message>
+    <message>
+        <source>PEM keys</source>
+        <translation>PEM-Schlüssel</translation>
+    </message>
+    <message>
+        <source>Save the private key</source>
+        <translation>Privaten Schlüssel speichern</translation>
+    </message>
+    <message>
+        <source>openssl could not be started.</source>
+        <translation>openssl konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>Making the key pair…</source>
+        <translation>Schlüsselpaar wird erzeugt…</translation>
+    </message>
+    <message>
+        <source>openssl could not make the key pair: %1</source>
+        <translation>openssl konnte das Schlüsselpaar nicht erzeugen: %1</translation>
+    </message>
+    <message>
+        <source>openssl could not make the key pair.</source>
+        <translation>openssl konnte das Schlüsselpaar nicht erzeugen.</translation>
+    </message>
+    <message>
+        <source>The private key is saved in %1. Upload it to the web server, outside the web root, enter its path there above, and publish the record below.</source>
+        <translation>Der private Schlüssel ist in %1 gespeichert. Laden Sie ihn auf den Webserver außerhalb des Web-Stammordners, tragen Sie oben seinen Pfad dort ein und veröffentlichen Sie den Eintrag unten.</translation>
+    </message>
+    <message>
+        <source>Name: %1._domainkey.%2
+Type: TXT
+Value: v=DKIM1; k=rsa; p=%3</source>
+        <translation>Name: %1._domainkey.%2
+Typ: TXT
+Wert: v=DKIM1; k=rsa; p=%3</translation>
+    </message>
 </context>
 <context>
     <name>contactform::MailsWindow</name>
@@ -378,6 +462,14 @@
     <message>
         <source>The settings cannot be saved: %1</source>
         <translation>Die Einstellungen können nicht gespeichert werden: %1</translation>
+    </message>
+    <message>
+        <source>Better send from %1 itself or from another domain: filters take this one for a forgery.</source>
+        <translation>Besser von %1 selbst oder einer anderen Domain senden: Filter halten diese für gefälscht.</translation>
+    </message>
+    <message>
+        <source>Mail from a recipient&apos;s own domain whose Reply-To (the visitor) is of another domain looks forged to filters: rspamd&apos;s SPOOF_REPLYTO adds 6 points, enough to mark it as spam. Sent from the recipient&apos;s own address, or from a domain of its own, it scores below zero.</source>
+        <translation>Eine Mail aus der Domain eines Empfängers, deren Reply-To (der Besucher) zu einer anderen Domain gehört, wirkt auf Filter gefälscht: SPOOF_REPLYTO von rspamd gibt 6 Punkte, genug für Spam. Von der eigenen Adresse des Empfängers oder aus einer eigenen Domain gesendet, liegt sie unter null.</translation>
     </message>
 </context>
 <context>

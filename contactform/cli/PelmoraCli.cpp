@@ -133,6 +133,16 @@ Mail server (SMTP) instead of PHP's mail(), which many hosts restrict:
   smtpCaFile / --smtp-ca-file   a CA file on the web server for a mail server
                                 with a certificate of its own CA
 
+DKIM signing by the script, where the host does not sign your domain's mail:
+  dkimDomain / --dkim-domain    sign as this domain (d=), best the domain of
+                                senderAddress; empty (default): no signing
+  dkimSelector / --dkim-selector  the selector (s=): the public key is the
+                                TXT record <selector>._domainkey.<domain>
+  dkimKeyFile / --dkim-key-file the RSA private key (PEM) on the web server,
+                                outside the web root, read at each post; when
+                                it cannot be read the mail goes unsigned and
+                                the reason goes to the error log
+
 Markup (classic unless given):
   markupStyle / --markup-style  "classic": the form and the script's pages
                                 as always; "accessible": labelled fields,
@@ -193,6 +203,7 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
     std::string scriptPath, markupPath, settingsPath, to, requireList, prefix, sender, maxPerHour, maxPerHourAll,
         thankYouUrl, markupStyle, pageLanguage;
     std::string smtpHost, smtpPort, smtpSecurity, smtpUser, smtpPassword, smtpPasswordFile, smtpCaFile, keepCopies;
+    std::string dkimDomain, dkimSelector, dkimKeyFile;
     std::vector<std::pair<std::string, std::string>> recipients;
     std::vector<std::string> trustedProxies;
     // An option with a value, named in the help as valueName.
@@ -246,6 +257,10 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                                     "Trust the mail server's certificate by this CA file on the web server", "PATH");
     auto* keepCopiesOption = option("--keep-copies", keepCopies,
                                     "Keep a copy of every sent message in this folder on the web server", "FOLDER");
+    auto* dkimDomainOption = option("--dkim-domain", dkimDomain, "Sign every mail with DKIM as this domain", "DOMAIN");
+    auto* dkimSelectorOption = option("--dkim-selector", dkimSelector, "The DKIM selector of the key", "SELECTOR");
+    auto* dkimKeyFileOption = option("--dkim-key-file", dkimKeyFile,
+                                     "The DKIM private key (PEM) on the web server, read at each post", "PATH");
     auto* styleOption = option("--markup-style", markupStyle,
                                "classic: the form and pages as always; accessible: today's HTML, for screen "
                                "readers, keyboards and phones",
@@ -375,6 +390,23 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
             if (!mode)
                 return refuse("--smtp-security", "must be starttls, tls or none, not " + QuoteForMessage(smtpSecurity));
             settings.Security = *mode;
+        }
+        for (const auto& [option, value, target] : {std::tuple<CLI::Option*, const std::string*, std::string*>{
+                                                        dkimDomainOption, &dkimDomain, &settings.DkimDomain},
+                                                    {dkimSelectorOption, &dkimSelector, &settings.DkimSelector},
+                                                    {dkimKeyFileOption, &dkimKeyFile, &settings.DkimKeyFile}}) {
+            if (option->count())
+                *target = *value;
+        }
+        if ((problem = CheckDkimValues(settings))) {
+            // Named as the options are, whether the value came from them or from the file.
+            for (const auto& [key, name] : {std::pair<std::string, std::string>{"\"dkimDomain\"", "--dkim-domain"},
+                                            {"\"dkimSelector\"", "--dkim-selector"},
+                                            {"\"dkimKeyFile\"", "--dkim-key-file"}})
+                for (auto at = problem->find(key); at != std::string::npos; at = problem->find(key))
+                    problem->replace(at, key.size(), name);
+            err << *problem << '\n';
+            return ExitRefused;
         }
         if (styleOption->count()) {
             const auto style = MarkupStyleNamed(markupStyle);

@@ -3,12 +3,15 @@
 
 #include "platform/Paths.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <regex>
 #include <string_view>
 #include <unordered_map>
+#include <tuple>
 
 namespace contactform {
 
@@ -253,6 +256,50 @@ std::optional<std::string> CheckSmtpValues(const ContactFormSettings& settings)
     }
     if (!settings.SmtpPassword.empty() && !settings.SmtpPasswordFile.empty())
         return SmtpPasswordTwiceRefusal;
+    return std::nullopt;
+}
+
+std::optional<std::string> RecipientSharingSenderDomain(const ContactFormSettings& settings)
+{
+    const auto domainOf = [](const std::string& address) {
+        const auto at = address.rfind('@');
+        std::string domain = at == std::string::npos ? std::string() : address.substr(at + 1);
+        std::transform(domain.begin(), domain.end(), domain.begin(), [](unsigned char c) { return std::tolower(c); });
+        return domain;
+    };
+    const std::string sender = domainOf(settings.SenderAddress);
+    if (sender.empty())
+        return std::nullopt;
+    std::vector<std::string> recipients;
+    if (settings.Mode == RecipientMode::Single)
+        recipients.push_back(settings.SingleAddress);
+    else
+        for (const auto& entry : settings.Recipients)
+            recipients.push_back(entry.Address);
+    for (const auto& recipient : recipients) {
+        if (domainOf(recipient) == sender && recipient != settings.SenderAddress)
+            return recipient;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckDkimValues(const ContactFormSettings& settings)
+{
+    // DNS labels in ASCII: the domain and the selector name the TXT record
+    // <selector>._domainkey.<domain>.
+    static const std::regex labels(
+        R"([a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?(\.[a-zA-Z0-9]([a-zA-Z0-9-]*[a-zA-Z0-9])?)*)");
+    for (const auto& [key, value, example] :
+         {std::tuple<const char*, const std::string*, const char*>{"dkimDomain", &settings.DkimDomain, "example.com"},
+          {"dkimSelector", &settings.DkimSelector, "contact2027"}}) {
+        if (!value->empty() && (value->size() > 253 || !std::regex_match(*value, labels)))
+            return std::string("\"") + key + "\" must be a name of ASCII letters, digits, '-' and '.' such as "
+                + example + "; not " + Shown(*value);
+    }
+    if (auto problem = CheckSmtpText(settings.DkimKeyFile))
+        return "\"dkimKeyFile\" " + *problem;
+    if (!settings.DkimDomain.empty() && (settings.DkimSelector.empty() || settings.DkimKeyFile.empty()))
+        return DkimIncompleteRefusal;
     return std::nullopt;
 }
 

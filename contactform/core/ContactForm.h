@@ -77,6 +77,12 @@ struct ContactFormSettings {
     // Megabytes the kept copies may take together; a post beyond is still
     // sent, without a copy, and the reason logged.
     int KeepCopiesLimitMb = 200;
+    // DKIM signing by the script, for a host that does not sign the mail of
+    // the sender's domain; an empty domain signs nothing. The key is a PEM
+    // file on the web server, outside the web root, read at each post.
+    std::string DkimDomain;
+    std::string DkimSelector;
+    std::string DkimKeyFile;
     MarkupStyle Style = MarkupStyle::Classic;
     std::string PageLanguage = "en"; // the lang of the script's pages in the accessible style
 
@@ -174,6 +180,17 @@ inline constexpr char SmtpPasswordTwiceRefusal[] =
     "from the file, not both.";
 // Every mail server setting and the kept copies' folder, named by its key.
 std::optional<std::string> CheckSmtpValues(const ContactFormSettings& settings);
+// The recipient whose domain the sender address shares without being that
+// very address (filters take a Reply-To of another domain on such a mail for
+// a forgery: rspamd's SPOOF_REPLYTO scores it 6), or nothing.
+std::optional<std::string> RecipientSharingSenderDomain(const ContactFormSettings& settings);
+
+// The DKIM settings, named by their keys: a domain and a selector of DNS
+// labels in ASCII, and with a domain, a selector and a key file.
+inline constexpr char DkimIncompleteRefusal[] =
+    "DKIM signing (\"dkimDomain\") needs a selector (\"dkimSelector\") and the private key's file on the web "
+    "server (\"dkimKeyFile\").";
+std::optional<std::string> CheckDkimValues(const ContactFormSettings& settings);
 // The port the script connects to: the one given, or the security's usual one.
 int EffectiveSmtpPort(const ContactFormSettings& settings);
 

@@ -2,6 +2,7 @@
 #include "MailDelivery.h"
 
 #include "Escaping.h"
+#include "MailMessage.h"
 
 #include "platform/TextTemplate.h"
 
@@ -14,24 +15,14 @@ using platform::appendTemplate;
 
 namespace {
 
-// The message as mail() hands it to the mail program, with Date and
-// Message-ID, which a mail server expects of the sender.
+// The message as mail() hands it to the mail program; its headers carry the
+// Date and Message-ID already (mail_headers()).
 constexpr std::string_view MessageFunctionsTemplate = R"~(
-// The whole message as mail() hands it on, with the Date and Message-ID a mail server expects of its sender.
+// The whole message as mail() hands it on.
 function mail_message($to, $subject, $body, $headers)
 {
-    $domain = ⟦Domain⟧;
-    if ($domain == "")
-        $domain = preg_match('/^[a-z0-9.-]+$/i', $_SERVER['SERVER_NAME'] ?? "") ? $_SERVER['SERVER_NAME'] : "localhost";
-    $text = "To: $to\r\nSubject: $subject\r\n" . ($headers != "" ? "$headers\r\n" : "")
-        . "Date: " . date('r') . "\r\nMessage-ID: <" . bin2hex(random_bytes(16)) . "@$domain>\r\n\r\n$body\r\n";
+    $text = "To: $to\r\nSubject: $subject\r\n" . ($headers != "" ? "$headers\r\n" : "") . "\r\n$body\r\n";
     return preg_replace('/\r\n|\r|\n/', "\r\n", $text);
-}
-
-// One line for the server's error log: no line break, no control character.
-function log_text($text)
-{
-    return preg_replace('/[\x00-\x1f\x7f]/', ' ', $text);
 }
 
 )~";
@@ -455,6 +446,7 @@ constexpr std::string_view DeliverStartTemplate = R"~(
 function deliver_mail($to, $subject, $body, $headers, &$kept)
 {
     $kept = false;
+    $headers = mail_headers($to, $subject, $body, $headers);
     $message = mail_message($to, $subject, $body, $headers);
 )~";
 
@@ -473,7 +465,7 @@ constexpr std::string_view SmtpSendTemplate = R"~(
 )~";
 
 constexpr std::string_view MailSendTemplate = R"~(
-    $sent = mail($to, $subject, $body, $headers⟦Envelope⟧);
+    $sent = php_mail($to, $subject, $body, $headers⟦Envelope⟧);
 )~";
 
 constexpr std::string_view CopyOutcomeTemplate = R"~(
@@ -498,8 +490,10 @@ $trace = function ($who, $text) {
     echo "$who $text\n";
     flush();
 };
-$message = mail_message(⟦To⟧, ⟦Subject⟧, quoted_printable_encode(⟦Body⟧),
+$body = quoted_printable_encode(⟦Body⟧);
+$headers = mail_headers(⟦To⟧, ⟦Subject⟧, $body,
     "From: " . ⟦From⟧ . "\r\nMIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: quoted-printable");
+$message = mail_message(⟦To⟧, ⟦Subject⟧, $body, $headers);
 if (smtp_send(⟦From⟧, ⟦To⟧, $message, $failure, $trace)) {
     echo "OK\n";
     exit(0);
@@ -528,9 +522,7 @@ void AddMailDeliveryFunctions(LineList& lines, const ContactFormSettings& settin
         return;
     const bool smtp = !settings.SmtpHost.empty();
     const bool keep = !settings.KeepCopies.empty();
-    const auto at = settings.SenderAddress.rfind('@');
-    appendTemplate(lines, MessageFunctionsTemplate,
-                   {{"Domain", PhpString(at == std::string::npos ? "" : settings.SenderAddress.substr(at + 1))}});
+    appendTemplate(lines, MessageFunctionsTemplate);
     if (keep)
         appendTemplate(lines, KeepFunctionsTemplate,
                        {{"Folder", PhpString(settings.KeepCopies)},
@@ -573,6 +565,7 @@ LineList BuildSmtpTestScript(const ContactFormSettings& settings)
     ContactFormSettings smtpOnly = settings;
     smtpOnly.KeepCopies.clear(); // a test mail keeps no copy
     LineList lines = {"<?php"};
+    detail::AddMessageFunctions(lines, smtpOnly);
     detail::AddMailDeliveryFunctions(lines, smtpOnly);
     appendTemplate(lines, detail::TestMailTemplate,
                    {{"To", PhpString(to)},

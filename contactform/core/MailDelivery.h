@@ -23,9 +23,8 @@ std::string EnvelopeArgument(const std::string& sender);
 bool UsesMailDelivery(const ContactFormSettings& settings);
 
 // PHP definitions the script's first lines add with smtpHost or keepCopies
-// (none without):
+// (none without), beside those of AddMessageFunctions (MailMessage.h):
 //   mail_message($to, $subject, $body, $headers)  the bytes mail() would send
-//                              plus Date and Message-ID
 //   keep_copy($message)        with keepCopies: the copy's name without its
 //                              ending, or "" when it could not be kept (the
 //                              reason logged): the folder unsafe, the bound

@@ -8,6 +8,7 @@
 #include "ContactForm.h"
 #include "Escaping.h"
 #include "MailDelivery.h"
+#include "MailMessage.h"
 
 #include "platform/TextTemplate.h"
 
@@ -52,38 +53,69 @@ function header_clean($text, $max)
     return $text;
 }
 
-// RFC 2047 encoded words of at most 45 bytes of text each, one a line.
-function header_words($text)
+// RFC 2047 encoded words, one a line, no line longer than 78 characters;
+// the first line holds $used characters before them.
+function header_words($text, $used)
 {
     $words = array("");
+    $room = intdiv(78 - $used - 12, 4) * 3;
     foreach (preg_split('//u', $text, -1, PREG_SPLIT_NO_EMPTY) as $char) {
-        if (strlen(end($words) . $char) > 45)
+        if (strlen(end($words) . $char) > $room && end($words) != "") {
             $words[] = "";
+            $room = 48;
+        }
         $words[count($words) - 1] .= $char;
     }
     return "=?UTF-8?B?" . implode("?=\r\n =?UTF-8?B?", array_map('base64_encode', $words)) . "?=";
+}
+
+// Folded before blanks so that no line is longer than 78 characters, the
+// first holding $used before the text; false when a word is longer than a line.
+function header_fold($text, $used)
+{
+    $folded = "";
+    $line = $used;
+    preg_match_all('/ *[^ ]+/', $text, $words);
+    foreach ($words[0] as $word) {
+        if ($folded != "" && $line + strlen($word) > 78) {
+            $folded .= "\r\n";
+            $line = 0;
+        }
+        $folded .= $word;
+        $line += strlen($word);
+        if ($line > 78)
+            return false;
+    }
+    return $folded;
 }
 
 // Plain when it is printable ASCII that every mail program reads alike.
 function mail_subject($subject)
 {
     $subject = header_clean($subject, 900);
-    if (preg_match('/^([!-~]([ -~]*[!-~])?)?$/D', $subject) && strpos($subject, "=?") === false)
-        return $subject;
-    return header_words($subject);
+    if (preg_match('/^([!-~]([ -~]*[!-~])?)?$/D', $subject) && strpos($subject, "=?") === false
+        && ($folded = header_fold($subject, strlen("Subject: "))) !== false)
+        return $folded;
+    return header_words($subject, strlen("Subject: "));
 }
 
 // One mailbox whatever the name holds: the name quoted, or encoded words.
 // A name that looks like an encoded word is encoded too, since mail programs
-// decode such words even inside quotes.
-function mailbox($name, $address)
+// decode such words even inside quotes. $used characters go before it on
+// its first line; the address gets a line of its own when it would not fit.
+function mailbox($name, $address, $used)
 {
     $name = header_clean($name, 200);
     if ($name == "")
         return $address;
-    if (preg_match('/^[ -~]*$/D', $name) && strpos($name, "=?") === false)
-        return '"' . addcslashes($name, '"\\') . "\" <$address>";
-    return header_words($name) . " <$address>";
+    $quoted = '"' . addcslashes($name, '"\\') . '"';
+    if (preg_match('/^[ -~]*$/D', $name) && strpos($name, "=?") === false && $used + strlen($quoted) <= 78)
+        $name = $quoted;
+    else
+        $name = header_words($name, $used);
+    $lines = explode("\n", $name);
+    $last = strlen(end($lines)) + (count($lines) == 1 ? $used : 0);
+    return $name . ($last + strlen(" <$address>") > 78 ? "\r\n" : "") . " <$address>";
 }
 
 // A plain local@domain address, nothing that could add a second mailbox.
@@ -300,7 +332,8 @@ function hourly_limit_count($sent)
 constexpr std::string_view FieldReadingTemplate = R"~(
 foreach (array(⟦Fields⟧) as $field)
     $_POST[$field] = form_text($_POST[$field] ?? "");
-if (⟦Required⟧) {
+$visitor_mail = mail_address($_POST['email']);
+if (⟦Required⟧ && $visitor_mail !== false) {
 $name=$_POST['name'];
 $email=$_POST['email'];
 $subject1=$_POST['subject'];
@@ -365,14 +398,14 @@ $body = quoted_printable_encode(preg_replace('/\r\n|\r|\n/', "\r\n", $body));
 )~";
 
 // The headers besides To and Subject: who the mail is from, and that its
-// text is UTF-8. A visitor's address that is not one plain mailbox is left
-// out rather than let into a header.
+// text is UTF-8. The visitor's address is there as one plain mailbox (a
+// post with an address that cannot be one never gets here).
 constexpr std::string_view VisitorFromTemplate = R"~(
-$email = one_mailbox($email) ? "From: " . mailbox($name, $email) . "\r\n" : "";
+$email = $visitor_mail != "" ? "From: " . mailbox($name, $visitor_mail, 6) . "\r\n" : "";
 )~";
 
 constexpr std::string_view SenderFromTemplate = R"~(
-$email = "From: " . mailbox($name, ⟦Sender⟧) . "\r\n" . (one_mailbox($email) ? "Reply-To: " . mailbox($name, $email) . "\r\n" : "");
+$email = "From: " . mailbox($name, ⟦Sender⟧, 6) . "\r\n" . ($visitor_mail != "" ? "Reply-To: " . mailbox($name, $visitor_mail, 10) . "\r\n" : "");
 )~";
 
 constexpr std::string_view ContentHeadersTemplate = R"~(
@@ -380,7 +413,7 @@ $email .= "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=UTF-8\r\nConte
 )~";
 
 constexpr std::string_view SendTemplate = R"~(
-⟦Indent⟧$sent = mail($to, mail_subject($subject), $body, $email⟦Envelope⟧);
+⟦Indent⟧$sent = send_mail($to, mail_subject($subject), $body, $email⟦Envelope⟧);
 )~";
 
 // Through the mail server, or with a kept copy: see MailDelivery.h.
@@ -490,6 +523,12 @@ constexpr std::string_view HourlyLimitErrorTemplate = R"~(
 ⇥⇥⇥⇥⇥echo "Too many emails were sent through this form in the last hour, please try again later<br>";
 ⇥⇥⇥⇥if (($limited ?? "") === "unchecked")
 ⇥⇥⇥⇥⇥echo "The number of emails sent in the last hour could not be checked, please try again later<br>";
+)~";
+
+// An address typed that no mail can carry is refused, never left out.
+constexpr std::string_view AddressErrorTemplate = R"~(
+⇥⇥⇥⇥if ($visitor_mail === false)
+⇥⇥⇥⇥⇥echo "Email address is not valid<br>";
 )~";
 
 // $sent is set only once every required field was filled in and the mail was
@@ -613,9 +652,9 @@ constexpr std::string_view AccessibleErrorPageEndTemplate = R"~(
 )~";
 
 // The fields the script requires, in the fixed order name, email, subject,
-// message. The first one is compared with the empty string, each later one is
-// tested for a true value (so "0" counts as empty there). Every posted field
-// has been read as text before, so a field that was not posted is empty.
+// message, each compared with the empty string ("0" is a value the visitor
+// typed). Every posted field has been read as text before, so a field that
+// was not posted is empty.
 struct RequiredFields {
     std::vector<std::string> names;
 
@@ -631,22 +670,17 @@ struct RequiredFields {
             names.emplace_back("message");
     }
 
-    bool isFirst(const std::string& field) const { return !names.empty() && names.front() == field; }
-
     std::string condition() const
     {
         std::string text;
         for (const auto& field : names)
-            text += isFirst(field) ? R"($_POST[')" + field + R"('] != "")" : R"( && $_POST[')" + field + R"('])";
+            text += (text.empty() ? "" : " && ") + std::string(R"($_POST[')") + field + R"('] != "")";
         return text;
     }
 
     // The exact negation of the field's part of the condition, so the error
     // page names precisely the fields that stopped the mail.
-    std::string emptyTest(const std::string& field) const
-    {
-        return isFirst(field) ? R"($_POST[')" + field + R"('] == "")" : R"(!$_POST[')" + field + R"('])";
-    }
+    static std::string emptyTest(const std::string& field) { return R"($_POST[')" + field + R"('] == "")"; }
 };
 
 bool HasHourlyLimit(const ContactFormSettings& settings)
@@ -770,6 +804,8 @@ void AddAccessiblePages(LineList& lines, const ContactFormSettings& settings, co
         if (field.required)
             appendTemplate(lines, AccessibleErrorTemplate,
                            {{"Condition", required.emptyTest(field.field)}, {"Text", field.text}});
+    appendTemplate(lines, AccessibleErrorTemplate,
+                   {{"Condition", "$visitor_mail === false"}, {"Text", "Email address is not valid"}});
     if (HasHourlyLimit(settings)) {
         appendTemplate(
             lines, AccessibleErrorTemplate,
@@ -801,6 +837,7 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     LineList lines;
 
     appendTemplate(lines, FunctionsTemplate);
+    detail::AddMessageFunctions(lines, settings);
     if (HasHourlyLimit(settings))
         appendTemplate(lines, HourlyLimitTemplate);
     detail::AddMailDeliveryFunctions(lines, settings);
@@ -821,6 +858,7 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     }
     appendTemplate(lines, SuccessPageTemplate, {{"Sent", SentHeadline(settings, "Email was sucesfully sent")}});
     AddFieldErrors(lines, settings, required);
+    appendTemplate(lines, AddressErrorTemplate);
     if (HasHourlyLimit(settings))
         appendTemplate(lines, HourlyLimitErrorTemplate);
     appendTemplate(lines, RefusedErrorTemplate);

@@ -108,7 +108,8 @@ public:
                     "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll",    "trustedProxies",
                     "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",         "smtpSecurity",
                     "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",       "keepCopies",
-                    "markupStyle",   "pageLanguage",  "smtpTimeLimit",    "keepCopiesLimitMb"});
+                    "markupStyle",   "pageLanguage",  "smtpTimeLimit",    "keepCopiesLimitMb", "dkimDomain",
+                    "dkimSelector",  "dkimKeyFile"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
@@ -188,6 +189,11 @@ public:
         number(root, "smtpTimeLimit", &CheckSmtpTimeLimit, s.SmtpTimeLimit);
         number(root, "keepCopiesLimitMb", &CheckKeepCopiesLimit, s.KeepCopiesLimitMb);
         if (auto problem = CheckSmtpValues(s))
+            fail(*problem);
+        text(root, "dkimDomain", "dkimDomain", s.DkimDomain);
+        text(root, "dkimSelector", "dkimSelector", s.DkimSelector);
+        text(root, "dkimKeyFile", "dkimKeyFile", s.DkimKeyFile);
+        if (auto problem = CheckDkimValues(s))
             fail(*problem);
         if (root.contains("markupStyle")) {
             std::string style;
@@ -308,6 +314,9 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"smtpTimeLimit", s.SmtpTimeLimit},
         {"keepCopies", s.KeepCopies},
         {"keepCopiesLimitMb", s.KeepCopiesLimitMb},
+        {"dkimDomain", s.DkimDomain},
+        {"dkimSelector", s.DkimSelector},
+        {"dkimKeyFile", s.DkimKeyFile},
         {"markupStyle", MarkupStyleName(s.Style)},
         {"pageLanguage", s.PageLanguage},
     };

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace contactform {
 
@@ -31,6 +32,9 @@ QString InDialogWords(const std::string& problem)
                                      {"\"smtpPasswordFile\"", "Password file"},
                                      {"\"smtpCaFile\"", "Trusted certificates"},
                                      {"\"keepCopies\"", "Keep copies in"},
+                                     {"\"dkimDomain\"", "DKIM domain"},
+                                     {"\"dkimSelector\"", "Selector"},
+                                     {"\"dkimKeyFile\"", "Private key file"},
                                      {"\"senderAddress\"", "Sender address (Delivery page)"}})
         text.replace(QLatin1String(key), QLatin1String(label));
     return text;
@@ -54,12 +58,18 @@ MailServerDialog::MailServerDialog(const ContactFormSettings& settings, QWidget*
     ui->RadioPasswordInScript->setChecked(settings.SmtpPasswordFile.empty());
     ui->EditCaFile->setText(toQString(settings.SmtpCaFile));
     ui->EditKeepCopies->setText(toQString(settings.KeepCopies));
+    ui->EditDkimDomain->setText(toQString(settings.DkimDomain));
+    ui->EditDkimSelector->setText(toQString(settings.DkimSelector));
+    ui->EditDkimKeyFile->setText(toQString(settings.DkimKeyFile));
     securityChanged();
     passwordKindChanged();
 
     connect(ui->ComboSecurity, &QComboBox::currentIndexChanged, this, &MailServerDialog::securityChanged);
     connect(ui->RadioPasswordFile, &QRadioButton::toggled, this, &MailServerDialog::passwordKindChanged);
     connect(ui->ButtonTestMail, &QPushButton::clicked, this, &MailServerDialog::sendTestMail);
+    connect(ui->ButtonMakeKey, &QPushButton::clicked, this, &MailServerDialog::makeKeyPair);
+    connect(ui->EditDkimDomain, &QLineEdit::textChanged, this, &MailServerDialog::showDkimRecord);
+    connect(ui->EditDkimSelector, &QLineEdit::textChanged, this, &MailServerDialog::showDkimRecord);
     connect(ui->ButtonBox, &QDialogButtonBox::accepted, this, &MailServerDialog::accept);
     connect(ui->ButtonBox, &QDialogButtonBox::rejected, this, &MailServerDialog::reject);
 }
@@ -71,6 +81,10 @@ MailServerDialog::~MailServerDialog()
         process_->kill();
         process_->waitForFinished(3000);
     }
+    if (keyPid_ > 0)
+        platform::services().stopCompanion(keyPid_, 1000);
+    if (!keyFolder_.empty())
+        platform::services().removeFolder(keyFolder_);
 }
 
 void MailServerDialog::securityChanged()
@@ -102,6 +116,9 @@ ContactFormSettings MailServerDialog::settings() const
     s.SmtpPasswordFile = file ? toBytes(ui->EditPasswordFile->text()) : std::string();
     s.SmtpCaFile = toBytes(ui->EditCaFile->text());
     s.KeepCopies = toBytes(ui->EditKeepCopies->text());
+    s.DkimDomain = toBytes(ui->EditDkimDomain->text().trimmed());
+    s.DkimSelector = toBytes(ui->EditDkimSelector->text().trimmed());
+    s.DkimKeyFile = toBytes(ui->EditDkimKeyFile->text());
     return s;
 }
 
@@ -109,6 +126,8 @@ QString MailServerDialog::problem() const
 {
     const ContactFormSettings s = settings();
     if (const auto problem = CheckSmtpValues(s))
+        return InDialogWords(*problem);
+    if (const auto problem = CheckDkimValues(s))
         return InDialogWords(*problem);
     if (!s.SmtpHost.empty() && s.SenderAddress.empty())
         return QStringLiteral("Mail through a mail server needs a sender address, an address of your site: "
@@ -120,9 +139,11 @@ void MailServerDialog::accept()
 {
     // A missing sender is not refused here: it is entered on the Delivery
     // page, and the build names it.
-    if (const auto problem = CheckSmtpValues(settings())) {
-        platform::dialogs::showError(this, InDialogWords(*problem));
-        return;
+    for (const auto& problem : {CheckSmtpValues(settings()), CheckDkimValues(settings())}) {
+        if (problem) {
+            platform::dialogs::showError(this, InDialogWords(*problem));
+            return;
+        }
     }
     QDialog::accept();
 }
@@ -242,6 +263,136 @@ void MailServerDialog::showOutcome(bool sent, const QString& text)
 {
     ui->LabelTestOutcome->setText(text);
     emit testFinished(sent);
+}
+
+// The pair is made in a folder of this user's alone: first the private key
+// (openssl writes it readable by its owner only), then its public half. Only
+// then is the private key copied where the user chose, into a file made
+// readable by its owner before a byte is written. openssl runs as a companion
+// of this program, so the window never waits for it.
+void MailServerDialog::makeKeyPair()
+{
+    if (isMakingKey())
+        return;
+    const ContactFormSettings s = settings();
+    if (s.DkimDomain.empty() || s.DkimSelector.empty()) {
+        showKeyOutcome(false, tr("Enter the DKIM domain and the selector first: the record is named after them."));
+        return;
+    }
+    if (const auto problem = CheckDkimValues(s); problem && *problem != DkimIncompleteRefusal) {
+        showKeyOutcome(false, InDialogWords(*problem));
+        return;
+    }
+    if (platform::services().findInPath("openssl").empty()) {
+        showKeyOutcome(false, tr("openssl was not found: install it to make a key pair."));
+        return;
+    }
+    platform::dialogs::SaveFileOptions options;
+    options.proposedPath = toQString(s.DkimSelector + ".private.pem");
+    options.filters = {{tr("PEM keys"), QStringLiteral("*.pem")}};
+    options.defaultSuffix = QStringLiteral("pem");
+    options.askBeforeReplacing = true;
+    options.caption = tr("Save the private key");
+    const auto chosen = platform::dialogs::getSaveFileName(this, options);
+    if (!chosen)
+        return;
+    keyPath_ = *chosen;
+    try {
+        keyFolder_ = platform::services().createPrivateFolder("pelmora-dkim");
+    } catch (const platform::Error& e) {
+        showKeyOutcome(false, QString::fromUtf8(e.what()));
+        return;
+    }
+    keyPid_ = platform::services().startCompanion({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt",
+                                                   "rsa_keygen_bits:2048", "-out", keyFolder_ + "/private.pem"},
+                                                  keyFolder_ + "/openssl.log");
+    if (keyPid_ < 0) {
+        showKeyOutcome(false, tr("openssl could not be started."));
+        return;
+    }
+    keyStep_ = KeyStep::Private;
+    ui->ButtonMakeKey->setEnabled(false);
+    ui->LabelKeyOutcome->setText(tr("Making the key pair…"));
+    if (!keyTimer_) {
+        keyTimer_ = new QTimer(this);
+        keyTimer_->setInterval(50);
+        connect(keyTimer_, &QTimer::timeout, this, [this] {
+            if (!platform::services().companionRunning(keyPid_))
+                keyStepEnded();
+        });
+    }
+    keyTimer_->start();
+}
+
+void MailServerDialog::keyStepEnded()
+{
+    auto& system = platform::services();
+    keyPid_ = -1;
+    if (keyStep_ == KeyStep::Private && system.isRegularFile(keyFolder_ + "/private.pem")) {
+        keyStep_ = KeyStep::Public;
+        keyPid_ = system.startCompanion({"openssl", "pkey", "-in", keyFolder_ + "/private.pem", "-pubout", "-outform",
+                                         "DER", "-out", keyFolder_ + "/public.der"},
+                                        keyFolder_ + "/openssl.log");
+        if (keyPid_ > 0)
+            return;
+    }
+    keyTimer_->stop();
+    QString problem;
+    std::string privateKey, publicKey;
+    try {
+        privateKey = system.readFile(keyFolder_ + "/private.pem", 1 << 20);
+        publicKey = system.readFile(keyFolder_ + "/public.der", 1 << 20);
+    } catch (const platform::Error&) {
+        std::string log;
+        try {
+            log = system.readFile(keyFolder_ + "/openssl.log", 1 << 16);
+        } catch (const platform::Error&) {
+        }
+        problem = tr("openssl could not make the key pair: %1").arg(toQString(log).trimmed());
+    }
+    if (problem.isEmpty() && (publicKey.empty() || privateKey.find("PRIVATE KEY") == std::string::npos))
+        problem = tr("openssl could not make the key pair.");
+    if (problem.isEmpty()) {
+        // Owner-only before the key is in it; writeFile keeps the permissions of a file that is there.
+        QFile file(keyPath_);
+        if (!file.exists() && file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        try {
+            system.writeFile(toBytes(keyPath_), privateKey);
+        } catch (const platform::Error& e) {
+            problem = QString::fromUtf8(e.what());
+        }
+    }
+    system.removeFolder(keyFolder_);
+    keyFolder_.clear();
+    keyStep_ = KeyStep::None;
+    ui->ButtonMakeKey->setEnabled(true);
+    if (!problem.isEmpty()) {
+        showKeyOutcome(false, problem);
+        return;
+    }
+    publicKey_ = QString::fromLatin1(QByteArray::fromStdString(publicKey).toBase64());
+    showDkimRecord();
+    showKeyOutcome(true,
+                   tr("The private key is saved in %1. Upload it to the web server, outside the web root, "
+                      "enter its path there above, and publish the record below.")
+                       .arg(keyPath_));
+}
+
+void MailServerDialog::showDkimRecord()
+{
+    if (publicKey_.isEmpty())
+        return;
+    ui->TextDkimRecord->setPlainText(
+        tr("Name: %1._domainkey.%2\nType: TXT\nValue: v=DKIM1; k=rsa; p=%3")
+            .arg(ui->EditDkimSelector->text().trimmed(), ui->EditDkimDomain->text().trimmed(), publicKey_));
+}
+
+void MailServerDialog::showKeyOutcome(bool made, const QString& text)
+{
+    ui->LabelKeyOutcome->setText(text);
+    emit keyPairFinished(made);
 }
 
 } // namespace contactform

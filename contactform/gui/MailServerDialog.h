@@ -14,6 +14,7 @@
 #include <memory>
 
 class QTemporaryDir;
+class QTimer;
 
 namespace contactform {
 
@@ -42,12 +43,20 @@ public:
     void sendTestMail();
     bool isTesting() const { return process_ != nullptr; }
 
+    // "Make a key pair…": asks where to save the private key, has openssl
+    // make an RSA key of 2048 bits and its public half, and shows the DNS
+    // TXT record to publish. keyPairFinished tells the outcome. Does nothing
+    // while a key is being made.
+    void makeKeyPair();
+    bool isMakingKey() const { return keyStep_ != KeyStep::None; }
+
     // OK: refuses values the build would refuse, with a message (but for a
     // missing sender, which is entered on the Delivery page).
     void accept() override;
 
 signals:
     void testFinished(bool sent);
+    void keyPairFinished(bool made);
 
 private:
     void securityChanged();
@@ -55,6 +64,9 @@ private:
     void readTestOutput();
     void testEnded(int exitCode, QProcess::ExitStatus status);
     void showOutcome(bool sent, const QString& text);
+    void keyStepEnded();
+    void showKeyOutcome(bool made, const QString& text);
+    void showDkimRecord();
 
     std::unique_ptr<Ui::MailServerDialog> ui;
     ContactFormSettings base_;
@@ -63,6 +75,15 @@ private:
     QByteArray pending_; // output not yet ended by a line break
     QString failure_;    // the script's last "FAILED" line
     bool sent_ = false;
+
+    // The key pair being made: openssl runs as a companion, watched by a timer.
+    enum class KeyStep { None, Private, Public };
+    KeyStep keyStep_ = KeyStep::None;
+    int keyPid_ = -1;
+    std::string keyFolder_; // private folder of the new pair
+    QString keyPath_;       // where the user saves the private key
+    QTimer* keyTimer_ = nullptr;
+    QString publicKey_; // the p= value of the record, base64
 };
 
 } // namespace contactform

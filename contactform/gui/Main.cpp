@@ -125,6 +125,7 @@ TForm1::TForm1(QWidget* parent)
     tmSBIMG->setInterval(200);
 
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::makeShownPage);
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::showSenderAdvice);
     connect(ui->SpeedButton5, &QPushButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
     connect(ui->lblTextLink, &sitekit::gui::LinkLabel::clicked, this, &TForm1::lblTextLinkClick);
@@ -184,6 +185,8 @@ Ui::DeliveryPage& TForm1::deliveryPage()
     connect(page.OpenSettings, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
     connect(page.SaveSettings, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
     connect(page.MailServerButton, &QPushButton::clicked, this, &TForm1::MailServerClick);
+    connect(page.EditSender, &QLineEdit::textChanged, this, &TForm1::showSenderAdvice);
+    showSenderAdvice();
     return *delivery_;
 }
 
@@ -396,6 +399,27 @@ void TForm1::showOnDeliveryPage(const ContactFormSettings& settings)
     page.CheckBoxHideRecipient->setChecked(settings.HideRecipient);
 }
 
+// A sender that shares a recipient's domain makes filters take the visitor's
+// Reply-To for a forgery; the note under the sender says so while it does.
+void TForm1::showSenderAdvice()
+{
+    if (!delivery_)
+        return;
+    QLabel& note = *delivery_->LabelSenderNote;
+    if (senderNote_.isEmpty())
+        senderNote_ = note.text();
+    const auto shared = RecipientSharingSenderDomain(settingsFromControls());
+    note.setText(shared ? tr("Better send from %1 itself or from another domain: filters take this one for a forgery.")
+                              .arg(toQString(*shared))
+                        : senderNote_);
+    note.setToolTip(shared ? tr("Mail from a recipient's own domain whose Reply-To (the visitor) is of another "
+                                "domain looks forged to filters: rspamd's SPOOF_REPLYTO adds 6 points, enough to "
+                                "mark it as spam. "
+                                "Sent from the recipient's own address, or from a domain of its own, it scores "
+                                "below zero.")
+                           : QString());
+}
+
 void TForm1::showMailServerSummary()
 {
     if (!delivery_)
@@ -404,6 +428,8 @@ void TForm1::showMailServerSummary()
                                           : QStringLiteral("Mail goes out through %1.").arg(toQString(kept_.SmtpHost));
     if (!kept_.KeepCopies.empty())
         text += QStringLiteral(" Copies are kept.");
+    if (!kept_.DkimDomain.empty())
+        text += QStringLiteral(" The script signs it for %1 (DKIM).").arg(toQString(kept_.DkimDomain));
     delivery_->MailServerSummary->setText(text);
 }
 

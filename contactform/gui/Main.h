@@ -88,6 +88,7 @@ private:
     void trialStarted(const QString& pageAddress);
     void trialFailed(const QString& text);
     void showMailServerSummary();
+    void showSenderAdvice();
     void enableTryTheForm();
 
     // The "Form setup" and "Delivery" pages get their controls when first
@@ -104,6 +105,7 @@ private:
     std::unique_ptr<Ui::FormSetupPage> formSetup_;
     std::unique_ptr<Ui::DeliveryPage> delivery_;
     QString recipientSummary_;
+    QString senderNote_; // the note under the sender as designed, shown while no advice is due
     QTimer* tmSBIMG = nullptr;
     std::vector<RecipientEntry> recipients_;
     TForm2* listWindow_ = nullptr;

@@ -252,6 +252,8 @@ PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, co
     const std::string body = UrlEncodeForm(fields);
     std::vector<std::string> argv = request.runAs;
     argv.push_back("php-cgi");
+    if (request.noIniFiles)
+        argv.push_back("-n");
     for (const auto& setting : ini) {
         argv.push_back("-d");
         argv.push_back(setting);
@@ -287,6 +289,18 @@ PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, co
         response.body = run.out.substr(split + skip);
     }
     return response;
+}
+
+bool DkimVerifies(const std::string& rawMail, const std::string& publicKey)
+{
+    testkit::TempDir dir("dkim-verify");
+    testkit::writeFile(dir.file("key"), publicKey);
+    testkit::writeFile(dir.file("mail"), rawMail);
+    const auto run = testkit::runProcess(
+        {"/usr/bin/python3", HarnessDir() + "/dkim_verify.py", dir.file("key"), dir.file("mail")});
+    if (run.out != "pass\n" && run.out != "fail\n")
+        Fail("dkim_verify.py: " + run.out + run.err);
+    return run.out == "pass\n";
 }
 
 bool PhpLint(const std::string& script, std::string* output)

@@ -93,9 +93,15 @@ struct CgiRequest {
     std::string remoteAddress = "127.0.0.1";
     std::vector<std::string> headers; // CGI variables of request headers: "HTTP_X_FORWARDED_FOR=..."
     std::vector<std::string> runAs;   // a command that runs php-cgi as another user, e.g. setpriv ...
+    bool noIniFiles = false;          // php-cgi -n: none of the host's extensions (no intl, no mbstring)
 };
 PhpResponse PostToPhpCgi(const std::string& script, const FormFields& fields, const std::vector<std::string>& ini,
                          const CgiRequest& request);
+
+// Whether an independent verifier (python3-dkim, through dkim_verify.py)
+// finds the mail's DKIM signature good, with the public key (the p= value of
+// the TXT record, base64) standing in for every DNS answer.
+bool DkimVerifies(const std::string& rawMail, const std::string& publicKey);
 
 // `php -l`: true when the file is valid PHP; `output` gets PHP's message.
 bool PhpLint(const std::string& script, std::string* output = nullptr);

@@ -135,6 +135,12 @@ TEST_F(PelmoraCli, OptionsSetWhatTheyName)
              s.SmtpPasswordFile = "/home/site/smtp-password";
          }},
         {{"--keep-copies", "/srv/copies"}, [](auto& s) { s.KeepCopies = "/srv/copies"; }},
+        {{"--dkim-domain", "site.example", "--dkim-selector", "contact2027", "--dkim-key-file", "/home/site/k y.pem"},
+         [](auto& s) {
+             s.DkimDomain = "site.example";
+             s.DkimSelector = "contact2027";
+             s.DkimKeyFile = "/home/site/k y.pem";
+         }},
         {{"--markup-style", "accessible"}, [](auto& s) { s.Style = MarkupStyle::Accessible; }},
         {{"--markup-style", "classic"}, [](auto&) {}},
         {{"--markup-style", "accessible", "--page-language", "de-CH"},
@@ -365,6 +371,14 @@ TEST_F(PelmoraCli, BadOptionValuesAreNamedAndNothingWritten)
         {{"--smtp-password-file", "/a\tb"}, "--smtp-password-file: holds a control character"},
         {{"--smtp-ca-file", "/a\nb"}, "--smtp-ca-file: holds a control character"},
         {{"--keep-copies", "/a\nb"}, "--keep-copies: holds a control character"},
+        {{"--dkim-domain", "site.example", "--dkim-selector", "s1"},
+         "DKIM signing (--dkim-domain) needs a selector (--dkim-selector) and the private key's file on the web "
+         "server (--dkim-key-file).\n"},
+        {{"--dkim-domain", "bücher.example", "--dkim-selector", "s1", "--dkim-key-file", "/k.pem"},
+         "--dkim-domain must be a name of ASCII letters, digits, '-' and '.' such as example.com; not "
+         "\"bücher.example\"\n"},
+        {{"--dkim-domain", "site.example", "--dkim-selector", "s1", "--dkim-key-file", "/k\n.pem"},
+         "--dkim-key-file holds a control character"},
         {{"--to", std::string("you@example.com\0", 16)},
          "--to: holds a control character (a line break, a tab or the like): \"you@example.com\\x00\"\n"},
         {{"--to", "you@example.com\r\nBcc: x@y"}, "--to: holds a control character"},

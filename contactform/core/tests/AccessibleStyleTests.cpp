@@ -105,15 +105,20 @@ struct Site {
         ini.push_back("sys_temp_dir=" + temp.path().string());
         std::vector<std::string> failing = webtest::PhpTestIni("/bin/false");
         failing.push_back("sys_temp_dir=" + otherTemp.path().string());
+        const std::string to = s.Mode == RecipientMode::List ? s.Recipients.back().Address : s.SingleAddress;
         auto answer = [&](const std::string& file, const FormFields& fields, const std::vector<std::string>& with,
                           const std::string& says) {
             const auto response = webtest::PostToPhpCgi(s.ScriptPath, fields, with);
-            EXPECT_EQ(response.err, "") << file;
+            // A failed send says why in the server's log, and nothing else does.
+            EXPECT_EQ(response.err,
+                      &with == &failing ? "contact form: mail() did not send the mail to " + to
+                              + ": the mail program /bin/false reported a failure\n"
+                                        : "")
+                << file;
             testkit::writeFile(dir.file(file), response.body);
             pages.push_back({file, says});
         };
 
-        const std::string to = s.Mode == RecipientMode::List ? s.Recipients.back().Address : s.SingleAddress;
         if (s.ThankYouUrl.empty())
             answer("sent.html", Filled(s), ini,
                    s.HideRecipient ? "Email was successfully sent</p>" : "Email was successfully sent to: " + to);

@@ -42,6 +42,14 @@ LineList Slice(const LineList& lines, size_t from, size_t to)
     return LineList(lines.begin() + from, lines.begin() + to);
 }
 
+// Index of the row that starts reading the posted fields, after the functions.
+size_t FieldsStart(const LineList& script)
+{
+    return std::find_if(script.begin(), script.end(),
+                        [](const std::string& line) { return line.starts_with("foreach (array('name'"); })
+        - script.begin();
+}
+
 } // namespace
 
 // ---- markup ----
@@ -139,8 +147,9 @@ TEST(ContactFormMarkup, HoneypotAddsOneHiddenTextField)
 
 // ---- mail-handler script ----
 
-// The rows every script has after row 1: the functions it uses, then the
-// reading of the posted fields as text.
+// The rows every script has after row 1: the functions it uses (these
+// first, then those that finish and send the message, which the PHP tests
+// run), then the reading of the posted fields as text.
 const LineList ScriptFunctions = {
     "// A posted value as text: not text is empty, NUL bytes go, bytes that are not UTF-8 are Latin-1.",
     "function form_text($value)",
@@ -168,38 +177,69 @@ const LineList ScriptFunctions = {
     "    return $text;",
     "}",
     "",
-    "// RFC 2047 encoded words of at most 45 bytes of text each, one a line.",
-    "function header_words($text)",
+    "// RFC 2047 encoded words, one a line, no line longer than 78 characters;",
+    "// the first line holds $used characters before them.",
+    "function header_words($text, $used)",
     "{",
     "    $words = array(\"\");",
+    "    $room = intdiv(78 - $used - 12, 4) * 3;",
     "    foreach (preg_split('//u', $text, -1, PREG_SPLIT_NO_EMPTY) as $char) {",
-    "        if (strlen(end($words) . $char) > 45)",
+    "        if (strlen(end($words) . $char) > $room && end($words) != \"\") {",
     "            $words[] = \"\";",
+    "            $room = 48;",
+    "        }",
     "        $words[count($words) - 1] .= $char;",
     "    }",
     "    return \"=?UTF-8?B?\" . implode(\"?=\\r\\n =?UTF-8?B?\", array_map('base64_encode', $words)) . \"?=\";",
+    "}",
+    "",
+    "// Folded before blanks so that no line is longer than 78 characters, the",
+    "// first holding $used before the text; false when a word is longer than a line.",
+    "function header_fold($text, $used)",
+    "{",
+    "    $folded = \"\";",
+    "    $line = $used;",
+    "    preg_match_all('/ *[^ ]+/', $text, $words);",
+    "    foreach ($words[0] as $word) {",
+    "        if ($folded != \"\" && $line + strlen($word) > 78) {",
+    "            $folded .= \"\\r\\n\";",
+    "            $line = 0;",
+    "        }",
+    "        $folded .= $word;",
+    "        $line += strlen($word);",
+    "        if ($line > 78)",
+    "            return false;",
+    "    }",
+    "    return $folded;",
     "}",
     "",
     "// Plain when it is printable ASCII that every mail program reads alike.",
     "function mail_subject($subject)",
     "{",
     "    $subject = header_clean($subject, 900);",
-    "    if (preg_match('/^([!-~]([ -~]*[!-~])?)?$/D', $subject) && strpos($subject, \"=?\") === false)",
-    "        return $subject;",
-    "    return header_words($subject);",
+    "    if (preg_match('/^([!-~]([ -~]*[!-~])?)?$/D', $subject) && strpos($subject, \"=?\") === false",
+    "        && ($folded = header_fold($subject, strlen(\"Subject: \"))) !== false)",
+    "        return $folded;",
+    "    return header_words($subject, strlen(\"Subject: \"));",
     "}",
     "",
     "// One mailbox whatever the name holds: the name quoted, or encoded words.",
     "// A name that looks like an encoded word is encoded too, since mail programs",
-    "// decode such words even inside quotes.",
-    "function mailbox($name, $address)",
+    "// decode such words even inside quotes. $used characters go before it on",
+    "// its first line; the address gets a line of its own when it would not fit.",
+    "function mailbox($name, $address, $used)",
     "{",
     "    $name = header_clean($name, 200);",
     "    if ($name == \"\")",
     "        return $address;",
-    "    if (preg_match('/^[ -~]*$/D', $name) && strpos($name, \"=?\") === false)",
-    "        return '\"' . addcslashes($name, '\"\\\\') . \"\\\" <$address>\";",
-    "    return header_words($name) . \" <$address>\";",
+    "    $quoted = '\"' . addcslashes($name, '\"\\\\') . '\"';",
+    "    if (preg_match('/^[ -~]*$/D', $name) && strpos($name, \"=?\") === false && $used + strlen($quoted) <= 78)",
+    "        $name = $quoted;",
+    "    else",
+    "        $name = header_words($name, $used);",
+    "    $lines = explode(\"\\n\", $name);",
+    "    $last = strlen(end($lines)) + (count($lines) == 1 ? $used : 0);",
+    "    return $name . ($last + strlen(\" <$address>\") > 78 ? \"\\r\\n\" : \"\") . \" <$address>\";",
     "}",
     "",
     "// A plain local@domain address, nothing that could add a second mailbox.",
@@ -223,60 +263,67 @@ TEST(MailHandlerScript, SingleModeAllFieldsRequired)
         // here: the rows of ScriptFunctions
         "foreach (array('name', 'email', 'subject', 'message') as $field)", // row added: every field read as text
         "    $_POST[$field] = form_text($_POST[$field] ?? \"\");",          // row added
-        "if ($_POST['name'] != \"\" && $_POST['email'] && $_POST['subject'] && $_POST['message']) {", // row 2
-        "$name=$_POST['name'];",                                                                      // row 3
-        "$email=$_POST['email'];",                                                                    // row 4
-        "$subject1=$_POST['subject'];",                                                               // row 5
-        "$message=$_POST['message'];",                                                                // row 6
-        "$ip=$_SERVER[\"REMOTE_ADDR\"];",                                                             // row 7
-        "$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);",                                            // row 8
-        "$host = $ip.\".\".$host;",                                                                   // row 9
-        "$mon=date('m');",                               // row 10: format letter quoted
-        "$day=date('j');",                               // row 11: format letter quoted
-        "$year=date('y');",                              // row 12: format letter quoted
-        "$hour=date('g');",                              // row 13: format letter quoted
-        "$min=date('i');",                               // row 14: format letter quoted
-        "$sec=date('s');",                               // row 15: format letter quoted
-        "$hour=$hour-2;",                                // row 16
-        "if($hour<=0) { $hour+=12; }",                   // row 17
-        "$ts = \"$hour:$min:$sec on $day/$mon/$year\";", // row 18
-        "",                                              // row 19
-        "",                                              // row 20
-        "$to=\"you@example.com\";",                      // row 30: the value
-        "$subject=\"[webform]\".\" $subject1\";",        // row 31: the value
-        "",                                              // row 32
-        "$body=\"",                                      // row 33
-        "Message from: $name",                           // row 34
-        "Subject: $subject1",                            // row 35
-        "E-mail: $email",                                // row 36
-        "",                                              // row 37
-        "Message: ",                                     // row 38
-        "$message",                                      // row 39
-        "",                                              // row 40
-        "Host: $host",                                   // row 41
-        "Time: $ts\";",                                  // row 42
-        "$body = quoted_printable_encode(preg_replace('/\\r\\n|\\r|\\n/', \"\\r\\n\", $body));",   // row added: CR LF
-                                                                                                   // line ends, short
-                                                                                                   // lines
-        "",                                                                                        // row 43
-        "$email = one_mailbox($email) ? \"From: \" . mailbox($name, $email) . \"\\r\\n\" : \"\";", // row 44: told in
-                                                                                                   // words; one mailbox
-                                                                                                   // or none
+        "$visitor_mail = mail_address($_POST['email']);",                   // row added: the address a header carries
+        "if ($_POST['name'] != \"\" && $_POST['email'] != \"\" && $_POST['subject'] != \"\" && $_POST['message'] != \"\" && $visitor_mail !== false) {", // row 2: "0" is a value, the address one a mail carries
+        "$name=$_POST['name'];",                           // row 3
+        "$email=$_POST['email'];",                         // row 4
+        "$subject1=$_POST['subject'];",                    // row 5
+        "$message=$_POST['message'];",                     // row 6
+        "$ip=$_SERVER[\"REMOTE_ADDR\"];",                  // row 7
+        "$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);", // row 8
+        "$host = $ip.\".\".$host;",                        // row 9
+        "$mon=date('m');",                                 // row 10: format letter quoted
+        "$day=date('j');",                                 // row 11: format letter quoted
+        "$year=date('y');",                                // row 12: format letter quoted
+        "$hour=date('g');",                                // row 13: format letter quoted
+        "$min=date('i');",                                 // row 14: format letter quoted
+        "$sec=date('s');",                                 // row 15: format letter quoted
+        "$hour=$hour-2;",                                  // row 16
+        "if($hour<=0) { $hour+=12; }",                     // row 17
+        "$ts = \"$hour:$min:$sec on $day/$mon/$year\";",   // row 18
+        "",                                                // row 19
+        "",                                                // row 20
+        "$to=\"you@example.com\";",                        // row 30: the value
+        "$subject=\"[webform]\".\" $subject1\";",          // row 31: the value
+        "",                                                // row 32
+        "$body=\"",                                        // row 33
+        "Message from: $name",                             // row 34
+        "Subject: $subject1",                              // row 35
+        "E-mail: $email",                                  // row 36
+        "",                                                // row 37
+        "Message: ",                                       // row 38
+        "$message",                                        // row 39
+        "",                                                // row 40
+        "Host: $host",                                     // row 41
+        "Time: $ts\";",                                    // row 42
+        "$body = quoted_printable_encode(preg_replace('/\\r\\n|\\r|\\n/', \"\\r\\n\", $body));", // row added: CR LF
+                                                                                                 // line ends, short
+                                                                                                 // lines
+        "",                                                                                      // row 43
+        "$email = $visitor_mail != \"\" ? \"From: \" . mailbox($name, $visitor_mail, 6) . \"\\r\\n\" : \"\";", // row
+                                                                                                               // 44:
+                                                                                                               // told
+                                                                                                               // in
+                                                                                                               // words;
+                                                                                                               // one
+                                                                                                               // mailbox
+                                                                                                               // or
+                                                                                                               // none
         "$email .= \"MIME-Version: 1.0\\r\\nContent-Type: text/plain; charset=UTF-8\\r\\nContent-Transfer-Encoding: quoted-printable\";", // row added
-        "$sent = mail($to, mail_subject($subject), $body, $email);", // row 45: a failed send is kept, the subject
-                                                                     // encoded
-        "}",                                                         // row added: a failed send shows the error page
-        "if (!empty($sent)) {",                                      // row added
-        "?>",                                                        // row 46
-        "",                                                          // row 47
-        "<html>",                                                    // row 48
-        "<head>",                                                    // row 49
-        "<title>Email Sent</title>",                                 // row 50
-        "</head>",                                                   // row 51
-        "<body bgcolor=\"#ffffff\" text=\"#666666\">",               // row 52
-        "",                                                          // row 53
-        "<p>&nbsp;</p>",                                             // row 54
-        "<center>",                                                  // row 55
+        "$sent = send_mail($to, mail_subject($subject), $body, $email);", // row 45: a failed send is kept and logged,
+                                                                          // the subject encoded, Date and Message-ID
+        "}",                                           // row added: a failed send shows the error page
+        "if (!empty($sent)) {",                        // row added
+        "?>",                                          // row 46
+        "",                                            // row 47
+        "<html>",                                      // row 48
+        "<head>",                                      // row 49
+        "<title>Email Sent</title>",                   // row 50
+        "</head>",                                     // row 51
+        "<body bgcolor=\"#ffffff\" text=\"#666666\">", // row 52
+        "",                                            // row 53
+        "<p>&nbsp;</p>",                               // row 54
+        "<center>",                                    // row 55
         "<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"400\" bordercolor=\"#919191\" bgcolor=\"#E6E6E6\">", // row 56
         "  <tr>",                  // row 57
         "    <td width=\"100%\">", // row 58
@@ -315,14 +362,16 @@ TEST(MailHandlerScript, SingleModeAllFieldsRequired)
         "\t\t\t\tIf ($_POST['name'] == \"\")",                              // row 91: tests the posted field
         "\t\t\t\t\techo \"Name feild is empty<br>\";",                      // row 92
         "\t",                                                               // row 93
-        "\t\t\t\tIf (!$_POST['email']) ",                                   // row 94: tests the posted field
+        "\t\t\t\tIf ($_POST['email'] == \"\") ",                            // row 94: tests the posted field
         "\t\t\t\t\techo \"Email feild is empty<br>\";",                     // row 95
         "",                                                                 // row 96
-        "\t\t\t\tif (!$_POST['subject']) ",                                 // row 97: tests the posted field
+        "\t\t\t\tif ($_POST['subject'] == \"\") ",                          // row 97: tests the posted field
         "\t\t\t\t\techo \"Subject feild is empty<br>\";",                   // row 98
         "\t\t",                                                             // row 99
-        "\t\t\t\tif (!$_POST['message']) ",                                 // row 100: tests the posted field
+        "\t\t\t\tif ($_POST['message'] == \"\") ",                          // row 100: tests the posted field
         "\t\t\t\t\techo \"Message feild is empty<br>\";\t",                 // row 101
+        "\t\t\t\tif ($visitor_mail === false)",                             // row added: names an address refused
+        "\t\t\t\t\techo \"Email address is not valid<br>\";",               // row added
         "\t\t\t\tif (isset($sent))",                                        // row added: names a refused send
         "\t\t\t\t\techo \"The mail server did not accept the email<br>\";", // row added
         "\t\t\t?>",                                                         // row 102
@@ -342,11 +391,12 @@ TEST(MailHandlerScript, SingleModeAllFieldsRequired)
     LineList script = BuildMailHandlerScript(StartSettings());
     ASSERT_GT(script.size(), ScriptFunctions.size());
     EXPECT_EQ(Slice(script, 1, 1 + ScriptFunctions.size()), ScriptFunctions);
-    script.erase(script.begin() + 1, script.begin() + 1 + static_cast<std::ptrdiff_t>(ScriptFunctions.size()));
+    script.erase(script.begin() + 1, script.begin() + static_cast<std::ptrdiff_t>(FieldsStart(script)));
     ASSERT_EQ(script.size(), expected.size());
     // The template's 105 rows, four that keep a failed send from passing as
-    // sent, two that read the fields as text, two for a well-formed mail.
-    EXPECT_EQ(script.size(), 113u);
+    // sent, two that read the fields as text, two for a well-formed mail,
+    // three for the visitor's address.
+    EXPECT_EQ(script.size(), 116u);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(script[i], expected[i]) << "line " << i + 1;
 }
@@ -355,7 +405,8 @@ TEST(MailHandlerScript, ListModeRoutesEveryNameFirstEntryByDefault)
 {
     const auto script = BuildMailHandlerScript(
         ListSettings({{"Sales", "sales@example.com"}, {"Service", "service@example.com"}}));
-    EXPECT_EQ(script.size(), 124u + ScriptFunctions.size()); // 116 template rows, eight added
+    const size_t fields = FieldsStart(script);
+    EXPECT_EQ(script.size(), 127u + fields - 1); // 116 template rows, eleven added
     const LineList block = {
         R"(switch (true))",
         R"({)",
@@ -371,9 +422,8 @@ TEST(MailHandlerScript, ListModeRoutesEveryNameFirstEntryByDefault)
         R"( )",
         R"($subject="[webform]"." $subject1";)",
     };
-    EXPECT_EQ(script[ScriptFunctions.size() + 1],
-              R"(foreach (array('name', 'email', 'subject', 'message', 'sendto') as $field))");
-    EXPECT_EQ(Slice(script, ScriptFunctions.size() + 22, ScriptFunctions.size() + 35), block);
+    EXPECT_EQ(script[fields], R"(foreach (array('name', 'email', 'subject', 'message', 'sendto') as $field))");
+    EXPECT_EQ(Slice(script, fields + 22, fields + 35), block);
     EXPECT_EQ(IndexOf(script, R"($to="you@example.com";)"), script.size());
 }
 
@@ -392,10 +442,10 @@ TEST(MailHandlerScript, AwkwardTextsStayInsideTheirPhpStrings)
     EXPECT_NE(IndexOf(BuildMailHandlerScript(s), R"($to="";)"), script.size());
 }
 
-// Row 2, exactly as the template gives it, and the error page's tests for
-// each of the fifteen choices of required fields: the first required field
-// is compared with "", each later one tested for a true value; the error
-// page tests exactly the negations.
+// Row 2 for each of the fifteen choices of required fields, and the error
+// page's tests: every required field is compared with "" ("0" is a value),
+// and the visitor's address must be one a mail can carry; the error page
+// tests exactly the negations.
 TEST(MailHandlerScript, ValidationCombinations)
 {
     struct Case {
@@ -407,17 +457,18 @@ TEST(MailHandlerScript, ValidationCombinations)
         {0, 1, 0, 0, R"($_POST['email'] != "")"},
         {0, 0, 1, 0, R"($_POST['subject'] != "")"},
         {0, 0, 0, 1, R"($_POST['message'] != "")"},
-        {1, 1, 0, 0, R"($_POST['name'] != "" && $_POST['email'])"},
-        {1, 0, 1, 0, R"($_POST['name'] != "" && $_POST['subject'])"},
-        {1, 0, 0, 1, R"($_POST['name'] != "" && $_POST['message'])"},
-        {0, 1, 1, 0, R"($_POST['email'] != "" && $_POST['subject'])"},
-        {0, 1, 0, 1, R"($_POST['email'] != "" && $_POST['message'])"},
-        {0, 0, 1, 1, R"($_POST['subject'] != "" && $_POST['message'])"},
-        {1, 1, 1, 0, R"($_POST['name'] != "" && $_POST['email'] && $_POST['subject'])"},
-        {1, 1, 0, 1, R"($_POST['name'] != "" && $_POST['email'] && $_POST['message'])"},
-        {1, 0, 1, 1, R"($_POST['name'] != "" && $_POST['subject'] && $_POST['message'])"},
-        {0, 1, 1, 1, R"($_POST['email'] != "" && $_POST['subject'] && $_POST['message'])"},
-        {1, 1, 1, 1, R"($_POST['name'] != "" && $_POST['email'] && $_POST['subject'] && $_POST['message'])"},
+        {1, 1, 0, 0, R"($_POST['name'] != "" && $_POST['email'] != "")"},
+        {1, 0, 1, 0, R"($_POST['name'] != "" && $_POST['subject'] != "")"},
+        {1, 0, 0, 1, R"($_POST['name'] != "" && $_POST['message'] != "")"},
+        {0, 1, 1, 0, R"($_POST['email'] != "" && $_POST['subject'] != "")"},
+        {0, 1, 0, 1, R"($_POST['email'] != "" && $_POST['message'] != "")"},
+        {0, 0, 1, 1, R"($_POST['subject'] != "" && $_POST['message'] != "")"},
+        {1, 1, 1, 0, R"($_POST['name'] != "" && $_POST['email'] != "" && $_POST['subject'] != "")"},
+        {1, 1, 0, 1, R"($_POST['name'] != "" && $_POST['email'] != "" && $_POST['message'] != "")"},
+        {1, 0, 1, 1, R"($_POST['name'] != "" && $_POST['subject'] != "" && $_POST['message'] != "")"},
+        {0, 1, 1, 1, R"($_POST['email'] != "" && $_POST['subject'] != "" && $_POST['message'] != "")"},
+        {1, 1, 1, 1,
+         R"($_POST['name'] != "" && $_POST['email'] != "" && $_POST['subject'] != "" && $_POST['message'] != "")"},
     };
     for (const auto& c : cases) {
         ContactFormSettings s = StartSettings();
@@ -427,17 +478,12 @@ TEST(MailHandlerScript, ValidationCombinations)
         s.ValidateMessage = c.m;
         const auto script = BuildMailHandlerScript(s);
         SCOPED_TRACE(c.condition);
-        EXPECT_EQ(script[ScriptFunctions.size() + 3], "if (" + c.condition + ") {");
+        EXPECT_EQ(script[FieldsStart(script) + 3], "if (" + c.condition + " && $visitor_mail !== false) {");
 
         // The error page's blocks: one for each required field, in order,
         // each testing the negation of that field's part of row 2.
         LineList blocks;
-        bool first = true;
-        auto emptyTest = [&first](const std::string& field) {
-            std::string test = first ? "$_POST['" + field + "'] == \"\"" : "!$_POST['" + field + "']";
-            first = false;
-            return test;
-        };
+        auto emptyTest = [](const std::string& field) { return "$_POST['" + field + "'] == \"\""; };
         if (c.n)
             blocks.insert(
                 blocks.end(),
@@ -454,6 +500,8 @@ TEST(MailHandlerScript, ValidationCombinations)
             blocks.insert(
                 blocks.end(),
                 {"\t\t\t\tif (" + emptyTest("message") + ") ", "\t\t\t\t\techo \"Message feild is empty<br>\";\t"});
+        blocks.insert(blocks.end(),
+                      {"\t\t\t\tif ($visitor_mail === false)", "\t\t\t\t\techo \"Email address is not valid<br>\";"});
         blocks.insert(
             blocks.end(),
             {"\t\t\t\tif (isset($sent))", "\t\t\t\t\techo \"The mail server did not accept the email<br>\";"});
@@ -462,7 +510,7 @@ TEST(MailHandlerScript, ValidationCombinations)
         ASSERT_LT(close, script.size());
         EXPECT_EQ(Slice(script, open + 1, close), blocks);
         EXPECT_EQ(script.size(),
-                  113u + ScriptFunctions.size() - (c.n ? 0 : 3) - (c.e ? 0 : 3) - (c.s ? 0 : 3) - (c.m ? 0 : 2));
+                  116u + FieldsStart(script) - 1 - (c.n ? 0 : 3) - (c.e ? 0 : 3) - (c.s ? 0 : 3) - (c.m ? 0 : 2));
     }
 }
 
@@ -495,7 +543,7 @@ TEST(MailHandlerScript, EachDeliveryOptionChangesOnlyItsRows)
 {
     const ContactFormSettings plain = StartSettings();
     const LineList script = BuildMailHandlerScript(plain);
-    const std::string send = R"($sent = mail($to, mail_subject($subject), $body, $email);)";
+    const std::string send = R"($sent = send_mail($to, mail_subject($subject), $body, $email);)";
     struct Case {
         const char* name;
         std::function<void(ContactFormSettings&)> set;
@@ -504,13 +552,15 @@ TEST(MailHandlerScript, EachDeliveryOptionChangesOnlyItsRows)
     const std::vector<Case> cases = {
         {"sender",
          [](auto& s) { s.SenderAddress = "forms@site.example"; },
-         {R"(-$email = one_mailbox($email) ? "From: " . mailbox($name, $email) . "\r\n" : "";)",
-          R"(+$email = "From: " . mailbox($name, "forms@site.example") . "\r\n" . (one_mailbox($email) ? "Reply-To: " . mailbox($name, $email) . "\r\n" : "");)",
-          "-" + send, R"(+$sent = mail($to, mail_subject($subject), $body, $email, "-fforms@site.example");)"}},
+         {R"(-    $domain = "";)", R"(+    $domain = "site.example";)",
+          R"(-$email = $visitor_mail != "" ? "From: " . mailbox($name, $visitor_mail, 6) . "\r\n" : "";)",
+          R"(+$email = "From: " . mailbox($name, "forms@site.example", 6) . "\r\n" . ($visitor_mail != "" ? "Reply-To: " . mailbox($name, $visitor_mail, 10) . "\r\n" : "");)",
+          "-" + send, R"(+$sent = send_mail($to, mail_subject($subject), $body, $email, "-fforms@site.example");)"}},
         {"sender with two apostrophes, which PHP's mail() would drop from -f",
          [](auto& s) { s.SenderAddress = "o'ne'il@site.example"; },
-         {R"(-$email = one_mailbox($email) ? "From: " . mailbox($name, $email) . "\r\n" : "";)",
-          R"(+$email = "From: " . mailbox($name, "o'ne'il@site.example") . "\r\n" . (one_mailbox($email) ? "Reply-To: " . mailbox($name, $email) . "\r\n" : "");)"}},
+         {R"(-    $domain = "";)", R"(+    $domain = "site.example";)",
+          R"(-$email = $visitor_mail != "" ? "From: " . mailbox($name, $visitor_mail, 6) . "\r\n" : "";)",
+          R"(+$email = "From: " . mailbox($name, "o'ne'il@site.example", 6) . "\r\n" . ($visitor_mail != "" ? "Reply-To: " . mailbox($name, $visitor_mail, 10) . "\r\n" : "");)"}},
         {"honeypot",
          [](auto& s) { s.Honeypot = true; },
          {R"(-foreach (array('name', 'email', 'subject', 'message') as $field))",

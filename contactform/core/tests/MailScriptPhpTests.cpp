@@ -340,21 +340,32 @@ TEST_F(MailScriptTest, EmptyRequiredFieldsGiveTheErrorPageNamingExactlyThem)
     }
 }
 
-// A later required field is tested for a true value, so "0" there stops the
-// mail; the error page then names that field rather than nothing.
-TEST_F(MailScriptTest, ZeroInALaterRequiredFieldIsNamed)
+// "0" is what the visitor typed: in any required field it is a value, and
+// the mail goes with it.
+TEST_F(MailScriptTest, ZeroIsAValueInEveryField)
 {
-    const auto script = Write(Settings());
-    FormFields fields = Filled();
-    fields[3].second = "0";
-    const auto response = Post(script, fields);
-    ExpectNoPhpMessages(response);
-    EXPECT_EQ(NamedEmptyFields(response.body), (std::vector<bool>{false, false, false, true}));
-    EXPECT_TRUE(Mails().empty());
-
-    fields = Filled();
-    fields[0].second = "0"; // the first required field is compared with "" only
-    EXPECT_TRUE(IsSuccessPage(Post(script, fields).body));
+    for (const auto style : {MarkupStyle::Classic, MarkupStyle::Accessible}) {
+        ContactFormSettings s = Settings();
+        s.Style = style;
+        const auto script = Write(s);
+        for (int field : {0, 2, 3}) {
+            FormFields fields = Filled();
+            fields[field].second = "0";
+            const auto response = Post(script, fields);
+            ExpectNoPhpMessages(response);
+            EXPECT_NE(response.body.find(style == MarkupStyle::Classic ? "Email was sucesfully sent" : "Email sent"),
+                      std::string::npos)
+                << response.body;
+            const auto mails = Mails();
+            ASSERT_EQ(mails.size(), 1u);
+            if (field == 2) {
+                EXPECT_EQ(mails[0].decodedHeader("Subject"), "[webform] 0");
+            }
+            if (field == 3) {
+                EXPECT_NE(mails[0].text.find("Message: \r\n0\r\n"), std::string::npos) << mails[0].text;
+            }
+        }
+    }
 }
 
 TEST_F(MailScriptTest, AFailedSendIsNotReportedAsSent)
@@ -386,6 +397,7 @@ TEST_F(MailScriptTest, HostilePostsAddNoMailboxAndNoPhpMessage)
         int emptyFields;
         std::string visitorName;
         bool plainAddress;
+        bool refusedAddress = false; // the error page says so, and nothing is sent
     };
     std::vector<Hostile> posts = {
         {"comma and quotes in the name",
@@ -425,12 +437,15 @@ TEST_F(MailScriptTest, HostilePostsAddNoMailboxAndNoPhpMessage)
          "AnnBcc",
          true},
     };
-    for (const char* address :
-         {"ann@example.org>, evil@example.net", "ann@example.org, evil@example.net", R"("Ann" <evil@example.net>)",
-          "ann@example.org\r\nBcc: evil@example.net", "evil@example.net (ann@example.org)",
-          "ann@example.org;evil@example.net", "<>", "ann@exa mple.org", "ann@", "ann@example.org\n",
-          "ann@example.org\n\n", "ann@example.org\nBcc: evil@example.net"})
-        posts.push_back({std::string("address ") + address, {{"email", address}}, 0, "Ann Visitor", false});
+    for (const char* address : {"ann@example.org>, evil@example.net", "ann@example.org, evil@example.net",
+                                R"("Ann" <evil@example.net>)", "ann@example.org\r\nBcc: evil@example.net",
+                                "evil@example.net (ann@example.org)", "ann@example.org;evil@example.net", "<>",
+                                "ann@exa mple.org", "ann@", "ann@example.org\nBcc: evil@example.net",
+                                "ann@ex\xC3\xA4mple.org>, evil@example.net", "\xC3\xA4nn@example.org"})
+        posts.push_back({std::string("address ") + address, {{"email", address}}, 0, "Ann Visitor", false, true});
+    // Blanks and line breaks around an address are no part of it.
+    for (const char* address : {"ann@example.org\n", "ann@example.org\n\n", " ann@example.org\t"})
+        posts.push_back({std::string("address ") + address, {{"email", address}}, 0, "Ann Visitor", true});
     const char* const fieldNames[] = {"name", "email", "subject", "message"};
     for (int field = 0; field < 4; ++field) {
         posts.push_back({std::string(fieldNames[field]) + " as an array",
@@ -457,7 +472,8 @@ TEST_F(MailScriptTest, HostilePostsAddNoMailboxAndNoPhpMessage)
          false});
 
     const std::set<std::string> allowedHeaders = {
-        "To", "Subject", "From", "Reply-To", "MIME-Version", "Content-Type", "Content-Transfer-Encoding"};
+        "To",   "Subject",   "From", "Reply-To", "MIME-Version", "Content-Type", "Content-Transfer-Encoding",
+        "Date", "Message-ID"};
     for (const auto* settings : {&allRequired, &withSender}) {
         const bool sender = !settings->SenderAddress.empty();
         const auto script = Write(*settings, sender ? "sender.php" : "plain.php");
@@ -479,8 +495,10 @@ TEST_F(MailScriptTest, HostilePostsAddNoMailboxAndNoPhpMessage)
             const auto response = Post(script, fields);
             ExpectNoPhpMessages(response);
             const auto mails = Mails();
-            const bool sends = (post.emptyFields & required) == 0;
+            const bool sends = (post.emptyFields & required) == 0 && !post.refusedAddress;
             EXPECT_EQ(IsSuccessPage(response.body), sends) << response.body;
+            EXPECT_EQ(response.body.find("Email address is not valid<br>") != std::string::npos, post.refusedAddress)
+                << response.body;
             ASSERT_EQ(mails.size(), sends ? 1u : 0u);
             if (!sends)
                 continue;
@@ -515,13 +533,14 @@ TEST_F(MailScriptTest, PagesEscapeWhatTheyEcho)
 {
     ContactFormSettings s = Settings();
     s.SingleAddress = R"(<b>"boss"</b>&co@example.com)";
-    const FormFields fields = {
+    FormFields fields = {
         {"name", "Ann"},
-        {"email", R"(<script>alert("e")</script>)"},
+        {"email", "o'neil&co@example.org"},
         {"subject", R"(<i>"Hi"</i> & 'bye')"},
         {"message", "<img src=x onerror=alert(1)>"},
     };
-    const auto response = Post(Write(s), fields);
+    const auto script = Write(s);
+    const auto response = Post(script, fields);
     ExpectNoPhpMessages(response);
     const std::string& page = response.body;
     for (const char* raw : {"<b>\"boss\"", "<script>", "<i>", "<img"})
@@ -531,9 +550,15 @@ TEST_F(MailScriptTest, PagesEscapeWhatTheyEcho)
     EXPECT_NE(page.find("<b>Subject:</b> &lt;i&gt;&quot;Hi&quot;&lt;/i&gt; &amp; &#039;bye&#039;<br>"),
               std::string::npos)
         << page;
-    EXPECT_NE(page.find("<b>From:</b> &lt;script&gt;alert(&quot;e&quot;)&lt;/script&gt; <br>"), std::string::npos)
-        << page;
+    EXPECT_NE(page.find("<b>From:</b> o&#039;neil&amp;co@example.org <br>"), std::string::npos) << page;
     EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;"), std::string::npos) << page;
+
+    // An address no mail can carry gets the error page, which echoes nothing of it.
+    fields[1].second = R"(<script>alert("e")</script>)";
+    const auto refused = Post(script, fields);
+    ExpectNoPhpMessages(refused);
+    EXPECT_EQ(refused.body.find("<script>"), std::string::npos) << refused.body;
+    EXPECT_NE(refused.body.find("Email address is not valid<br>"), std::string::npos) << refused.body;
 }
 
 // ---- delivery options ----

@@ -38,6 +38,9 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
     s.KeepCopies = "../copies";
     s.SmtpTimeLimit = 20;
     s.KeepCopiesLimitMb = 1048576;
+    s.DkimDomain = "site.example";
+    s.DkimSelector = "contact2027";
+    s.DkimKeyFile = "/home/site/dkim key.pem";
     s.Style = MarkupStyle::Accessible;
     s.PageLanguage = "de-CH";
 
@@ -89,6 +92,9 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
   "smtpTimeLimit": 50,
   "keepCopies": "",
   "keepCopiesLimitMb": 200,
+  "dkimDomain": "",
+  "dkimSelector": "",
+  "dkimKeyFile": "",
   "markupStyle": "classic",
   "pageLanguage": "en"
 }
@@ -187,6 +193,11 @@ TEST(SettingsFile, RefusesTextsTheScriptCannotCarry)
              R"("trustedProxies[1]" must be an IPv4 or IPv6 address such as 203.0.113.7 or 2001:db8::7; not "proxy.example")"},
             {R"({"trustedProxies": ["203.0.113.0/24"]})",
              R"("trustedProxies[0]" must be an IPv4 or IPv6 address such as 203.0.113.7 or 2001:db8::7; not "203.0.113.0/24")"},
+            {R"({"dkimDomain": "bücher.example", "dkimSelector": "s", "dkimKeyFile": "/k.pem"})",
+             R"("dkimDomain" must be a name of ASCII letters, digits, '-' and '.' such as example.com; not "bücher.example")"},
+            {R"({"dkimDomain": "site.example", "dkimSelector": "s_1", "dkimKeyFile": "/k.pem"})",
+             R"("dkimSelector" must be a name of ASCII letters, digits, '-' and '.' such as contact2027; not "s_1")"},
+            {R"({"dkimDomain": "site.example", "dkimSelector": "s1"})", DkimIncompleteRefusal},
             {R"({"thankYouUrl": "https://example.com/)" + std::string(1990, 'a') + R"("})",
              R"("thankYouUrl" must be at most 2,000 characters long (characters outside ASCII count two to four); this one has 2010)"},
         }) {

@@ -89,16 +89,19 @@ protected:
 } // namespace
 
 // Each security with each AUTH mechanism: the mail arrives with the
-// envelope, the headers and the body of the mail() path, plus Date and
-// Message-ID, and its dotted lines intact.
+// envelope, the headers and the body of the mail() path (each with a Date
+// and a Message-ID of its own), and its dotted lines intact.
 TEST_F(SmtpDeliveryTest, EverySecurityWithEitherAuthDelivers)
 {
     ContactFormSettings plain;
     plain.SingleAddress = Recipient;
     plain.SenderAddress = Sender;
     ASSERT_TRUE(Succeeded(Send(plain)));
-    const auto viaMail = trap.take();
+    auto viaMail = trap.take();
     ASSERT_EQ(viaMail.size(), 1u);
+    const auto dated = [](const auto& h) { return h.first == "Date" || h.first == "Message-ID"; };
+    EXPECT_EQ(std::count_if(viaMail[0].headers.begin(), viaMail[0].headers.end(), dated), 2);
+    std::erase_if(viaMail[0].headers, dated);
 
     for (const std::string security : {"starttls", "tls", "none"}) {
         for (const std::string auth : {"plain", "login"}) {
@@ -124,7 +127,7 @@ TEST_F(SmtpDeliveryTest, EverySecurityWithEitherAuthDelivers)
             EXPECT_NE(mail.header("Date"), "");
             EXPECT_TRUE(std::regex_match(mail.header("Message-ID"), std::regex("<[0-9a-f]{32}@site\\.test>")))
                 << mail.header("Message-ID");
-            std::erase_if(mail.headers, [](const auto& h) { return h.first == "Date" || h.first == "Message-ID"; });
+            std::erase_if(mail.headers, dated);
             EXPECT_EQ(mail.headers, viaMail[0].headers);
             // The body but its last line, the time of sending.
             auto untimed = [](std::string body) {

@@ -232,3 +232,56 @@ TEST_F(MailServerWindow, TryTheFormStillCatchesTheMails)
     EXPECT_NE(script.find("mail($to"), std::string::npos);
     mails->close();
 }
+
+// The DKIM fields reach the settings; "Make a key pair…" has openssl make a
+// 2048-bit RSA key beside the window, saves the private key readable by its
+// owner only, and shows the TXT record of its public half.
+TEST_F(MailServerWindow, KeyPairIsMadeAndItsRecordShown)
+{
+    MailServerDialog* dialog = open();
+    bool finished = false, made = false;
+    QObject::connect(dialog, &MailServerDialog::keyPairFinished, [&](bool ok) { finished = true, made = ok; });
+    click(in<QWidget>(dialog, "ButtonMakeKey"));
+    EXPECT_FALSE(made);
+    EXPECT_TRUE(in<QLabel>(dialog, "LabelKeyOutcome")->text().startsWith("Enter the DKIM domain and the selector"));
+
+    typeInto(in<QLineEdit>(dialog, "EditDkimDomain"), "site.test");
+    typeInto(in<QLineEdit>(dialog, "EditDkimSelector"), "contact2027");
+    testkit::TempDir folder("dkim-window");
+    const std::string keyFile = folder.file("contact2027.private.pem");
+    dialogs.nextSaveFileName(QString::fromStdString(keyFile));
+    finished = false;
+    click(in<QWidget>(dialog, "ButtonMakeKey"));
+    EXPECT_TRUE(dialog->isMakingKey());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    EXPECT_TRUE(made) << in<QLabel>(dialog, "LabelKeyOutcome")->text().toStdString();
+    ASSERT_TRUE(std::filesystem::exists(keyFile));
+    EXPECT_EQ(std::filesystem::status(keyFile).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const auto pub = testkit::runProcess(
+        {"sh", "-c", "openssl pkey -in '" + keyFile + "' -pubout -outform DER | base64 -w0"});
+    const QString record = in<QPlainTextEdit>(dialog, "TextDkimRecord")->toPlainText();
+    EXPECT_EQ(record.toStdString(),
+              "Name: contact2027._domainkey.site.test\nType: TXT\nValue: v=DKIM1; k=rsa; p=" + pub.out);
+    const auto bits = testkit::runProcess({"openssl", "pkey", "-in", keyFile, "-noout", "-text"});
+    EXPECT_NE(bits.out.find("2048 bit"), std::string::npos) << bits.out;
+
+    typeInto(in<QLineEdit>(dialog, "EditDkimKeyFile"), "/home/site/contact2027.private.pem");
+    dialog->accept();
+    const ContactFormSettings s = form1.settingsFromControls();
+    EXPECT_EQ(s.DkimDomain, "site.test");
+    EXPECT_EQ(s.DkimSelector, "contact2027");
+    EXPECT_EQ(s.DkimKeyFile, "/home/site/contact2027.private.pem");
+    EXPECT_EQ(in1<QLabel>("MailServerSummary")->text(),
+              "Mail goes out through PHP's mail(). The script signs it for site.test (DKIM).");
+
+    // A domain without its selector and key file keeps the dialog open.
+    dialog = open();
+    in<QLineEdit>(dialog, "EditDkimKeyFile")->clear();
+    dialog->accept();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("DKIM signing (DKIM domain) needs a selector (Selector)"))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
+}

@@ -605,3 +605,30 @@ TEST(MainWindowAlone, EditMakesTheListWindowOnceWhenFirstPressed)
     edit->click();
     EXPECT_EQ(form1.findChildren<TForm2*>().size(), 1);
 }
+
+// A sender of a recipient's own domain gets the advice under it while it
+// shares the domain (whole in the note, the reason in its tool tip); the
+// recipient's own address, or another domain, gets the designed note back.
+TEST_F(MainWindow, SenderSharingARecipientsDomainIsAdvisedAgainst)
+{
+    showPage("TabSheet1");
+    typeInto(in1<QLineEdit>("Edit1"), "me@Example.com");
+    showPage("TabSheet3");
+    auto* note = in1<QLabel>("LabelSenderNote");
+    const QString designed = note->text();
+    for (const auto& [sender, advised] : std::vector<std::pair<QString, bool>>{
+             {"forms@example.com", true},
+             {"me@Example.com", false},
+             {"forms@other.example", false},
+             {"", false},
+         }) {
+        SCOPED_TRACE(sender.toStdString());
+        typeInto(in1<QLineEdit>("EditSender"), sender);
+        EXPECT_EQ(note->text() != designed, advised) << note->text().toStdString();
+        EXPECT_EQ(note->toolTip().contains("SPOOF_REPLYTO"), advised);
+        if (advised) {
+            EXPECT_TRUE(note->text().contains("me@Example.com")) << note->text().toStdString();
+            EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "the advice is cut";
+        }
+    }
+}
