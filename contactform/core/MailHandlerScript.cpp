@@ -99,12 +99,23 @@ function one_mailbox($address)
 
 // The limits per hour. Their state lies in a folder of the temporary folder
 // that belongs to the account PHP runs as and that no other account may
-// enter, so that no other account can lift or reset them. When the state
-// cannot be used safely the post is refused and the reason goes to the
-// server's error log: the limits never lapse unnoticed. The state holds the
-// times of the mails of the last hour: for each visitor at most as many as
-// the visitor may send, and for all visitors together at most as many as
-// they may send, so its size does not grow with the posts before.
+// enter, so that no other account can lift or reset them; the limits keep
+// theirs in its subfolder "limits" (every folder checked alike), and leave
+// whatever else the folder holds alone. When the state cannot be used safely
+// the post is refused and the reason goes to the server's error log: the
+// limits never lapse unnoticed.
+//
+// A limit's file holds one line per key: the key, then the mails of the last
+// hour as "second:count". The limit for all visitors has one file; the
+// visitors are spread by the hash of their address over 4096 files, so that
+// a post reads and writes a few kilobytes however many visitors the hour has
+// seen. A key's line moves to the end whenever it changes, so lines whose
+// mails are all older than an hour gather at the start, where each write
+// drops a few; a file left with none is removed.
+//
+// A post takes its place under the lock of each limit's folder and lets go
+// of the locks before the mail is sent; a mail that is not sent gives its
+// place back. So the counts are exact, and no post waits for another's mail.
 constexpr std::string_view HourlyLimitTemplate = R"~(
 // The visitor the limit counts: the connecting address, or behind a trusted
 // proxy the right-most forwarded address that is not a trusted proxy. An
@@ -160,9 +171,31 @@ function limit_file($path, $mode, $uid)
     return $file;
 }
 
-// The state, locked: array('dir', 'lock', 'times' => visitor => times), or
-// why it cannot be used.
-function limit_open()
+// A folder of the state, made when missing: "" when it is this account's own
+// and no other account may enter it, else why not.
+function limit_folder($dir, $uid)
+{
+    $info = @lstat($dir);
+    if (!$info) {
+        $mask = umask(077);
+        @mkdir($dir, 0700);
+        umask($mask);
+        $info = @lstat($dir);
+    }
+    if (!$info)
+        return "cannot make the folder $dir: " . limit_error();
+    if (($info['mode'] & 0170000) != 0040000)
+        return "$dir is not a folder";
+    if ($info['uid'] != $uid)
+        return "the folder $dir belongs to account $info[uid], not to the account PHP runs as ($uid)";
+    if ($info['mode'] & 077)
+        return "the folder $dir may be entered by other accounts";
+    return "";
+}
+
+// The limits that apply, each array(reason, folder, file, key, most), in the
+// order their locks are taken; or why their state cannot be used.
+function limit_places($visitor, $perVisitor, $all)
 {
     if (function_exists('posix_geteuid')) {
         $uid = posix_geteuid();
@@ -173,58 +206,69 @@ function limit_open()
         $uid = fstat($probe)['uid'];
         fclose($probe);
     }
-    $dir = sys_get_temp_dir() . "/contactform-" . $uid . "-" . md5(__FILE__);
-    $mask = umask(077);
-    @mkdir($dir, 0700);
-    umask($mask);
-    $info = @lstat($dir);
-    if (!$info)
-        return "cannot make the folder $dir: " . limit_error();
-    if (($info['mode'] & 0170000) != 0040000)
-        return "$dir is not a folder";
-    if ($info['uid'] != $uid)
-        return "the folder $dir belongs to account $info[uid], not to the account PHP runs as ($uid)";
-    if ($info['mode'] & 077)
-        return "the folder $dir may be entered by other accounts";
-    $lock = limit_file("$dir/lock", "c", $uid);
-    if (!$lock)
-        return "cannot open $dir/lock as a plain file of this account: " . limit_error();
-    if (!flock($lock, LOCK_EX)) {
-        fclose($lock);
-        return "cannot lock $dir/lock";
+    $dir = sys_get_temp_dir() . "/contactform-" . $uid . "-" . md5(__FILE__) . "/limits";
+    $hash = md5($visitor);
+    $visitors = "$dir/visitors/" . substr($hash, 0, 2);
+    $folders = $perVisitor > 0 ? array(dirname($dir), $dir, dirname($visitors), $visitors) : array(dirname($dir), $dir);
+    foreach ($folders as $folder) {
+        $problem = limit_folder($folder, $uid);
+        if ($problem != "")
+            return $problem;
     }
-    $state = array('dir' => $dir, 'lock' => $lock, 'times' => array());
-    $text = "";
-    if (@lstat("$dir/state")) {
-        $file = limit_file("$dir/state", "r", $uid);
-        $text = $file ? stream_get_contents($file) : false;
-        if ($file)
-            fclose($file);
-        if ($text === false) {
-            limit_close($state);
-            return "cannot read $dir/state as a plain file of this account: " . limit_error();
-        }
-    }
-    $recent = time() - 3600;
-    foreach (explode("\n", $text) as $line) {
-        $entry = explode(" ", $line);
-        $times = array_values(array_filter(array_map('intval', array_slice($entry, 1)), function ($time) use ($recent) {
-            return $time > $recent;
-        }));
-        if ($times)
-            $state['times'][$entry[0]] = $times;
-    }
-    return $state;
+    $places = array();
+    if ($perVisitor > 0)
+        $places[] = array('reason' => "visitor", 'folder' => $visitors, 'file' => "$visitors/" . $hash[2], 'key' => $visitor, 'most' => $perVisitor, 'uid' => $uid);
+    if ($all > 0)
+        $places[] = array('reason' => "all", 'folder' => $dir, 'file' => "$dir/all", 'key' => "*", 'most' => $all, 'uid' => $uid);
+    return $places;
 }
 
-// Writes the state whole under a new name and renames it over the old, so
-// that the state is never seen half written; "" or why it failed.
-function limit_save($state)
+// Locks the place's folder and reads its file: the place with 'lock' and
+// 'text', or why not.
+function limit_lock($place)
 {
-    $text = "";
-    foreach ($state['times'] as $key => $times)
-        $text .= $key . " " . implode(" ", $times) . "\n";
-    $new = $state['dir'] . "/state.new";
+    $lock = limit_file($place['folder'] . "/lock", "c", $place['uid']);
+    if (!$lock)
+        return "cannot open " . $place['folder'] . "/lock as a plain file of this account: " . limit_error();
+    if (!flock($lock, LOCK_EX)) {
+        fclose($lock);
+        return "cannot lock " . $place['folder'] . "/lock";
+    }
+    $place['lock'] = $lock;
+    $place['text'] = limit_read($place['file'], $place['uid']);
+    if ($place['text'] === false) {
+        limit_unlock($place);
+        return "cannot read " . $place['file'] . " as a plain file of this account: " . limit_error();
+    }
+    return $place;
+}
+
+function limit_unlock($place)
+{
+    flock($place['lock'], LOCK_UN);
+    fclose($place['lock']);
+}
+
+// The file's text, "" when there is none, false when it is not one to read.
+function limit_read($path, $uid)
+{
+    if (!@lstat($path))
+        return "";
+    $file = limit_file($path, "r", $uid);
+    $text = $file ? stream_get_contents($file) : false;
+    if ($file)
+        fclose($file);
+    return $text;
+}
+
+// Writes the text whole under a new name and renames it over the old, so
+// that it is never seen half written, or removes the file when the text is
+// empty; "" or why it failed.
+function limit_write($path, $text)
+{
+    if ($text == "")
+        return @unlink($path) || !@lstat($path) ? "" : "cannot remove $path: " . limit_error();
+    $new = "$path.new";
     @unlink($new);
     $mask = umask(077);
     $file = @fopen($new, "x");
@@ -232,66 +276,144 @@ function limit_save($state)
     if (!$file)
         return "cannot create $new: " . limit_error();
     $written = fwrite($file, $text) === strlen($text) && fflush($file);
-    if (!fclose($file) || !$written || !@rename($new, $state['dir'] . "/state"))
+    if (!fclose($file) || !$written || !@rename($new, $path))
         return "cannot write $new: " . limit_error();
     return "";
 }
 
-function limit_close($state)
+// Cuts the key's line out of the text: its mails of the last hour, second => count.
+function limit_cut(&$text, $key, $since)
 {
-    flock($state['lock'], LOCK_UN);
-    fclose($state['lock']);
+    $times = array();
+    $at = strpos("\n" . $text, "\n$key ");
+    if ($at === false)
+        return $times;
+    $end = strpos($text, "\n", $at);
+    $end = $end === false ? strlen($text) : $end + 1;
+    $line = trim(substr($text, $at + strlen($key) + 1, $end - $at - strlen($key) - 1));
+    $text = substr($text, 0, $at) . substr($text, $end);
+    foreach (explode(" ", $line) as $pair) {
+        $parts = explode(":", $pair);
+        $time = (int)$parts[0];
+        $count = (int)($parts[1] ?? 1);
+        if ($time > $since && $count > 0)
+            $times[$time] = ($times[$time] ?? 0) + $count;
+    }
+    return $times;
 }
 
-// Holds the state from the check to the count, so that posts at the same time
-// never pass the check together: false when the mail may go (it is counted
-// already), else why not: "visitor", "all" or "unchecked".
+// The text with the key's line at its end, without the few lines at its
+// start whose last mail is older than an hour.
+function limit_join($text, $key, $times, $since)
+{
+    for ($start = 0, $dropped = 0; $dropped < 8 && $start < strlen($text); $dropped++) {
+        $end = strpos($text, "\n", $start);
+        $end = $end === false ? strlen($text) : $end;
+        $line = substr($text, $start, $end - $start);
+        $space = strrpos($line, " ");
+        if ($space !== false && (int)substr($line, $space + 1) > $since)
+            break;
+        $start = $end + 1;
+    }
+    $text = (string)substr($text, $start);
+    if ($text != "" && substr($text, -1) != "\n")
+        $text .= "\n";
+    if (!$times)
+        return $text;
+    $pairs = array();
+    foreach ($times as $time => $count)
+        $pairs[] = "$time:$count";
+    return $text . $key . " " . implode(" ", $pairs) . "\n";
+}
+
+// A visitors' file picked at random in a folder whose lock is held loses its
+// lines older than an hour, so that a flood's files go once it is over.
+function limit_sweep($place, $since)
+{
+    $path = $place['folder'] . "/" . dechex(random_int(0, 15));
+    if ($path == $place['file'] || !@lstat($path))
+        return;
+    $text = limit_read($path, $place['uid']);
+    if ($text !== false)
+        limit_write($path, limit_join($text, "", array(), $since));
+}
+
+// Takes the post's place in every limit, or none when one is reached: false
+// when the mail may go (it is counted already), else why not: "visitor",
+// "all" or "unchecked". The locks are let go before the mail is sent.
 function hourly_limit_reached($visitor, $perVisitor, $all)
 {
     global $hourly_limit;
-    $state = limit_open();
+    $now = time();
+    $places = limit_places($visitor, $perVisitor, $all);
+    $problem = is_string($places) ? $places : "";
+    $locked = array();
     $reached = false;
-    if (is_string($state)) {
-        $problem = $state;
-    } else {
-        if ($perVisitor > 0 && count($state['times'][$visitor] ?? array()) >= $perVisitor)
-            $reached = "visitor";
-        elseif ($all > 0 && count($state['times']['*'] ?? array()) >= $all)
-            $reached = "all";
-        if ($reached) {
-            limit_close($state);
-            return $reached;
+    foreach (is_string($places) ? array() : $places as $place) {
+        $place = limit_lock($place);
+        if (is_string($place)) {
+            $problem = $place;
+            break;
         }
-        if ($perVisitor > 0)
-            $state['times'][$visitor][] = time();
-        if ($all > 0)
-            $state['times']['*'][] = time();
-        $problem = limit_save($state);
-        if ($problem == "") {
-            $hourly_limit = array($state, $visitor, $perVisitor, $all);
-            return false;
+        $place['old'] = $place['text'];
+        $times = limit_cut($place['text'], $place['key'], $now - 3600);
+        if (array_sum($times) >= $place['most']) {
+            $reached = $place['reason'];
+            $locked[] = $place;
+            break;
         }
-        limit_close($state);
+        $times[$now] = ($times[$now] ?? 0) + 1;
+        $place['new'] = limit_join($place['text'], $place['key'], $times, $now - 3600);
+        $locked[] = $place;
+    }
+    $written = array();
+    foreach ($problem != "" || $reached ? array() : $locked as $place) {
+        $problem = limit_write($place['file'], $place['new']);
+        if ($problem != "")
+            break;
+        $written[] = $place;
+    }
+    if ($problem != "")
+        foreach ($written as $place)
+            limit_write($place['file'], $place['old']);
+    foreach ($locked as $place) {
+        if ($place['reason'] == "visitor")
+            limit_sweep($place, $now - 3600);
+        limit_unlock($place);
+    }
+    if ($reached)
+        return $reached;
+    if ($problem == "") {
+        $hourly_limit = array($places, $now);
+        return false;
     }
     error_log("Contact form " . __FILE__ . ": no mail was sent, the limits per hour could not be checked: $problem");
     return "unchecked";
 }
 
-// Only a sent mail counts: a refused one is taken back.
+// Only a sent mail counts: a mail that was not sent gives its place back.
 function hourly_limit_count($sent)
 {
     global $hourly_limit;
-    list($state, $visitor, $perVisitor, $all) = $hourly_limit;
-    if (!$sent) {
-        if ($perVisitor > 0)
-            array_pop($state['times'][$visitor]);
-        if ($all > 0)
-            array_pop($state['times']['*']);
-        $problem = limit_save($state);
+    list($places, $now) = $hourly_limit;
+    if ($sent)
+        return;
+    foreach ($places as $place) {
+        $place = limit_lock($place);
+        if (is_string($place)) {
+            $problem = $place;
+        } else {
+            $times = limit_cut($place['text'], $place['key'], $now - 3600);
+            if (($times[$now] ?? 0) > 1)
+                $times[$now]--;
+            else
+                unset($times[$now]);
+            $problem = limit_write($place['file'], limit_join($place['text'], $place['key'], $times, time() - 3600));
+            limit_unlock($place);
+        }
         if ($problem != "")
             error_log("Contact form " . __FILE__ . ": a mail that was not sent still counts: $problem");
     }
-    limit_close($state);
 }
 
 )~";
