@@ -428,8 +428,19 @@ $email=$_POST['email'];
 $subject1=$_POST['subject'];
 $message=$_POST['message'];
 $ip=$_SERVER["REMOTE_ADDR"];
+)~";
+
+constexpr std::string_view HostLookupTemplate = R"~(
 $host = gethostbyaddr($_SERVER['REMOTE_ADDR']);
 $host = $ip.".".$host;
+)~";
+
+// The resolver may take seconds, and PHP cannot bound the lookup.
+constexpr std::string_view HostAddressTemplate = R"~(
+$host = $ip; // the address alone: no post waits for the resolver
+)~";
+
+constexpr std::string_view TimeStampTemplate = R"~(
 $mon=date('m');
 $day=date('j');
 $year=date('y');
@@ -917,6 +928,8 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
         appendTemplate(lines, FormAddressTemplate);
     appendTemplate(lines, FieldReadingTemplate,
                    {{"Fields", PostedFields(settings)}, {"Required", required.condition()}});
+    appendTemplate(lines, settings.HostLookup ? HostLookupTemplate : HostAddressTemplate);
+    appendTemplate(lines, TimeStampTemplate);
     AddRecipient(lines, settings);
     appendTemplate(lines, BodyTemplate, {{"Prefix", PhpString(settings.SubjectPrefix)}});
     AddMailHeaders(lines, settings);

@@ -93,7 +93,7 @@ public:
                               "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll", "trustedProxies",
                               "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",      "smtpSecurity",
                               "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",    "keepCopies",
-                              "markupStyle",   "pageLanguage"});
+                              "markupStyle",   "pageLanguage",  "hostLookup"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
@@ -163,6 +163,7 @@ public:
         if (auto problem = CheckThankYouUrl(s.ThankYouUrl))
             fail("\"thankYouUrl\" " + *problem);
         flag(root, "hideRecipient", "hideRecipient", s.HideRecipient);
+        flag(root, "hostLookup", "hostLookup", s.HostLookup);
         if (auto problem = CheckConfiguredTexts(s))
             fail(*problem);
 
@@ -256,6 +257,7 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"trustedProxies", s.TrustedProxies},
         {"thankYouUrl", s.ThankYouUrl},
         {"hideRecipient", s.HideRecipient},
+        {"hostLookup", s.HostLookup},
         {"smtpHost", s.SmtpHost},
         {"smtpPort", s.SmtpPort},
         {"smtpSecurity", SmtpSecurityName(s.Security)},
