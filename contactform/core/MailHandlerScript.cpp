@@ -111,11 +111,13 @@ function one_mailbox($address)
 // a post reads and writes a few kilobytes however many visitors the hour has
 // seen. A key's line moves to the end whenever it changes, so lines whose
 // mails are all older than an hour gather at the start, where each write
-// drops a few; a file left with none is removed.
+// drops a few, and each post sweeps another file of its folder.
 //
-// A post takes its place under the lock of each limit's folder and lets go
-// of the locks before the mail is sent; a mail that is not sent gives its
+// A post takes its place under the lock of each file it counts in and lets
+// go of the locks before the mail is sent; a mail that is not sent gives its
 // place back. So the counts are exact, and no post waits for another's mail.
+// The files are written over in place, never replaced, since each is its
+// own lock.
 constexpr std::string_view HourlyLimitTemplate = R"~(
 // The visitor the limit counts: the connecting address, or behind a trusted
 // proxy the right-most forwarded address that is not a trusted proxy. An
@@ -193,7 +195,7 @@ function limit_folder($dir, $uid)
     return "";
 }
 
-// The limits that apply, each array(reason, folder, file, key, most), in the
+// The limits that apply, each array(reason, path, key, most, uid), in the
 // order their locks are taken; or why their state cannot be used.
 function limit_places($visitor, $perVisitor, $all)
 {
@@ -217,67 +219,51 @@ function limit_places($visitor, $perVisitor, $all)
     }
     $places = array();
     if ($perVisitor > 0)
-        $places[] = array('reason' => "visitor", 'folder' => $visitors, 'file' => "$visitors/" . $hash[2], 'key' => $visitor, 'most' => $perVisitor, 'uid' => $uid);
+        $places[] = array('reason' => "visitor", 'path' => "$visitors/" . $hash[2], 'key' => $visitor, 'most' => $perVisitor, 'uid' => $uid);
     if ($all > 0)
-        $places[] = array('reason' => "all", 'folder' => $dir, 'file' => "$dir/all", 'key' => "*", 'most' => $all, 'uid' => $uid);
+        $places[] = array('reason' => "all", 'path' => "$dir/all", 'key' => "*", 'most' => $all, 'uid' => $uid);
     return $places;
 }
 
-// Locks the place's folder and reads its file: the place with 'lock' and
-// 'text', or why not.
-function limit_lock($place)
+// Opens the place's file and locks it: the place with its open 'file' and
+// its 'text', or why not. Each file is its own lock, and is never removed
+// or replaced, so a post that waited for the lock holds the file that counts.
+function limit_lock($place, $wait = true)
 {
-    $lock = limit_file($place['folder'] . "/lock", "c", $place['uid']);
-    if (!$lock)
-        return "cannot open " . $place['folder'] . "/lock as a plain file of this account: " . limit_error();
-    if (!flock($lock, LOCK_EX)) {
-        fclose($lock);
-        return "cannot lock " . $place['folder'] . "/lock";
+    $file = limit_file($place['path'], "c+", $place['uid']);
+    if (!$file)
+        return "cannot open " . $place['path'] . " as a plain file of this account: " . limit_error();
+    if (!flock($file, $wait ? LOCK_EX : LOCK_EX | LOCK_NB)) {
+        fclose($file);
+        return "cannot lock " . $place['path'];
     }
-    $place['lock'] = $lock;
-    $place['text'] = limit_read($place['file'], $place['uid']);
-    if ($place['text'] === false) {
-        limit_unlock($place);
-        return "cannot read " . $place['file'] . " as a plain file of this account: " . limit_error();
+    $text = stream_get_contents($file);
+    if ($text === false) {
+        flock($file, LOCK_UN);
+        fclose($file);
+        return "cannot read " . $place['path'] . ": " . limit_error();
     }
+    $place['file'] = $file;
+    $place['text'] = rtrim($text, "\n") == "" ? "" : rtrim($text, "\n") . "\n";
+    $place['size'] = strlen($text);
     return $place;
 }
 
 function limit_unlock($place)
 {
-    flock($place['lock'], LOCK_UN);
-    fclose($place['lock']);
+    flock($place['file'], LOCK_UN);
+    fclose($place['file']);
 }
 
-// The file's text, "" when there is none, false when it is not one to read.
-function limit_read($path, $uid)
+// Writes the text over the locked file in one write, line feeds filling what
+// the old text was longer, so that a post stopped halfway never leaves a
+// text cut short; then cuts the file to its text. "" or why it failed.
+function limit_write($place, $text)
 {
-    if (!@lstat($path))
-        return "";
-    $file = limit_file($path, "r", $uid);
-    $text = $file ? stream_get_contents($file) : false;
-    if ($file)
-        fclose($file);
-    return $text;
-}
-
-// Writes the text whole under a new name and renames it over the old, so
-// that it is never seen half written, or removes the file when the text is
-// empty; "" or why it failed.
-function limit_write($path, $text)
-{
-    if ($text == "")
-        return @unlink($path) || !@lstat($path) ? "" : "cannot remove $path: " . limit_error();
-    $new = "$path.new";
-    @unlink($new);
-    $mask = umask(077);
-    $file = @fopen($new, "x");
-    umask($mask);
-    if (!$file)
-        return "cannot create $new: " . limit_error();
-    $written = fwrite($file, $text) === strlen($text) && fflush($file);
-    if (!fclose($file) || !$written || !@rename($new, $path))
-        return "cannot write $new: " . limit_error();
+    $padded = $text . str_repeat("\n", max(0, $place['size'] - strlen($text)));
+    if (!rewind($place['file']) || fwrite($place['file'], $padded) !== strlen($padded) || !fflush($place['file'])
+        || !ftruncate($place['file'], strlen($text)))
+        return "cannot write " . $place['path'] . ": " . limit_error();
     return "";
 }
 
@@ -326,21 +312,28 @@ function limit_join($text, $key, $times, $since)
     return $text . $key . " " . implode(" ", $pairs) . "\n";
 }
 
-// A visitors' file picked at random in a folder whose lock is held loses its
-// lines older than an hour, so that a flood's files go once it is over.
+// Another visitors' file of the folder, picked at random, loses the lines
+// older than an hour, so that a flood's lines go once it is over; one that
+// another post holds is left for later.
 function limit_sweep($place, $since)
 {
-    $path = $place['folder'] . "/" . dechex(random_int(0, 15));
-    if ($path == $place['file'] || !@lstat($path))
+    $other = $place;
+    $other['path'] = dirname($place['path']) . "/" . dechex(random_int(0, 15));
+    if ($other['path'] == $place['path'] || !@lstat($other['path']))
         return;
-    $text = limit_read($path, $place['uid']);
-    if ($text !== false)
-        limit_write($path, limit_join($text, "", array(), $since));
+    $other = limit_lock($other, false);
+    if (is_string($other))
+        return;
+    $text = limit_join($other['text'], "", array(), $since);
+    if ($text != $other['text'])
+        limit_write($other, $text);
+    limit_unlock($other);
 }
 
-// Takes the post's place in every limit, or none when one is reached: false
-// when the mail may go (it is counted already), else why not: "visitor",
-// "all" or "unchecked". The locks are let go before the mail is sent.
+// Takes the post's place in every limit, or in none when one is reached:
+// false when the mail may go (it is counted already), else why not:
+// "visitor", "all" or "unchecked". The locks are let go before the mail is
+// sent.
 function hourly_limit_reached($visitor, $perVisitor, $all)
 {
     global $hourly_limit;
@@ -355,27 +348,26 @@ function hourly_limit_reached($visitor, $perVisitor, $all)
             $problem = $place;
             break;
         }
-        $place['old'] = $place['text'];
-        $times = limit_cut($place['text'], $place['key'], $now - 3600);
-        if (array_sum($times) >= $place['most']) {
+        $text = $place['text'];
+        $times = limit_cut($text, $place['key'], $now - 3600);
+        if (array_sum($times) >= $place['most'])
             $reached = $place['reason'];
-            $locked[] = $place;
-            break;
-        }
         $times[$now] = ($times[$now] ?? 0) + 1;
-        $place['new'] = limit_join($place['text'], $place['key'], $times, $now - 3600);
+        $place['new'] = limit_join($text, $place['key'], $times, $now - 3600);
         $locked[] = $place;
+        if ($reached)
+            break;
     }
     $written = array();
     foreach ($problem != "" || $reached ? array() : $locked as $place) {
-        $problem = limit_write($place['file'], $place['new']);
+        $problem = limit_write($place, $place['new']);
         if ($problem != "")
             break;
         $written[] = $place;
     }
-    if ($problem != "")
-        foreach ($written as $place)
-            limit_write($place['file'], $place['old']);
+    // A limit counted before another failed is taken back: the post is refused.
+    foreach ($problem != "" ? $written : array() as $place)
+        limit_write(array('size' => strlen($place['new'])) + $place, $place['text']);
     foreach ($locked as $place) {
         if ($place['reason'] == "visitor")
             limit_sweep($place, $now - 3600);
@@ -403,12 +395,13 @@ function hourly_limit_count($sent)
         if (is_string($place)) {
             $problem = $place;
         } else {
-            $times = limit_cut($place['text'], $place['key'], $now - 3600);
+            $text = $place['text'];
+            $times = limit_cut($text, $place['key'], $now - 3600);
             if (($times[$now] ?? 0) > 1)
                 $times[$now]--;
             else
                 unset($times[$now]);
-            $problem = limit_write($place['file'], limit_join($place['text'], $place['key'], $times, time() - 3600));
+            $problem = limit_write($place, limit_join($text, $place['key'], $times, time() - 3600));
             limit_unlock($place);
         }
         if ($problem != "")

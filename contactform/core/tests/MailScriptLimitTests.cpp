@@ -202,7 +202,7 @@ TEST_F(LimitTest, PerVisitorLimitInAFolderOfPhpsOwnAccount)
         EXPECT_EQ(info.st_mode & 07777, S_ISDIR(info.st_mode) ? 0700u : 0600u) << entry.path();
         files += S_ISREG(info.st_mode);
     }
-    EXPECT_EQ(files, 4u); // each visitor's file and its folder's lock
+    EXPECT_EQ(files, 2u); // each visitor's file
     EXPECT_EQ(Log(), "");
 }
 
@@ -285,17 +285,17 @@ TEST_F(LimitTest, StateThatCannotBeKeptSafelyRefusesAndLogsWhy)
          },
          {},
          "/limits/visitors is not a folder"},
-        {"its lock a link",
+        {"the count for all a link",
          [&](const fs::path& folder) {
              fs::create_directories(folder / "limits");
              Own(folder, php.uid, fs::perms(0700));
              Own(folder / "limits", php.uid, fs::perms(0700));
              testkit::writeFile(elsewhere, "");
              Own(elsewhere, php.uid, fs::perms(0600));
-             fs::create_symlink(elsewhere, folder / "limits" / "lock");
+             fs::create_symlink(elsewhere, folder / "limits" / "all");
          },
          {},
-         "/limits/lock as a plain file of this account"},
+         "/limits/all as a plain file of this account"},
         {"the count for all a pipe nobody writes to",
          [&](const fs::path& folder) {
              fs::create_directories(folder / "limits");
@@ -452,7 +452,7 @@ TEST_F(LimitTest, LimitForAllVisitorsAndOnlySentMailsCount)
 
 // A visitor's file holds the mails of the last hour: mails older than that
 // no longer count, the lines of visitors whose mails are all older go a few
-// at each write, and files left with none are swept away.
+// at each write, and the other files of the folder are swept of theirs.
 TEST_F(LimitTest, StateHoldsOnlyTheLastHour)
 {
     const std::string script = Write(Limited(2, 50));
@@ -479,6 +479,11 @@ TEST_F(LimitTest, StateHoldsOnlyTheLastHour)
     const std::string kept = testkit::readFile(file);
     EXPECT_EQ(kept.rfind("192.0.2.9 ", 0), 0u) << kept;
     EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 1) << kept;
+    // A post stopped between writing and cutting the file leaves line feeds
+    // after the text; the count is the same.
+    testkit::writeFile(file, kept + std::string(500, '\n'));
+    EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.9")), Outcome::LimitedVisitor);
+    EXPECT_EQ(Mails(), 0u);
 
     // Every post sweeps one file of its folder picked at random: after 240,
     // the chance that one of the fifteen old files is left is below 1e-5.
@@ -501,9 +506,9 @@ TEST_F(LimitTest, StateHoldsOnlyTheLastHour)
     EXPECT_EQ(Mails(), 240u);
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(manyFile.parent_path()))
-        left.push_back(entry.path().filename().string());
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{manyFile.filename().string(), "lock"}));
+        if (fs::file_size(entry.path()) > 0)
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{manyFile.filename().string()});
     EXPECT_EQ(Log(), "");
 }
 
