@@ -368,11 +368,11 @@ function hourly_limit_reached($visitor, $perVisitor, $all)
     // A limit counted before another failed is taken back: the post is refused.
     foreach ($problem != "" ? $written : array() as $place)
         limit_write(array('size' => strlen($place['new'])) + $place, $place['text']);
-    foreach ($locked as $place) {
-        if ($place['reason'] == "visitor")
-            limit_sweep($place, $now - 3600);
+    // The limit for all first, which every post waits for.
+    foreach (array_reverse($locked) as $place)
         limit_unlock($place);
-    }
+    if ($locked && $locked[0]['reason'] == "visitor")
+        limit_sweep($locked[0], $now - 3600);
     if ($reached)
         return $reached;
     if ($problem == "") {

@@ -43,7 +43,8 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), 
 WORKERS = 16
 CONCURRENCY = (1, 8, 32)
 POST = {"name": "Ann", "email": "ann@example.org", "subject": "Hello", "message": "Hi there"}
-# So high that the posts of the benchmark, all from 127.0.0.1, are never refused.
+# Mails per visitor and hour, and so high for all that no post is refused.
+PER_VISITOR = 5
 LIMIT = 100000000
 
 BARE_MAIL = """<?php
@@ -85,6 +86,12 @@ error_log %(dir)s/nginx-error.log;
 events { worker_connections 1024; }
 http {
     access_log off;
+    # Every post from a visitor of its own, as in a flood from many IPv6
+    # networks, forwarded by 127.0.0.1 as a trusted proxy: so the host name
+    # the scripts look up stays that of 127.0.0.1, which takes no resolver.
+    map $request_id $visitor {
+        "~^(?<a>[0-9a-f]{4})(?<b>[0-9a-f]{4})" "2001:db8:$a:$b::1";
+    }
     client_body_temp_path %(dir)s/body;
     fastcgi_temp_path %(dir)s/fastcgi;
     proxy_temp_path %(dir)s/proxy;
@@ -96,6 +103,7 @@ http {
         location ~ ^/(fast|slow)/.*\\.php$ {
             include /etc/nginx/fastcgi_params;
             fastcgi_param SCRIPT_FILENAME $document_root$fastcgi_script_name;
+            fastcgi_param HTTP_X_FORWARDED_FOR $visitor;
             fastcgi_pass unix:%(dir)s/$1.sock;
         }
     }
@@ -207,14 +215,22 @@ def generate(site, path, *options):
     return path
 
 
+def ab_command(site, path, concurrency, seconds, posts, body_file, csv):
+    post = ["-p", body_file, "-T", "application/x-www-form-urlencoded"] if body_file else []
+    # ab takes whole seconds.
+    return ["ab", "-q", "-r", "-c", str(concurrency), "-t", str(max(1, round(seconds))), "-n", str(posts), *post,
+            "-e", csv, site.url(path)]
+
+
 def ab(site, path, concurrency, seconds, posts, body_file, csv):
-    """Posts per second and the median time of a post (ms)."""
-    done = subprocess.run(["ab", "-q", "-r", "-c", str(concurrency), "-t", str(seconds), "-n", str(posts),
-                           "-p", body_file, "-T", "application/x-www-form-urlencoded", "-e", csv,
-                           site.url(path)],
+    """Posts (or with no body, gets) per second and the median time of one (ms)."""
+    done = subprocess.run(ab_command(site, path, concurrency, seconds, posts, body_file, csv),
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-    out = done.stdout
-    if done.returncode != 0:
+    return ab_figures(path, done.returncode, done.stdout, csv)
+
+
+def ab_figures(path, returncode, out, csv):
+    if returncode != 0:
         sys.exit(f"ab {path}:\n{out}")
     complete = int(re.search(r"Complete requests:\s+(\d+)", out).group(1))
     failed = int(re.search(r"Failed requests:\s+(\d+)", out).group(1))
@@ -225,6 +241,18 @@ def ab(site, path, concurrency, seconds, posts, body_file, csv):
     with open(csv) as f:
         p50 = next(float(line.split(",")[1]) for line in f if line.startswith("50,"))
     return rate, p50
+
+
+def page_during_flood(site, flood, page, seconds, posts, body_file, folder):
+    """The median time (ms) of a trivial page of the same pool while 32 posts at once flood `flood`."""
+    flood_csv, page_csv = os.path.join(folder, "flood.csv"), os.path.join(folder, "page.csv")
+    flooding = subprocess.Popen(ab_command(site, flood, 32, seconds, posts, body_file, flood_csv),
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    time.sleep(min(0.3, seconds / 4))
+    _, p50 = ab(site, page, 1, seconds / 2, posts, None, page_csv)
+    out, _ = flooding.communicate()
+    ab_figures(flood, flooding.returncode, out, flood_csv)
+    return p50
 
 
 def fill_visitors(state, count, now):
@@ -277,20 +305,23 @@ def main():
             sys.exit("the mail server did not start")
         with open(smtp_port_file) as f:
             smtp_port = int(f.read())
-        limits = ["--honeypot", "--max-per-hour", str(LIMIT), "--max-per-hour-all", str(LIMIT)]
+        limits = ["--honeypot", "--max-per-hour", str(PER_VISITOR), "--max-per-hour-all", str(LIMIT),
+                  "--trusted-proxy", "127.0.0.1"]
         smtp_options = ["--sender", "forms@example.org", "--smtp-host", "localhost", "--smtp-port", str(smtp_port),
                         "--smtp-security", "none"]
         scripts = {
             "bare mail()": site.write("fast/bare.php", BARE_MAIL),
+            "page": site.write("fast/page.php", "<?php echo 'Email was sucesfully sent';\n"),
             "default": generate(site, "fast/default.php"),
             "limits": generate(site, "fast/limits.php", *limits),
             "bare mail(), 50 ms": site.write("slow/bare.php", BARE_MAIL),
             "limits, 50 ms": generate(site, "slow/limits.php", *limits),
             "bare SMTP": site.write("fast/bare-smtp.php", BARE_SMTP % {"port": smtp_port}),
             "SMTP": generate(site, "fast/smtp.php", *smtp_options),
-            "visitors": generate(site, "fast/visitors.php", "--max-per-hour", str(LIMIT), "--max-per-hour-all",
-                                 str(LIMIT)),
         }
+        # A script, and so a state, of its own for each number of visitors.
+        for count in visitor_counts:
+            scripts[f"{count} visitors"] = generate(site, f"fast/visitors-{count}.php", *limits[1:])
         site.start()
         for path in scripts.values():
             site.check(path)
@@ -301,20 +332,28 @@ def main():
         pairs = [("default", "bare mail()"), ("limits", "bare mail()"), ("limits, 50 ms", "bare mail(), 50 ms"),
                  ("SMTP", "bare SMTP")]
         figures = Medians()
-        for _ in range(args.runs):
+        for turn in range(args.runs):
             for concurrency in CONCURRENCY:
                 for ours, yardstick in pairs:
-                    # Alternating: the yardstick first in one half of the rounds.
-                    for name in (ours, yardstick) if concurrency % 2 else (yardstick, ours):
+                    # Alternating: the yardstick first in every other round.
+                    for name in (ours, yardstick) if turn % 2 else (yardstick, ours):
                         rate, p50 = ab(site, scripts[name], concurrency, args.seconds, posts, body_file, csv)
                         figures.add(f"{name} @{concurrency}", rate, "/s")
                         if concurrency == 1:
                             figures.add(f"{name} p50", p50, "ms")
-            state = state_folder(site, scripts["visitors"])
+            for name in ("limits", "bare mail()") if turn % 2 else ("bare mail()", "limits"):
+                figures.add(f"page during a flood of {name}",
+                            page_during_flood(site, scripts[name], scripts["page"], args.seconds, posts, body_file,
+                                              folder), "ms")
+            figures.add("page, idle", ab(site, scripts["page"], 1, args.seconds / 2, posts, None, csv)[1], "ms")
             for count in visitor_counts:
-                fill_visitors(state, count, int(time.time()))
-                rate, _ = ab(site, scripts["visitors"], 1, args.seconds, min(posts, 2000), body_file, csv)
-                figures.add(f"limits, {count} visitors", 1000 / rate, "ms")
+                fill_visitors(state_folder(site, scripts[f"{count} visitors"]), count, int(time.time()))
+            # Each number beside the fewest, in turn.
+            fewest = visitor_counts[0]
+            for i, count in enumerate(visitor_counts[1:]):
+                for n in (count, fewest) if i % 2 else (fewest, count):
+                    rate, _ = ab(site, scripts[f"{n} visitors"], 1, args.seconds, min(posts, 4000), body_file, csv)
+                    figures.add(f"limits, {n} visitors", 1000 / rate, "ms")
             for path in os.listdir(smtp_inbox):
                 os.remove(os.path.join(smtp_inbox, path))
 
@@ -329,6 +368,10 @@ def main():
             ratios = " / ".join(f"{figures.ratio(f'{ours} @{c}', f'{yardstick} @{c}'):.2f}" for c in CONCURRENCY)
             print(f"| {ours}, posts/s at 1 / 8 / 32 at once | {cells[0]} (p50 {figures.median(f'{ours} p50'):.1f} ms)"
                   f" | ({yardstick}) {cells[1]} (p50 {figures.median(f'{yardstick} p50'):.1f} ms) | {ratios} |")
+        print(f"| a trivial page of the pool, p50 ms, while 32 posts at once flood the limits | "
+              f"{figures.median('page during a flood of limits'):.1f} | (bare mail()) "
+              f"{figures.median('page during a flood of bare mail()'):.1f} (idle {figures.median('page, idle'):.1f}) | "
+              f"{figures.ratio('page during a flood of limits', 'page during a flood of bare mail()'):.2f} |")
         first = f"limits, {visitor_counts[0]} visitors"
         costs = " / ".join(f"{figures.median(f'limits, {n} visitors'):.2f}" for n in visitor_counts)
         ratios = " / ".join(f"{figures.ratio(f'limits, {n} visitors', first):.2f}" for n in visitor_counts)
@@ -339,6 +382,7 @@ def main():
             for c in CONCURRENCY:
                 figures.print_ratio(f"{ours} @{c}", f"{yardstick} @{c}")
         figures.print_ratio("SMTP p50", "bare SMTP p50")
+        figures.print_ratio("page during a flood of limits", "page during a flood of bare mail()")
         for n in visitor_counts[1:]:
             figures.print_ratio(f"limits, {n} visitors", first)
     finally:
