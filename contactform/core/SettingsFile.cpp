@@ -104,12 +104,12 @@ public:
         if (!root.is_object())
             fail("the settings must be a JSON object");
         expectKeys(root, "",
-                   {"mode",          "singleAddress", "recipients",       "validate",         "subjectPrefix",
-                    "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll",    "trustedProxies",
-                    "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",         "smtpSecurity",
-                    "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",       "keepCopies",
+                   {"mode",          "singleAddress", "recipients",       "validate",          "subjectPrefix",
+                    "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll",     "trustedProxies",
+                    "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",          "smtpSecurity",
+                    "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",        "keepCopies",
                     "markupStyle",   "pageLanguage",  "smtpTimeLimit",    "keepCopiesLimitMb", "dkimDomain",
-                    "dkimSelector",  "dkimKeyFile"});
+                    "dkimSelector",  "dkimKeyFile",   "hostLookup"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
@@ -169,6 +169,7 @@ public:
         if (auto problem = CheckThankYouUrl(s.ThankYouUrl))
             fail("\"thankYouUrl\" " + *problem);
         flag(root, "hideRecipient", "hideRecipient", s.HideRecipient);
+        flag(root, "hostLookup", "hostLookup", s.HostLookup);
         if (auto problem = CheckConfiguredTexts(s))
             fail(*problem);
 
@@ -304,6 +305,7 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"trustedProxies", s.TrustedProxies},
         {"thankYouUrl", s.ThankYouUrl},
         {"hideRecipient", s.HideRecipient},
+        {"hostLookup", s.HostLookup},
         {"smtpHost", s.SmtpHost},
         {"smtpPort", s.SmtpPort},
         {"smtpSecurity", SmtpSecurityName(s.Security)},
