@@ -519,7 +519,8 @@ void TForm1::FormCreate()
     // store its banner again.
     if (exestore::gui::BannerFileToEmbed())
         tmSBIMG->start();
-    exestore::gui::LoadBanner(*ui->imgSBIMG, exestore::gui::BannerFit::Stretched);
+    exestore::gui::LoadBanner(*ui->imgSBIMG, exestore::gui::BannerFit::Stretched,
+                              exestore::gui::BannerReplacement::ExebrandOrArgument);
 }
 
 void TForm1::lblTextLinkClick()

@@ -16,6 +16,7 @@
 #include "platform/QtText.h"
 #include "platform/Services.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -85,6 +86,16 @@ TForm2::TForm2(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     LoadHeaderPicture();
+
+    // The entries are one exclusive group: the shown snippet's entry is the
+    // checked one, for the eye (drawn marked) and for screen readers.
+    auto* menu = new QButtonGroup(this);
+    for (int kind = 0; kind < SnippetKindCount; ++kind) {
+        sitekit::gui::ClickableLabel* entry = MenuEntry(static_cast<SnippetKind>(kind));
+        entry->setCheckable(true);
+        menu->addButton(entry);
+    }
+    MenuEntry(SnippetKind::BreakFrames)->setChecked(true);
 
     connect(ui->Label1, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label1Click);
     connect(ui->Label2, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label2Click);
@@ -192,11 +203,21 @@ void TForm2::HideAllPanels()
         panels_->Frame(static_cast<SnippetKind>(kind)).setVisible(false);
 }
 
+sitekit::gui::ClickableLabel* TForm2::MenuEntry(SnippetKind kind) const
+{
+    // Label6 is the fifth entry and Label5 the sixth (see the menu below).
+    const std::array<sitekit::gui::ClickableLabel*, SnippetKindCount> entries = {
+        ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label6,
+        ui->Label5, ui->Label7, ui->Label8, ui->Label9, ui->Label10};
+    return entries.at(static_cast<size_t>(kind));
+}
+
 void TForm2::ShowPanel(SnippetKind kind)
 {
     QFrame& panel = panels_->Panel(kind);
     HideAllPanels();
     panel.setVisible(true);
+    MenuEntry(kind)->setChecked(true);
     ShowTodaysBrowsers(kind);
 }
 

@@ -64,8 +64,8 @@ TEST_F(MainWindow, StartsOnTheCodePageWithTheDesignedCaptionsAndDefaults)
 
     auto* pages = in1<QTabWidget>("PageControl1");
     EXPECT_EQ(currentPage(), "TabSheet2");
-    EXPECT_EQ(pages->tabText(0), "Form setup");
-    EXPECT_EQ(pages->tabText(1), "Form code");
+    EXPECT_EQ(testkit::shownCaption(pages->tabText(0)), "Form setup");
+    EXPECT_EQ(testkit::shownCaption(pages->tabText(1)), "Form code");
     EXPECT_EQ(pages->tabBar()->tabRect(0).width(), 150);
     EXPECT_TRUE(memoText().isEmpty());
     // The other pages get their controls when first shown.
@@ -108,7 +108,7 @@ TEST_F(MainWindow, StartsOnTheCodePageWithTheDesignedCaptionsAndDefaults)
         QWidget* w = in1(name);
         ASSERT_NE(w, nullptr);
         QString text = w->property("text").isValid() ? w->property("text").toString() : w->property("title").toString();
-        EXPECT_EQ(text, caption) << name;
+        EXPECT_EQ(testkit::shownCaption(text), caption) << name;
     }
     for (const char* bold : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5"})
         EXPECT_TRUE(in1(bold)->font().bold()) << bold;
@@ -360,7 +360,7 @@ TEST_F(MainWindow, DeliveryOptionsReachTheBuildAndBadOnesAreRefused)
 {
     auto* pages = in1<QTabWidget>("PageControl1");
     ASSERT_EQ(pages->count(), 3);
-    EXPECT_EQ(pages->tabText(2), "Delivery");
+    EXPECT_EQ(testkit::shownCaption(pages->tabText(2)), "Delivery");
     showPage("TabSheet3");
     EXPECT_EQ(in1<QLineEdit>("EditSender")->text(), "");
     EXPECT_EQ(in1<QSpinBox>("SpinMaxPerHour")->value(), 0);

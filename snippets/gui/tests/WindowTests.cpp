@@ -17,6 +17,7 @@
 #include "platform/testing/FakeServices.h"
 #include "testing/Environment.h"
 #include "testing/Files.h"
+#include "testing/WindowChecks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -218,9 +219,9 @@ TEST_F(OmbriskWindows, EachMenuEntryShowsItsOwnPanelWhoseButtonsGiveItsSnippet)
         EXPECT_EQ(visiblePanels(), std::vector<QString>{row.panel});
         auto* panel = on2(row.panel);
         EXPECT_EQ(on2<QPushButton>(row.previewButton)->parentWidget(), panel);
-        EXPECT_EQ(on2<QPushButton>(row.previewButton)->text(), "Preview");
+        EXPECT_EQ(testkit::shownCaption(on2<QPushButton>(row.previewButton)->text()), "Preview");
         EXPECT_EQ(on2<QPushButton>(row.generateButton)->parentWidget(), panel);
-        EXPECT_EQ(on2<QPushButton>(row.generateButton)->text(), "Generate Code");
+        EXPECT_EQ(testkit::shownCaption(on2<QPushButton>(row.generateButton)->text()), "Generate Code");
 
         const std::string expected = joinLines(row.untouchedSnippet());
         form4.hide();
@@ -316,40 +317,42 @@ TEST_F(OmbriskWindows, ControlPageKeysStepThroughTheMenuInItsOrder)
     EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel10"});
 }
 
-// However the panels are first shown, and so made, Tab goes through the menu
-// entries, then the shown panel's controls, then the link, and round again.
+// However the panels are first shown, and so made, Tab goes to the menu (at
+// its checked entry, the shown snippet's: one stop, as a group of radio
+// buttons), then the shown panel's fields as they stand on screen (top to
+// bottom, left to right), its Preview and Generate Code, then the link, and
+// round again.
 TEST_F(OmbriskWindows, TabGoesThroughTheMenuThenTheShownPanelThenTheLink)
 {
     const std::vector<std::pair<const char*, std::vector<const char*>>> panelStops = {
-        {"Label10", {"xpButton19", "xpButton20", "Edit12", "Edit13", "Edit14", "Edit15"}},
-        {"Label6", {"xpButton9", "xpButton10", "Edit4", "Edit5", "SpinEdit1", "SpinEdit2", "Edit6"}},
-        {"Label2", {"xpButton3", "xpButton4", "Edit1", "Edit2"}},
+        {"Label10", {"Edit12", "Edit14", "Edit15", "Edit13", "xpButton19", "xpButton20"}},
+        {"Label6", {"Edit4", "Edit5", "Edit6", "SpinEdit1", "SpinEdit2", "xpButton9", "xpButton10"}},
+        {"Label2", {"Edit1", "Edit2", "xpButton3", "xpButton4"}},
         {"Label8", {"xpButton15", "xpButton16"}},
         {"Label1", {"xpButton1", "xpButton2"}},
-        {"Label5", {"xpButton11", "xpButton12", "Edit7", "Edit8", "Edit9", "ComboBox1"}},
-        {"Label4", {"xpButton7", "xpButton8", "Edit3"}},
+        {"Label5", {"Edit7", "Edit8", "Edit9", "ComboBox1", "xpButton11", "xpButton12"}},
+        {"Label4", {"Edit3", "xpButton7", "xpButton8"}},
         {"Label9", {"xpButton17", "xpButton18"}},
         {"Label3", {"xpButton5", "xpButton6"}},
-        {"Label7", {"xpButton13", "xpButton14", "Edit10", "Edit11"}},
-        {"Label6", {"xpButton9", "xpButton10", "Edit4", "Edit5", "SpinEdit1", "SpinEdit2", "Edit6"}},
+        {"Label7", {"Edit10", "Edit11", "xpButton13", "xpButton14"}},
+        {"Label6", {"Edit4", "Edit5", "Edit6", "SpinEdit1", "SpinEdit2", "xpButton9", "xpButton10"}},
     };
     QApplication::setActiveWindow(&form2);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form2));
     for (const auto& [menu, stops] : panelStops) {
         SCOPED_TRACE(menu);
         clickMenu(menu);
-        QStringList expected;
-        for (const auto& row : catalogue())
-            expected.append(row.menuLabel);
+        QStringList expected = {menu};
         for (const char* stop : stops)
             expected.append(stop);
         // The switch is skipped where the snippet has no version for today.
         if (on2("TodayVersion")->isEnabled())
             expected.append("TodayVersion");
         expected.append("lblTextLink");
-        expected.append("Label1");
+        expected.append(menu);
 
-        on2("Label1")->setFocus();
+        on2("lblTextLink")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QStringList reached = {QApplication::focusWidget()->objectName()};
         while (reached.size() < expected.size()) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -359,8 +362,8 @@ TEST_F(OmbriskWindows, TabGoesThroughTheMenuThenTheShownPanelThenTheLink)
     }
 }
 
-// The menu without a mouse: Tab reaches the entries, the arrow keys move
-// among them in menu order, Return or Space shows the entry's panel.
+// The menu without a mouse: Tab reaches it, the arrow keys move among the
+// entries in menu order, Return or Space shows the entry's panel.
 TEST_F(OmbriskWindows, TheMenuIsUsedFromTheKeyboard)
 {
     QApplication::setActiveWindow(&form2);
@@ -373,7 +376,8 @@ TEST_F(OmbriskWindows, TheMenuIsUsedFromTheKeyboard)
     bool space = false;
     for (const auto& row : catalogue()) {
         SCOPED_TRACE(row.menuLabel);
-        EXPECT_EQ(QApplication::focusWidget(), on2(row.menuLabel));
+        EXPECT_EQ(QApplication::focusWidget(), on2(row.menuLabel))
+            << QApplication::focusWidget()->objectName().toStdString();
         QTest::keyClick(QApplication::focusWidget(), (space = !space) ? Qt::Key_Space : Qt::Key_Return);
         EXPECT_EQ(visiblePanels(), std::vector<QString>{row.panel});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -381,12 +385,64 @@ TEST_F(OmbriskWindows, TheMenuIsUsedFromTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), on2("Label10")); // the last entry stays
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), on2("Label9"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), on2("Label8"));
     EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel10"}); // moving the focus chooses nothing
+    // The menu is one Tab stop: Tab leaves it, and comes back at the entry shown.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), on2("lblTextLink"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), on2("Label10"));
 
     // The link is the same widget as Pelmora's.
     EXPECT_NE(form2.findChild<sitekit::gui::LinkLabel*>("lblTextLink"), nullptr);
+}
+
+// A screen reader is given every control by its label on screen, and the
+// menu as one group of radio buttons of which the shown snippet's entry is checked
+// (and drawn marked, apart from the focus).
+TEST_F(OmbriskWindows, ScreenReadersGetEachControlByItsLabelAndTheShownSnippetAsChecked)
+{
+    const std::vector<std::pair<const char*, const char*>> named = {
+        {"Edit1", "URL to bookmark"}, {"Edit2", "Name of your site:"},  {"Edit3", "Link for them to set as homepage"},
+        {"Edit4", "Mouseover::"},     {"SpinEdit1", "Logo Width"},      {"Edit7", "URL to open:"},
+        {"ComboBox1", "AutoClose:"},  {"Edit11", "Netscape goes to -"}, {"Edit13", "Seconds to wait:"},
+        {"Edit15", "Height:"},
+    };
+    QApplication::setActiveWindow(&form2);
+    for (const auto& row : catalogue()) {
+        SCOPED_TRACE(row.menuLabel);
+        clickMenu(row.menuLabel);
+        testkit::expectNamedControlsWithUniqueNames(form2);
+        for (const auto& entry : catalogue()) {
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(on2(entry.menuLabel));
+            EXPECT_EQ(item->role(), QAccessible::RadioButton);
+            EXPECT_TRUE(item->state().checkable);
+            EXPECT_EQ(item->state().checked, entry.menuLabel == row.menuLabel) << entry.menuLabel;
+            EXPECT_EQ(item->state().selected, entry.menuLabel == row.menuLabel) << entry.menuLabel;
+            EXPECT_EQ(item->text(QAccessible::Name), entry.menuCaption);
+        }
+    }
+    for (const auto& [field, name] : named)
+        EXPECT_EQ(testkit::accessibleName(*on2(field)), name) << field;
+
+    // Stepping with the keys checks the entry shown, wherever the focus is.
+    clickMenu("Label1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_TRUE(on2<QAbstractButton>("Label2")->isChecked());
+    EXPECT_FALSE(on2<QAbstractButton>("Label1")->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), on2("Label1"));
+    // Drawn apart: the checked entry on the selection colour, the focused
+    // one on the window's.
+    const QImage drawn = form2.grab().toImage();
+    const QColor highlight = form2.palette().color(QPalette::Highlight);
+    auto background = [&](const char* entry) {
+        QWidget* w = on2(entry);
+        return drawn.pixelColor(w->mapTo(&form2, QPoint(w->width() - 2, 1)));
+    };
+    EXPECT_EQ(background("Label2"), highlight);
+    EXPECT_NE(background("Label1"), highlight);
+
+    form4.show();
+    testkit::expectNamedControlsWithUniqueNames(form4);
 }
 
 TEST_F(OmbriskWindows, PanelsCarryTheirTitlesNotesAndDescriptionsExactly)
@@ -521,12 +577,12 @@ TEST_F(OmbriskWindows, NoTextIsCutOff)
     EXPECT_LE(QFontMetrics(combo->font()).horizontalAdvance("false"), combo->lineEdit()->width());
 }
 
-TEST_F(OmbriskWindows, TabOrderFollowsTheButtonsThenTheInputs)
+TEST_F(OmbriskWindows, TabOrderFollowsTheScreenInsideThePanels)
 {
     const std::vector<std::pair<const char*, std::vector<const char*>>> chains = {
-        {"Label6", {"xpButton9", "xpButton10", "Edit4", "Edit5", "SpinEdit1", "SpinEdit2", "Edit6"}},
-        {"Label5", {"xpButton11", "xpButton12", "Edit7", "Edit8", "Edit9", "ComboBox1"}},
-        {"Label10", {"xpButton19", "xpButton20", "Edit12", "Edit13", "Edit14", "Edit15"}},
+        {"Label6", {"Edit4", "Edit5", "Edit6", "SpinEdit1", "SpinEdit2", "xpButton9", "xpButton10"}},
+        {"Label5", {"Edit7", "Edit8", "Edit9", "ComboBox1", "xpButton11", "xpButton12"}},
+        {"Label10", {"Edit12", "Edit14", "Edit15", "Edit13", "xpButton19", "xpButton20"}},
     };
     QApplication::setActiveWindow(&form2);
     for (const auto& [menu, chain] : chains) {
