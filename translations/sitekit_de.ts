@@ -8,10 +8,6 @@
         <translation>Damit die Mail ankommt</translation>
     </message>
     <message>
-        <source>Sender address, an address of your own site:</source>
-        <translation>Absenderadresse, eine Adresse Ihrer eigenen Website:</translation>
-    </message>
-    <message>
         <source>empty: the mail comes from the visitor&apos;s address</source>
         <translation>leer: Die Mail kommt von der Adresse des Besuchers</translation>
     </message>
@@ -20,24 +16,8 @@
         <translation>Mailanbieter nehmen Mails Ihrer eigenen Domain an; Antworten gehen weiterhin an den Besucher.</translation>
     </message>
     <message>
-        <source>Catch spam programs with a field people never see</source>
-        <translation>Spamprogramme mit einem Feld abfangen, das Menschen nie sehen</translation>
-    </message>
-    <message>
-        <source>Most emails per visitor in one hour (0: no limit):</source>
-        <translation>Höchstens so viele Mails je Besucher in einer Stunde (0: keine Grenze):</translation>
-    </message>
-    <message>
-        <source>Thank-you page to show after sending:</source>
-        <translation>Dankeseite nach dem Senden:</translation>
-    </message>
-    <message>
         <source>https://... (empty: the script&apos;s own page)</source>
         <translation>https://... (leer: die eigene Seite des Skripts)</translation>
-    </message>
-    <message>
-        <source>Do not show the recipient&apos;s address after sending</source>
-        <translation>Die Adresse des Empfängers nach dem Senden nicht zeigen</translation>
     </message>
     <message>
         <source>Try and keep</source>
@@ -48,20 +28,40 @@
         <translation>Probieren Sie das Formular auf diesem Rechner mit PHP in Ihrem Browser aus: Seine Mails werden aufgelistet, nicht zugestellt. Bewahren Sie die Einstellungen samt Empfängern in einer Datei auf, die auch pelmora-cli --settings liest.</translation>
     </message>
     <message>
-        <source>Try the form</source>
-        <translation>Formular ausprobieren</translation>
+        <source>&amp;Sender address, an address of your own site:</source>
+        <translation>&amp;Absenderadresse, eine Adresse Ihrer eigenen Website:</translation>
     </message>
     <message>
-        <source>Open settings…</source>
-        <translation>Einstellungen öffnen…</translation>
+        <source>Catch spa&amp;m programs with a field people never see</source>
+        <translation>Spa&amp;mprogramme mit einem unsichtbaren Feld abfangen</translation>
     </message>
     <message>
-        <source>Save settings…</source>
-        <translation>Einstellungen speichern…</translation>
+        <source>Most emails per &amp;visitor in one hour (0: no limit):</source>
+        <translation>Höchstens so viele Mails je &amp;Besucher und Stunde (0: keine Grenze):</translation>
     </message>
     <message>
-        <source>Mail server…</source>
-        <translation>Mailserver…</translation>
+        <source>T&amp;hank-you page to show after sending:</source>
+        <translation>&amp;Dankeseite nach dem Senden:</translation>
+    </message>
+    <message>
+        <source>Do &amp;not show the recipient&apos;s address after sending</source>
+        <translation>Die Adresse des Empfängers nach dem Senden &amp;nicht zeigen</translation>
+    </message>
+    <message>
+        <source>T&amp;ry the form</source>
+        <translation>Aus&amp;probieren</translation>
+    </message>
+    <message>
+        <source>&amp;Open settings…</source>
+        <translation>Öffn&amp;en…</translation>
+    </message>
+    <message>
+        <source>S&amp;ave settings…</source>
+        <translation>&amp;Speichern…</translation>
+    </message>
+    <message>
+        <source>Ma&amp;il server…</source>
+        <translation>Ma&amp;ilserver…</translation>
     </message>
 </context>
 <context>
@@ -75,40 +75,12 @@
         <translation>Adresse dessen, der das abgeschickte Formular erhält.</translation>
     </message>
     <message>
-        <source>Single address</source>
-        <translation>Eine Adresse</translation>
-    </message>
-    <message>
-        <source>Choice of addresses (person can choose who gets email, ie sales)</source>
-        <translation>Auswahl von Adressen (der Besucher wählt, wer die Mail erhält, z. B. Vertrieb)</translation>
-    </message>
-    <message>
-        <source>Edit</source>
-        <translation>Bearbeiten</translation>
-    </message>
-    <message>
         <source>Validate data</source>
         <translation>Eingaben prüfen</translation>
     </message>
     <message>
         <source>Check that these feilds are filled out before sending email.</source>
         <translation>Prüfen, dass diese Felder ausgefüllt sind, bevor die Mail gesendet wird.</translation>
-    </message>
-    <message>
-        <source>Their name</source>
-        <translation>Name des Besuchers</translation>
-    </message>
-    <message>
-        <source>Their email address</source>
-        <translation>Mailadresse des Besuchers</translation>
-    </message>
-    <message>
-        <source>Subject of email</source>
-        <translation>Betreff der Mail</translation>
-    </message>
-    <message>
-        <source>Message body</source>
-        <translation>Nachrichtentext</translation>
     </message>
     <message>
         <source>Subject Prefix</source>
@@ -119,20 +91,68 @@
         <translation>Stellt diesen Text vor den Betreff; so kann eine Regel in Ihrem Mailprogramm diese Mails in einen eigenen Ordner legen.</translation>
     </message>
     <message>
-        <source>Prefix</source>
-        <translation>Präfix</translation>
+        <source>&amp;Single address</source>
+        <translation>&amp;Eine Adresse</translation>
     </message>
     <message>
-        <source>Build</source>
-        <translation>Erstellen</translation>
+        <source>Address</source>
+        <translation>Adresse</translation>
     </message>
     <message>
-        <source>Reset</source>
-        <translation>Zurücksetzen</translation>
+        <source>The single address that gets the submitted form</source>
+        <translation>Die eine Adresse, die das gesendete Formular erhält</translation>
     </message>
     <message>
-        <source>Quit</source>
-        <translation>Beenden</translation>
+        <source>C&amp;hoice of addresses (person can choose who gets email, ie sales)</source>
+        <translation>Aus&amp;wahl von Adressen (der Besucher wählt, wer die Mail erhält, z. B. Vertrieb)</translation>
+    </message>
+    <message>
+        <source>The addresses the person can choose from, as the list holds them</source>
+        <translation>Die Adressen, unter denen der Besucher wählt, wie die Liste sie enthält</translation>
+    </message>
+    <message>
+        <source>Choice of addresses</source>
+        <translation>Auswahl von Adressen</translation>
+    </message>
+    <message>
+        <source>Edit the list of addresses to choose from</source>
+        <translation>Die Liste der Adressen zur Auswahl bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>Ä&amp;ndern</translation>
+    </message>
+    <message>
+        <source>Their &amp;name</source>
+        <translation>Na&amp;me des Besuchers</translation>
+    </message>
+    <message>
+        <source>Their email add&amp;ress</source>
+        <translation>Mail&amp;adresse des Besuchers</translation>
+    </message>
+    <message>
+        <source>Su&amp;bject of email</source>
+        <translation>Be&amp;treff der Mail</translation>
+    </message>
+    <message>
+        <source>Message bod&amp;y</source>
+        <translation>Nachrichtente&amp;xt</translation>
+    </message>
+    <message>
+        <source>&amp;Prefix</source>
+        <translation>&amp;Präfix</translation>
+    </message>
+    <message>
+        <source>B&amp;uild</source>
+        <translation>E&amp;rstellen</translation>
+    </message>
+    <message>
+        <source>Rese&amp;t</source>
+        <translation>Zurück&amp;setzen</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
     </message>
 </context>
 <context>
@@ -230,10 +250,6 @@
         <translation>Jede Nachricht wird dort zuerst als .eml-Datei aufbewahrt, damit keine verloren geht, wenn die Zustellung scheitert. Wählen Sie einen Ordner außerhalb des Web-Stammordners.</translation>
     </message>
     <message>
-        <source>Send a &amp;test mail</source>
-        <translation>&amp;Testmail senden</translation>
-    </message>
-    <message>
         <source>The test mail&apos;s steps and the server&apos;s answers appear here.</source>
         <translation>Die Schritte der Testmail und die Antworten des Servers erscheinen hier.</translation>
     </message>
@@ -241,16 +257,92 @@
         <source>The server&apos;s answers</source>
         <translation>Die Antworten des Servers</translation>
     </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Password file</source>
+        <translation>Passwortdatei</translation>
+    </message>
+    <message>
+        <source>Send a test &amp;mail</source>
+        <translation>Test&amp;mail senden</translation>
+    </message>
+    <message>
+        <source>Test mail result</source>
+        <translation>Ergebnis der Testmail</translation>
+    </message>
+    <message>
+        <source>The mail server&apos;s host name was not found: check how it is spelt, and that this computer is online.</source>
+        <translation>Der Name des Mailservers wurde nicht gefunden: Prüfen Sie die Schreibweise und ob dieser Computer online ist.</translation>
+    </message>
+    <message>
+        <source>The mail server refused the connection: nothing takes mail at that port. Check the port and the security setting.</source>
+        <translation>Der Mailserver hat die Verbindung abgewiesen: An diesem Port nimmt niemand Mail an. Prüfen Sie Port und Sicherheit.</translation>
+    </message>
+    <message>
+        <source>The mail server did not answer in time: check its name and port, and whether a firewall blocks the way.</source>
+        <translation>Der Mailserver hat nicht rechtzeitig geantwortet: Prüfen Sie Name und Port und ob eine Firewall den Weg sperrt.</translation>
+    </message>
+    <message>
+        <source>The mail server&apos;s certificate could not be checked: it is not for that host name, has expired, or comes from an authority that is not trusted (see Trusted certificates).</source>
+        <translation>Das Zertifikat des Mailservers ließ sich nicht prüfen: Es gilt nicht für diesen Namen, ist abgelaufen oder stammt von einer Stelle, der nicht vertraut wird (siehe Vertrauenswürdige Zertifikate).</translation>
+    </message>
+    <message>
+        <source>%1 (the usual one)</source>
+        <translation>%1 (der übliche)</translation>
+    </message>
+    <message>
+        <source>Mail through a mail server needs a sender address, an address of your site: enter it on the Delivery page.</source>
+        <translation>Mail über einen Mailserver braucht eine Absenderadresse, eine Adresse Ihrer Website: Geben Sie sie auf der Seite Zustellung ein.</translation>
+    </message>
+    <message>
+        <source>Enter the mail server first.</source>
+        <translation>Geben Sie zuerst den Mailserver ein.</translation>
+    </message>
+    <message>
+        <source>Sender address (Delivery page): %1</source>
+        <translation>Absenderadresse (Seite Zustellung): %1</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Wird gesendet…</translation>
+    </message>
+    <message>
+        <source>sent: %1</source>
+        <translation>gesendet: %1</translation>
+    </message>
+    <message>
+        <source>server: %1</source>
+        <translation>Server: %1</translation>
+    </message>
+    <message>
+        <source>The test mail was sent to %1: the settings work.</source>
+        <translation>Die Testmail wurde an %1 gesendet: Die Einstellungen funktionieren.</translation>
+    </message>
+    <message>
+        <source>PHP could not be started.</source>
+        <translation>PHP konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The test mail was not sent. %1 PHP said, at %2</source>
+        <translation>Die Testmail wurde nicht gesendet. %1 PHP meldete, bei %2</translation>
+    </message>
+    <message>
+        <source>The test mail was not sent, at %1</source>
+        <translation>Die Testmail wurde nicht gesendet, bei %1</translation>
+    </message>
+    <message>
+        <source>The test mail was not sent: PHP ended without an answer.</source>
+        <translation>Die Testmail wurde nicht gesendet: PHP endete ohne Antwort.</translation>
+    </message>
 </context>
 <context>
     <name>contactform::MailsWindow</name>
     <message>
         <source>Mails sent by the form</source>
         <translation>Vom Formular gesendete Mails</translation>
-    </message>
-    <message>
-        <source>Open the page</source>
-        <translation>Seite öffnen</translation>
     </message>
     <message>
         <source>Fill in the form in your browser and send it: the mail it would send shows here.</source>
@@ -268,20 +360,36 @@
         <source> On your site they go through the mail server %1.</source>
         <translation> Auf Ihrer Website gehen sie über den Mailserver %1.</translation>
     </message>
+    <message>
+        <source>&amp;Open the page</source>
+        <translation>Seite ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Mails caught</source>
+        <translation>Abgefangene Mails</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>An</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Betreff</translation>
+    </message>
+    <message>
+        <source>Text of the mail</source>
+        <translation>Text der Mail</translation>
+    </message>
 </context>
 <context>
     <name>contactform::TForm1</name>
     <message>
         <source>Pelmora</source>
         <translation>Pelmora</translation>
-    </message>
-    <message>
-        <source>Form setup</source>
-        <translation>Formular einrichten</translation>
-    </message>
-    <message>
-        <source>Form code</source>
-        <translation>Formularcode</translation>
     </message>
     <message>
         <source>Instructions</source>
@@ -298,14 +406,6 @@
     <message>
         <source>Form html code</source>
         <translation>HTML-Code des Formulars</translation>
-    </message>
-    <message>
-        <source>Select all and copy</source>
-        <translation>Alles auswählen und kopieren</translation>
-    </message>
-    <message>
-        <source>Delivery</source>
-        <translation>Zustellung</translation>
     </message>
     <message>
         <source>Vist my website</source>
@@ -379,6 +479,50 @@
         <source>The settings cannot be saved: %1</source>
         <translation>Die Einstellungen können nicht gespeichert werden: %1</translation>
     </message>
+    <message>
+        <source>Pages</source>
+        <translation>Seiten</translation>
+    </message>
+    <message>
+        <source>&amp;Form setup</source>
+        <translation>&amp;Formular einrichten</translation>
+    </message>
+    <message>
+        <source>Form &amp;code</source>
+        <translation>Formular&amp;code</translation>
+    </message>
+    <message>
+        <source>Select &amp;all and copy</source>
+        <translation>&amp;Alles auswählen und kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Delivery</source>
+        <translation>&amp;Zustellung</translation>
+    </message>
+    <message>
+        <source>Save settings</source>
+        <translation>Einstellungen speichern</translation>
+    </message>
+    <message>
+        <source>The form is being tried with the settings it had when the trial started.
+
+Start it again with the settings in the window now? The mails it has caught so far are dropped.</source>
+        <translation>Das Formular wird mit den Einstellungen ausprobiert, die es beim Start des Versuchs hatte.
+
+Mit den Einstellungen, die jetzt im Fenster stehen, neu starten? Die bisher abgefangenen Mails werden verworfen.</translation>
+    </message>
+    <message>
+        <source>Mail goes out through PHP&apos;s mail().</source>
+        <translation>Mail geht über mail() von PHP hinaus.</translation>
+    </message>
+    <message>
+        <source>Mail goes out through %1.</source>
+        <translation>Mail geht über %1 hinaus.</translation>
+    </message>
+    <message>
+        <source>Copies are kept.</source>
+        <translation>Kopien werden aufbewahrt.</translation>
+    </message>
 </context>
 <context>
     <name>contactform::TForm2</name>
@@ -395,18 +539,6 @@
         <translation>Mailadresse</translation>
     </message>
     <message>
-        <source>Add email</source>
-        <translation>Adresse hinzufügen</translation>
-    </message>
-    <message>
-        <source>Delete email</source>
-        <translation>Adresse löschen</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
         <source>Adding new email 1/2</source>
         <translation>Neue Adresse hinzufügen 1/2</translation>
     </message>
@@ -421,6 +553,22 @@
     <message>
         <source>You left one of the two feilds blank, please try again.</source>
         <translation>Eines der beiden Felder ist leer geblieben, bitte versuchen Sie es noch einmal.</translation>
+    </message>
+    <message>
+        <source>Addresses to choose from</source>
+        <translation>Adressen zur Auswahl</translation>
+    </message>
+    <message>
+        <source>&amp;Add email</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete email</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
     </message>
 </context>
 <context>
@@ -451,6 +599,33 @@
         <source>This program is installed and is never changed. The banner was stored in your own copy of it, &quot;%1&quot;, which runs from now on when you start the program.</source>
         <translation>Dieses Programm ist installiert und wird nie verändert. Das Banner wurde in Ihrer eigenen Kopie „%1“ gespeichert, die von jetzt an läuft, wenn Sie das Programm starten.</translation>
     </message>
+    <message>
+        <source>To replace it, start the program with a JPEG picture as its one argument, or store one with exebrand.</source>
+        <translation>Ersetzen Sie es, indem Sie das Programm mit einem JPEG-Bild als einzigem Argument starten oder eines mit exebrand speichern.</translation>
+    </message>
+    <message>
+        <source>To replace it, store a JPEG picture with exebrand.</source>
+        <translation>Ersetzen Sie es, indem Sie mit exebrand ein JPEG-Bild speichern.</translation>
+    </message>
+    <message>
+        <source>The banner stored in this program cannot be shown, so the program runs without it. %1 %2</source>
+        <translation>Das in diesem Programm gespeicherte Banner kann nicht angezeigt werden; das Programm läuft ohne es. %1 %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not stored as the banner: it is no JPEG picture the program can show. %2</source>
+        <translation>„%1“ wurde nicht als Banner gespeichert: Es ist kein JPEG-Bild, das das Programm anzeigen kann. %2</translation>
+    </message>
+</context>
+<context>
+    <name>platform::dialogs</name>
+    <message>
+        <source>“%1” already exists in “%2”.
+
+Replace it?</source>
+        <translation>„%1“ gibt es in „%2“ schon.
+
+Ersetzen?</translation>
+    </message>
 </context>
 <context>
     <name>snippets::SnippetPanel1</name>
@@ -467,12 +642,12 @@
         <translation>Sieht ein Besucher Ihre Seite in einem Frame, lässt dieses Skript die Seite von selbst aus dem Frame „ausbrechen“.</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -491,11 +666,11 @@
     </message>
     <message>
         <source>URL to open:</source>
-        <translation>Zu öffnende URL:</translation>
+        <translation>Ziel-URL:</translation>
     </message>
     <message>
         <source>Seconds to wait:</source>
-        <translation>Wartezeit in Sekunden:</translation>
+        <translation>Wartezeit (s):</translation>
     </message>
     <message>
         <source>Width:</source>
@@ -506,12 +681,12 @@
         <translation>Höhe:</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -530,19 +705,19 @@
     </message>
     <message>
         <source>URL to bookmark</source>
-        <translation>URL für das Lesezeichen</translation>
+        <translation>Lesezeichen:</translation>
     </message>
     <message>
         <source>Name of your site:</source>
         <translation>Name Ihrer Site:</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -560,12 +735,12 @@
         <translation>Ihre Besucher können die aktuelle Seite per Mail an einen Freund senden. Sie geben nur Namen und Mailadresse des Freundes ein; er erhält einen Link auf die Seite in einer Mail, die Sie unterzeichnen. Perfekt!</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -587,12 +762,12 @@
         <translation>Link, den sie als Startseite setzen</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -619,23 +794,23 @@
     </message>
     <message>
         <source>Logo Width</source>
-        <translation>Breite des Logos</translation>
+        <translation>Breite</translation>
     </message>
     <message>
         <source>Logo Height</source>
-        <translation>Höhe des Logos</translation>
+        <translation>Höhe</translation>
     </message>
     <message>
         <source>URL to image:</source>
         <translation>URL des Bildes:</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -654,7 +829,7 @@
     </message>
     <message>
         <source>URL to open:</source>
-        <translation>Zu öffnende URL:</translation>
+        <translation>Ziel-URL:</translation>
     </message>
     <message>
         <source>Width:</source>
@@ -666,15 +841,15 @@
     </message>
     <message>
         <source>AutoClose:</source>
-        <translation>Selbst schließen:</translation>
+        <translation>Schließt:</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -700,12 +875,12 @@
         <translation>Netscape geht zu -</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -723,12 +898,12 @@
         <translation>Leitet Besucher auf die Seite ihrer Sprache um. Browser mit englischer Sprache, die meist „en“ melden, kommen zum Beispiel auf eine englische Seite, Browser mit spanischer Sprache, die meist „es“ melden, auf eine eigene spanische Seite. Wohin umgeleitet wird, stellen Sie im Quelltext ein.</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -746,12 +921,12 @@
         <translation>Mit diesem Suchformular durchsuchen Sie die 42 beliebtesten Suchmaschinen und Verzeichnisse. Das Formular ist durchsichtig und passt sich so in Ihr Design ein … und es ist nur eine Zeile! Damit haben Besucher einen Grund mehr, Ihre Seite als Startseite zu setzen! </translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -762,7 +937,7 @@
     </message>
     <message>
         <source>&gt;&gt; Break Frames</source>
-        <translation>&gt;&gt; Aus Frames ausbrechen</translation>
+        <translation>&gt;&gt; Frames verlassen</translation>
     </message>
     <message>
         <source>&gt;&gt; Bookmark Us!</source>
@@ -770,7 +945,7 @@
     </message>
     <message>
         <source>&gt;&gt; Email This Page</source>
-        <translation>&gt;&gt; Seite per Mail senden</translation>
+        <translation>&gt;&gt; Seite mailen</translation>
     </message>
     <message>
         <source>&gt;&gt; Set Homepage</source>
@@ -805,12 +980,12 @@
         <translation>Meine Website besuchen</translation>
     </message>
     <message>
-        <source>For today&apos;s browsers</source>
-        <translation>Für heutige Browser</translation>
-    </message>
-    <message>
         <source>Generate Code and Preview give the version of the snippet written for today&apos;s browsers</source>
         <translation>„Code erzeugen“ und „Vorschau“ liefern die Fassung des Snippets für heutige Browser</translation>
+    </message>
+    <message>
+        <source>For &amp;today&apos;s browsers</source>
+        <translation>Für &amp;heutige Browser</translation>
     </message>
 </context>
 <context>
@@ -820,28 +995,32 @@
         <translation>Quelltext</translation>
     </message>
     <message>
-        <source>Select All</source>
-        <translation>Alles auswählen</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Kopieren</translation>
-    </message>
-    <message>
-        <source>Save to File</source>
-        <translation>In Datei speichern</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
         <source>Html (*.html)</source>
         <translation>HTML (*.html)</translation>
     </message>
     <message>
         <source>Text (*.txt)</source>
         <translation>Text (*.txt)</translation>
+    </message>
+    <message>
+        <source>Source code</source>
+        <translation>Quelltext</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Alle wählen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Save to File</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>C&amp;lose</source>
+        <translation>Schl&amp;ießen</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "platform/QtText.h"
 #include "platform/Services.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -37,6 +38,40 @@ QString InDialogWords(const std::string& problem)
 }
 
 } // namespace
+
+QString PlainSmtpFailure(const QString& phpWords)
+{
+    // The words of PHP's stream functions and of the OpenSSL messages it
+    // passes on, as Debian's PHP words them.
+    static const struct {
+        std::initializer_list<const char*> signs;
+        const char* sentence;
+    } known[] = {
+        {{"getaddrinfo", "Name or service not known", "No address associated with hostname",
+          "Temporary failure in name resolution", "nodename nor servname"},
+         QT_TRANSLATE_NOOP("contactform::MailServerDialog",
+                           "The mail server's host name was not found: check how it is spelt, and that this "
+                           "computer is online.")},
+        {{"Connection refused"},
+         QT_TRANSLATE_NOOP("contactform::MailServerDialog",
+                           "The mail server refused the connection: nothing takes mail at that port. Check the "
+                           "port and the security setting.")},
+        {{"timed out", "Timed out"},
+         QT_TRANSLATE_NOOP("contactform::MailServerDialog",
+                           "The mail server did not answer in time: check its name and port, and whether a "
+                           "firewall blocks the way.")},
+        {{"certificate", "Certificate", "SSL operation failed", "tls_process_server_certificate",
+          "Peer certificate CN"},
+         QT_TRANSLATE_NOOP("contactform::MailServerDialog",
+                           "The mail server's certificate could not be checked: it is not for that host name, has "
+                           "expired, or comes from an authority that is not trusted (see Trusted certificates).")},
+    };
+    for (const auto& [signs, sentence] : known)
+        for (const char* sign : signs)
+            if (phpWords.contains(QLatin1String(sign)))
+                return QCoreApplication::translate("contactform::MailServerDialog", sentence);
+    return {};
+}
 
 MailServerDialog::MailServerDialog(const ContactFormSettings& settings, QWidget* parent)
     : QDialog(parent)
@@ -79,7 +114,7 @@ void MailServerDialog::securityChanged()
     ui->LabelPlainWarning->setVisible(security == SmtpSecurity::None);
     ContactFormSettings usual;
     usual.Security = security;
-    ui->SpinPort->setSpecialValueText(QStringLiteral("%1 (the usual one)").arg(EffectiveSmtpPort(usual)));
+    ui->SpinPort->setSpecialValueText(tr("%1 (the usual one)").arg(EffectiveSmtpPort(usual)));
 }
 
 void MailServerDialog::passwordKindChanged()
@@ -111,8 +146,8 @@ QString MailServerDialog::problem() const
     if (const auto problem = CheckSmtpValues(s))
         return InDialogWords(*problem);
     if (!s.SmtpHost.empty() && s.SenderAddress.empty())
-        return QStringLiteral("Mail through a mail server needs a sender address, an address of your site: "
-                              "enter it on the Delivery page.");
+        return tr("Mail through a mail server needs a sender address, an address of your site: "
+                  "enter it on the Delivery page.");
     return {};
 }
 
@@ -135,12 +170,12 @@ void MailServerDialog::sendTestMail()
     const ContactFormSettings s = settings();
     QString refusal = problem();
     if (refusal.isEmpty() && s.SmtpHost.empty())
-        refusal = QStringLiteral("Enter the mail server first.");
+        refusal = tr("Enter the mail server first.");
     if (refusal.isEmpty())
         refusal = trial::FormTrial::missingPhpText();
     if (refusal.isEmpty()) {
         if (const auto problem = CheckSenderAddress(s.SenderAddress))
-            refusal = QStringLiteral("Sender address (Delivery page): ") + toQString(*problem);
+            refusal = tr("Sender address (Delivery page): %1").arg(toQString(*problem));
     }
     if (!refusal.isEmpty()) {
         showOutcome(false, refusal);
@@ -162,7 +197,7 @@ void MailServerDialog::sendTestMail()
     sent_ = false;
     failure_.clear();
     pending_.clear();
-    ui->LabelTestOutcome->setText(QStringLiteral("Sending…"));
+    ui->LabelTestOutcome->setText(tr("Sending…"));
     ui->ButtonTestMail->setEnabled(false);
     process_ = new QProcess(this);
     process_->setProcessChannelMode(QProcess::MergedChannels);
@@ -184,9 +219,9 @@ void MailServerDialog::readTestOutput()
         pending_.remove(0, end + 1);
         QString shown = line;
         if (line.startsWith(QLatin1String("C ")))
-            shown = QStringLiteral("sent: ") + line.mid(2);
+            shown = tr("sent: %1").arg(line.mid(2));
         else if (line.startsWith(QLatin1String("S ")))
-            shown = QStringLiteral("server: ") + line.mid(2);
+            shown = tr("server: %1").arg(line.mid(2));
         else if (line.startsWith(QLatin1String("- ")))
             shown = line.mid(2);
         else if (line == QLatin1String("OK"))
@@ -216,13 +251,15 @@ void MailServerDialog::testEnded(int exitCode, QProcess::ExitStatus status)
         ? (s.Recipients.empty() ? std::string() : s.Recipients.front().Address)
         : s.SingleAddress;
     if (sent)
-        showOutcome(true, QStringLiteral("The test mail was sent to %1: the settings work.").arg(toQString(to)));
+        showOutcome(true, tr("The test mail was sent to %1: the settings work.").arg(toQString(to)));
     else if (!started)
-        showOutcome(false, QStringLiteral("PHP could not be started."));
+        showOutcome(false, tr("PHP could not be started."));
+    else if (const QString plain = PlainSmtpFailure(failure_); !plain.isEmpty())
+        showOutcome(false, tr("The test mail was not sent. %1 PHP said, at %2").arg(plain, failure_));
     else if (!failure_.isEmpty())
-        showOutcome(false, QStringLiteral("The test mail was not sent, at %1").arg(failure_));
+        showOutcome(false, tr("The test mail was not sent, at %1").arg(failure_));
     else
-        showOutcome(false, QStringLiteral("The test mail was not sent: PHP ended without an answer."));
+        showOutcome(false, tr("The test mail was not sent: PHP ended without an answer."));
 }
 
 void MailServerDialog::showOutcome(bool sent, const QString& text)

@@ -21,6 +21,12 @@ namespace Ui {
 class MailServerDialog;
 }
 
+// The common failures of a connection to the mail server (host not found,
+// connection refused, timed out, certificate problems) in a plain sentence,
+// found in PHP's own words ("connect: php_network_getaddresses: ..."); empty
+// for any other failure.
+QString PlainSmtpFailure(const QString& phpWords);
+
 class MailServerDialog : public QDialog {
     Q_OBJECT
 public:

@@ -230,7 +230,7 @@ void TForm1::SaveSettingsClick()
 {
     platform::dialogs::guarded(this, [this] {
         platform::dialogs::SaveFileOptions options;
-        options.caption = QStringLiteral("Save settings");
+        options.caption = tr("Save settings");
         options.askBeforeReplacing = true;
         options.proposedPath = lastSettingsPath_.isEmpty() ? QStringLiteral("pelmora-settings.json")
                                                            : lastSettingsPath_;
@@ -267,10 +267,10 @@ void TForm1::TryTheFormClick()
             mails.raise();
             mails.activateWindow();
             if (!platform::dialogs::confirm(&mails,
-                                            QStringLiteral("The form is being tried with the settings it had "
-                                                           "when the trial started.\n\nStart it again with "
-                                                           "the settings in the window now? The mails it has "
-                                                           "caught so far are dropped.")))
+                                            tr("The form is being tried with the settings it had "
+                                               "when the trial started.\n\nStart it again with "
+                                               "the settings in the window now? The mails it has "
+                                               "caught so far are dropped.")))
                 return;
         }
         if (const QString missing = trial::FormTrial::missingPhpText(); !missing.isEmpty()) {
@@ -400,10 +400,10 @@ void TForm1::showMailServerSummary()
 {
     if (!delivery_)
         return;
-    QString text = kept_.SmtpHost.empty() ? QStringLiteral("Mail goes out through PHP's mail().")
-                                          : QStringLiteral("Mail goes out through %1.").arg(toQString(kept_.SmtpHost));
+    QString text = kept_.SmtpHost.empty() ? tr("Mail goes out through PHP's mail().")
+                                          : tr("Mail goes out through %1.").arg(toQString(kept_.SmtpHost));
     if (!kept_.KeepCopies.empty())
-        text += QStringLiteral(" Copies are kept.");
+        text += QLatin1Char(' ') + tr("Copies are kept.");
     delivery_->MailServerSummary->setText(text);
 }
 

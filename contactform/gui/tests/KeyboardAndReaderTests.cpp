@@ -12,6 +12,8 @@
 
 #include <QAccessible>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
 
 using namespace contactform;
 using namespace contactform::testing;
@@ -31,13 +33,18 @@ TEST_F(KeyboardAndReaders, EveryControlHasANameOfItsOwnAndEveryAltLetterOneOwner
     // Fields without a label of their own take their names from what the
     // window shows beside them; a combo box is named by its label, not by
     // its value.
-    const std::vector<std::pair<const char*, const char*>> named = {
-        {"Edit1", "Address"}, {"Edit2", "Choice of addresses"}, {"Edit3", "Prefix"},
-        {"ComboMarkupStyle", "Markup style:"}, {"Memo1", "Form html code"},
-        {"EditSender", "Sender address, an address of your own site:"},
+    const std::vector<std::pair<const char*, QString>> named = {
+        {"Edit1", QCoreApplication::translate("contactform::FormSetupPage", "Address")},
+        {"Edit2", QCoreApplication::translate("contactform::FormSetupPage", "Choice of addresses")},
+        {"Memo1", QCoreApplication::translate("contactform::TForm1", "Form html code")},
+        {"Edit3", testkit::shownCaption(in1<QLabel>("Label4")->text())},
+        {"ComboMarkupStyle", testkit::shownCaption(in1<QLabel>("LabelMarkupStyle")->text())},
+        {"EditSender", testkit::shownCaption(in1<QLabel>("LabelSender")->text())},
     };
-    for (const auto& [control, name] : named)
+    for (const auto& [control, name] : named) {
         EXPECT_EQ(testkit::accessibleName(*in1(control)), name) << control;
+        EXPECT_FALSE(name.isEmpty()) << control;
+    }
     QAccessibleInterface* combo = QAccessible::queryAccessibleInterface(in1("ComboMarkupStyle"));
     EXPECT_EQ(combo->role(), QAccessible::ComboBox);
     EXPECT_EQ(combo->text(QAccessible::Value), in1<QComboBox>("ComboMarkupStyle")->currentText());
@@ -46,7 +53,8 @@ TEST_F(KeyboardAndReaders, EveryControlHasANameOfItsOwnAndEveryAltLetterOneOwner
     form2->show();
     testkit::expectNamedControlsWithUniqueNames(*form2);
     testkit::expectUniqueMnemonics(*form2);
-    EXPECT_EQ(testkit::accessibleName(*in2("ListView1")), "Addresses to choose from");
+    EXPECT_EQ(testkit::accessibleName(*in2("ListView1")),
+              QCoreApplication::translate("contactform::TForm2", "Addresses to choose from"));
 
     click1("MailServerButton");
     MailServerDialog* dialog = form1.mailServerDialog();

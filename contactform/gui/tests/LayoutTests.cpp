@@ -41,7 +41,9 @@ void expectCaptionsFit(QWidget* window)
             // sizeHint asks for a minimum width that has nothing to do with the caption.
             const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push);
             const int icon = push->icon().isNull() ? 0 : push->iconSize().width() + 4;
-            EXPECT_LE(push->fontMetrics().horizontalAdvance(push->text()) + icon + 2 * margin, push->width()) << name;
+            EXPECT_LE(push->fontMetrics().horizontalAdvance(testkit::shownCaption(push->text())) + icon + 2 * margin,
+                      push->width())
+                << name;
             EXPECT_LE(push->fontMetrics().height(), push->height()) << name;
         } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
             EXPECT_LE(button->sizeHint().width(), button->width()) << name;
@@ -73,7 +75,8 @@ TEST_F(Layout, EveryCaptionFitsItsControl)
 {
     auto* pages = in1<QTabWidget>("PageControl1");
     for (int i = 0; i < pages->count(); ++i)
-        EXPECT_LE(pages->fontMetrics().horizontalAdvance(pages->tabText(i)) + 8, pages->tabBar()->tabRect(i).width());
+        EXPECT_LE(pages->fontMetrics().horizontalAdvance(testkit::shownCaption(pages->tabText(i))) + 8,
+                  pages->tabBar()->tabRect(i).width());
     showPage("TabSheet1");
     expectCaptionsFit(&form1);
     showPage("TabSheet2");

@@ -401,11 +401,11 @@ TEST_F(OmbriskWindows, TheMenuIsUsedFromTheKeyboard)
 // (and drawn marked, apart from the focus).
 TEST_F(OmbriskWindows, ScreenReadersGetEachControlByItsLabelAndTheShownSnippetAsChecked)
 {
+    // Each field and the label beside it.
     const std::vector<std::pair<const char*, const char*>> named = {
-        {"Edit1", "URL to bookmark"}, {"Edit2", "Name of your site:"},  {"Edit3", "Link for them to set as homepage"},
-        {"Edit4", "Mouseover::"},     {"SpinEdit1", "Logo Width"},      {"Edit7", "URL to open:"},
-        {"ComboBox1", "AutoClose:"},  {"Edit11", "Netscape goes to -"}, {"Edit13", "Seconds to wait:"},
-        {"Edit15", "Height:"},
+        {"Edit1", "Label14"},     {"Edit2", "Label15"},  {"Edit3", "Label22"},     {"Edit4", "Label26"},
+        {"SpinEdit1", "Label28"}, {"Edit7", "Label34"},  {"ComboBox1", "Label37"}, {"Edit11", "Label42"},
+        {"Edit13", "Label53"},    {"Edit15", "Label55"},
     };
     QApplication::setActiveWindow(&form2);
     for (const auto& row : catalogue()) {
@@ -418,11 +418,13 @@ TEST_F(OmbriskWindows, ScreenReadersGetEachControlByItsLabelAndTheShownSnippetAs
             EXPECT_TRUE(item->state().checkable);
             EXPECT_EQ(item->state().checked, entry.menuLabel == row.menuLabel) << entry.menuLabel;
             EXPECT_EQ(item->state().selected, entry.menuLabel == row.menuLabel) << entry.menuLabel;
-            EXPECT_EQ(item->text(QAccessible::Name), entry.menuCaption);
+            EXPECT_EQ(item->text(QAccessible::Name), on2<QAbstractButton>(entry.menuLabel)->text());
         }
     }
-    for (const auto& [field, name] : named)
-        EXPECT_EQ(testkit::accessibleName(*on2(field)), name) << field;
+    for (const auto& [field, label] : named) {
+        EXPECT_EQ(testkit::accessibleName(*on2(field)), testkit::shownCaption(on2<QLabel>(label)->text())) << field;
+        EXPECT_FALSE(testkit::accessibleName(*on2(field)).isEmpty()) << field;
+    }
 
     // Stepping with the keys checks the entry shown, wherever the focus is.
     clickMenu("Label1");
@@ -567,7 +569,7 @@ TEST_F(OmbriskWindows, NoTextIsCutOff)
             SCOPED_TRACE(button->objectName().toStdString());
             button->ensurePolished();
             const QFontMetrics metrics(button->font());
-            EXPECT_LE(metrics.horizontalAdvance(button->text()) + 8, button->width());
+            EXPECT_LE(metrics.horizontalAdvance(testkit::shownCaption(button->text())) + 8, button->width());
             EXPECT_EQ(button->font().pixelSize(), 11);
         }
     }
