@@ -4,6 +4,7 @@
 #include "ui_MailServerDialog.h"
 
 #include "contactform/trial/FormTrial.h"
+#include "gui/ProgramStyle.h"
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
 #include "platform/QtText.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace contactform {
@@ -89,6 +91,9 @@ MailServerDialog::MailServerDialog(const ContactFormSettings& settings, QWidget*
     ui->RadioPasswordInScript->setChecked(settings.SmtpPasswordFile.empty());
     ui->EditCaFile->setText(toQString(settings.SmtpCaFile));
     ui->EditKeepCopies->setText(toQString(settings.KeepCopies));
+    showWarningInPaletteColour();
+    // Its caption stays whole beside the outcome, which wraps.
+    ui->ButtonTestMail->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     securityChanged();
     passwordKindChanged();
 
@@ -108,10 +113,50 @@ MailServerDialog::~MailServerDialog()
     }
 }
 
+void MailServerDialog::showWarningInPaletteColour()
+{
+    QPalette palette = ui->LabelPlainWarning->palette();
+    palette.setColor(QPalette::WindowText, sitekit::gui::WarningColour(this->palette()));
+    ui->LabelPlainWarning->setPalette(palette);
+}
+
+void MailServerDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        showWarningInPaletteColour();
+    // A larger font needs more lines for the notes.
+    if (event->type() == QEvent::FontChange)
+        growToNotes();
+}
+
+void MailServerDialog::showEvent(QShowEvent* event)
+{
+    growToNotes();
+    QDialog::showEvent(event);
+}
+
+// The notes wrap at the dialog's width: the dialog grows as high as they
+// need (the warning shown, a large desktop font), never cutting a line, and
+// wider where the screen is not high enough for them at this width.
+void MailServerDialog::growToNotes()
+{
+    layout()->activate();
+    const QScreen* screen = this->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+    int width = std::max(this->width(), layout()->minimumSize().width());
+    while (layout()->totalHeightForWidth(width) > room.height() && width + 40 <= room.width())
+        width += 40;
+    const int height = std::min(std::max(layout()->totalHeightForWidth(width), this->height()), room.height());
+    if (width != this->width() || height != this->height())
+        resize(width, height);
+}
+
 void MailServerDialog::securityChanged()
 {
     const auto security = static_cast<SmtpSecurity>(ui->ComboSecurity->currentIndex());
     ui->LabelPlainWarning->setVisible(security == SmtpSecurity::None);
+    growToNotes();
     ContactFormSettings usual;
     usual.Security = security;
     ui->SpinPort->setSpecialValueText(tr("%1 (the usual one)").arg(EffectiveSmtpPort(usual)));

@@ -55,7 +55,13 @@ public:
 signals:
     void testFinished(bool sent);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void showWarningInPaletteColour();
+    void growToNotes();
     void securityChanged();
     void passwordKindChanged();
     void readTestOutput();

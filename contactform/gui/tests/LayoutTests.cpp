@@ -4,9 +4,13 @@
 
 #include "PelmoraWindows.h"
 
+#include "contactform/gui/MailServerDialog.h"
+#include "gui/ProgramStyle.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -37,6 +41,9 @@ void expectCaptionsFit(QWidget* window)
             else
                 EXPECT_LE(label->sizeHint().width(), label->width()) << name;
             EXPECT_LE(label->fontMetrics().height(), label->height()) << name;
+        } else if (auto* push = qobject_cast<QPushButton*>(w); push && push->parentWidget()->layout()) {
+            // Placed by a layout: at least the size the style asks for its caption.
+            EXPECT_LE(push->sizeHint().width(), push->width()) << name;
         } else if (auto* push = qobject_cast<QPushButton*>(w)) {
             // sizeHint asks for a minimum width that has nothing to do with the caption.
             const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push);
@@ -89,4 +96,33 @@ TEST_F(Layout, EveryCaptionFitsItsControl)
         EXPECT_FALSE(scroll->isVisible()) << scroll->objectName().toStdString();
     form2->show();
     expectCaptionsFit(form2);
+}
+
+// At larger desktop fonts, with the warning shown, the dialog's notes wrap
+// whole (the dialog grows, and widens where the screen is not high enough);
+// the warning stands out 4.5:1 on light and on dark windows.
+TEST_F(Layout, TheMailServerDialogsNotesWrapWholeAndItsWarningStandsOut)
+{
+    showPage("TabSheet3");
+    click1("MailServerButton");
+    QDialog* dialog = form1.mailServerDialog();
+    ASSERT_NE(dialog, nullptr);
+    auto* warning = dialog->findChild<QLabel*>("LabelPlainWarning");
+    dialog->findChild<QComboBox*>("ComboSecurity")->setCurrentIndex(2); // none: the warning shows
+    ASSERT_TRUE(warning->isVisible());
+    for (int points : {8, 11}) {
+        SCOPED_TRACE(points);
+        QFont font = dialog->font();
+        font.setPointSize(points);
+        dialog->setFont(font);
+        QApplication::processEvents();
+        expectCaptionsFit(dialog);
+    }
+    for (const QColor window :
+         {QColor(0xef, 0xef, 0xef), QColor(0x2b, 0x2b, 0x2b), QColor(Qt::white), QColor(Qt::black)}) {
+        dialog->setPalette(QPalette(window));
+        EXPECT_GE(sitekit::gui::ContrastRatio(warning->palette().color(QPalette::WindowText), window), 4.5)
+            << window.name().toStdString();
+    }
+    dialog->reject();
 }
