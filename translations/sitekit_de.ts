@@ -523,6 +523,14 @@ Mit den Einstellungen, die jetzt im Fenster stehen, neu starten? Die bisher abge
         <source>Copies are kept.</source>
         <translation>Kopien werden aufbewahrt.</translation>
     </message>
+    <message>
+        <source>Out of date: the settings changed after Build. Press Build again for the markup of these settings.</source>
+        <translation>Veraltet: Die Einstellungen wurden nach dem Erstellen geändert. Drücken Sie erneut Erstellen für das Markup dieser Einstellungen.</translation>
+    </message>
+    <message>
+        <source>The markup in the box was built before the settings changed. Press Build to build it for these settings, then copy it.</source>
+        <translation>Das Markup im Feld wurde vor der Änderung der Einstellungen erstellt. Drücken Sie Erstellen, um es für diese Einstellungen zu erstellen, und kopieren Sie es dann.</translation>
+    </message>
 </context>
 <context>
     <name>contactform::TForm2</name>

@@ -23,6 +23,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStringList>
 #include <QTabBar>
@@ -120,6 +122,19 @@ TForm1::TForm1(QWidget* parent)
     setControlsFrom(ContactFormSettings{});
     setRecipientSummary(toQString(ExampleRecipientSummary));
 
+    // Over the top of the box, when its markup no longer matches the settings.
+    markupNote_ = new QLabel(ui->Memo1);
+    markupNote_->setObjectName(QStringLiteral("MarkupOutOfDate"));
+    markupNote_->setWordWrap(true);
+    markupNote_->setAutoFillBackground(true);
+    markupNote_->setBackgroundRole(QPalette::ToolTipBase);
+    markupNote_->setForegroundRole(QPalette::ToolTipText);
+    markupNote_->setMargin(3);
+    markupNote_->setText(tr("Out of date: the settings changed after Build. Press Build again for the markup of "
+                            "these settings."));
+    markupNote_->hide();
+    connect(ui->EditPageLanguage, &QLineEdit::textChanged, this, &TForm1::showMarkupFreshness);
+
     tmSBIMG = new QTimer(this);
     tmSBIMG->setObjectName(QStringLiteral("tmSBIMG"));
     tmSBIMG->setInterval(200);
@@ -145,6 +160,8 @@ TForm1::~TForm1() = default;
 void TForm1::makeShownPage()
 {
     const QWidget* shown = ui->PageControl1->currentWidget();
+    if (shown == ui->TabSheet2)
+        showMarkupFreshness();
     if (shown == ui->TabSheet1)
         formSetupPage();
     else if (shown == ui->TabSheet3)
@@ -431,6 +448,35 @@ void TForm1::MailServerClick()
 void TForm1::ComboMarkupStyleChange()
 {
     ui->EditPageLanguage->setEnabled(ui->ComboMarkupStyle->currentIndex() == 1);
+    showMarkupFreshness();
+}
+
+bool TForm1::markupOutOfDate() const
+{
+    if (!markupBuiltFrom_ || ui->Memo1->document()->isEmpty())
+        return false;
+    ContactFormSettings now = settingsFromControls();
+    now.ScriptPath = markupBuiltFrom_->ScriptPath;
+    // Compared as markup: a change the markup does not show (the delivery
+    // options, which only the script holds) leaves it up to date.
+    try {
+        return BuildContactFormMarkup(now) != BuildContactFormMarkup(*markupBuiltFrom_);
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+void TForm1::showMarkupFreshness()
+{
+    if (!markupNote_)
+        return;
+    const bool outOfDate = markupOutOfDate();
+    if (outOfDate) {
+        const int width = ui->Memo1->width() - 2;
+        markupNote_->setGeometry(1, 1, width, markupNote_->heightForWidth(width));
+        markupNote_->raise();
+    }
+    markupNote_->setVisible(outOfDate);
 }
 
 void TForm1::RadioButton1Click()
@@ -459,6 +505,8 @@ void TForm1::SpeedButton2Click()
 {
     platform::dialogs::guarded(this, [this] {
         ui->Memo1->clear();
+        markupBuiltFrom_.reset();
+        showMarkupFreshness();
         if (const auto refusal = BuildRefusal(settingsFromControls())) {
             platform::dialogs::showError(this, *refusal);
             return;
@@ -474,6 +522,7 @@ void TForm1::SpeedButton2Click()
             ContactFormSettings settings = settingsFromControls();
             settings.ScriptPath = toBytes(*chosen);
             appendLines(*ui->Memo1, BuildContactFormMarkup(settings));
+            markupBuiltFrom_ = settings;
             platform::writeLineList(BuildMailHandlerScript(settings), settings.ScriptPath);
         }
         ui->PageControl1->setCurrentWidget(ui->TabSheet2);
@@ -486,6 +535,7 @@ void TForm1::SpeedButton2Click()
 void TForm1::SpeedButton3Click()
 {
     ui->Memo1->clear();
+    markupBuiltFrom_.reset();
     setRecipientSummary(toQString(ExampleRecipientSummary));
     setControlsFrom(ContactFormSettings{});
 }
@@ -500,6 +550,15 @@ void TForm1::SpeedButton4Click()
 // it was.
 void TForm1::SpeedButton5Click()
 {
+    // Markup of other settings than those shown would not work with the
+    // script Build writes for these.
+    if (markupOutOfDate()) {
+        showMarkupFreshness();
+        platform::dialogs::showError(this,
+                                     tr("The markup in the box was built before the settings changed. Press "
+                                        "Build to build it for these settings, then copy it."));
+        return;
+    }
     ui->Memo1->setFocus();
     ui->Memo1->selectAll();
     const QTextCursor selection = ui->Memo1->textCursor();

@@ -10,7 +10,10 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+class QLabel;
 
 class QTimer;
 
@@ -85,6 +88,11 @@ private:
     void OpenSettingsClick();
     void SaveSettingsClick();
     void ComboMarkupStyleChange();
+    // Whether the box holds the markup of other settings than the window's:
+    // the style, the language or anything else changed after Build.
+    bool markupOutOfDate() const;
+    // Shows or hides the box's note that its markup is out of date.
+    void showMarkupFreshness();
     void trialStarted(const QString& pageAddress);
     void trialFailed(const QString& text);
     void showMailServerSummary();
@@ -117,6 +125,9 @@ private:
     // once it is made.
     ContactFormSettings kept_;
     MailServerDialog* mailServerDialog_ = nullptr;
+    // The settings the markup in the box was built from, and the box's note.
+    std::optional<ContactFormSettings> markupBuiltFrom_;
+    QLabel* markupNote_ = nullptr;
 };
 
 } // namespace contactform

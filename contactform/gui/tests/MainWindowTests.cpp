@@ -489,6 +489,41 @@ TEST_F(MainWindow, TheMarkupStyleIsChosenFromTheKeyboardAndABadLanguageIsRefused
     EXPECT_EQ(readFile(path("classic.php")), scriptBytes(startSettings(path("classic.php"))));
 }
 
+// The box holds the markup of the settings it was built from: once the style
+// changes, it says it is out of date and copying asks for a new Build.
+TEST_F(MainWindow, MarkupOfOtherSettingsIsMarkedOutOfDateAndNotCopied)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    const QString file = path("contact.php");
+    build(file);
+    auto* note = in1<QLabel>("MarkupOutOfDate");
+    EXPECT_FALSE(note->isVisible());
+    auto* style = in1<QComboBox>("ComboMarkupStyle");
+    style->setCurrentIndex(1);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(in1("Memo1")->rect().contains(note->geometry()));
+    clipboard->setText("before");
+    click1("SpeedButton5");
+    EXPECT_EQ(clipboard->text(), "before");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("Press Build")) << dialogs.boxes[0].text.toStdString();
+
+    // Back to the style it was built with, it is up to date again.
+    style->setCurrentIndex(0);
+    EXPECT_FALSE(note->isVisible());
+    click1("SpeedButton5");
+    EXPECT_EQ(clipboard->text().toStdString(), platform::joinLines(BuildContactFormMarkup(startSettings(file))));
+
+    // A change on another page shows when the page comes back; Build makes
+    // the box match again.
+    showPage("TabSheet1");
+    click1("RadioButton2"); // the form gets a choice of addresses
+    showPage("TabSheet2");
+    EXPECT_TRUE(note->isVisible());
+    build(file);
+    EXPECT_FALSE(note->isVisible());
+}
+
 // Plain text only, with the line ends of the files: pasted into a page
 // editor it lands as code, not as formatted text.
 TEST_F(MainWindow, CopyPutsTheMarkupOnTheClipboardAsPlainTextWithCrLf)
