@@ -55,7 +55,8 @@ public:
     {
         for (const auto& [key, value] : object.items()) {
             if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) == known.end())
-                fail("unknown key \"" + CutForMessage(where + key) + "\"");
+                fail("unknown key \"" + CutForMessage(where + key)
+                     + "\": the file may come from a newer version of the program, which knows it");
         }
     }
 

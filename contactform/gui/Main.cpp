@@ -22,14 +22,18 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 #include <QStringList>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace contactform {
@@ -117,6 +121,7 @@ TForm1::TForm1(QWidget* parent)
     , trial_(std::make_unique<trial::FormTrial>())
 {
     ui->setupUi(this);
+    setAcceptDrops(true);
     // The delivery page's tab is narrower, so that three tabs fit the window.
     sitekit::gui::SetTabWidths(*ui->PageControl1->tabBar(), 150, 96);
     setControlsFrom(ContactFormSettings{});
@@ -224,16 +229,20 @@ void TForm1::OpenSettingsClick()
     const auto chosen = platform::dialogs::getOpenFileName(
         this, tr("Open settings"), folder,
         {{tr("Pelmora settings"), QStringLiteral("*.json")}, {tr("All files"), QStringLiteral("*")}});
-    if (!chosen)
-        return;
+    if (chosen)
+        openSettingsFile(*chosen);
+}
+
+void TForm1::openSettingsFile(const QString& file)
+{
     ContactFormSettings opened;
     try {
-        opened = ReadSettingsFile(toBytes(*chosen));
+        opened = ReadSettingsFile(toBytes(file));
     } catch (const platform::Error& e) {
         platform::dialogs::showError(this, QString::fromUtf8(e.what()));
         return;
     }
-    lastSettingsPath_ = *chosen;
+    lastSettingsPath_ = file;
     setControlsFrom(opened);
     recipients_ = opened.Recipients;
     if (listWindow_)
@@ -241,6 +250,38 @@ void TForm1::OpenSettingsClick()
     // As the list window does when it closes: an empty list keeps the text.
     if (!recipients_.empty())
         setRecipientSummary(RecipientSummary(recipients_));
+}
+
+namespace {
+
+// The one settings file dragged: a single local file named *.json.
+std::optional<QString> droppedSettingsFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return std::nullopt;
+    const QUrl url = data->urls().front();
+    if (!url.isLocalFile() || !url.toLocalFile().endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return url.toLocalFile();
+}
+
+} // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedSettingsFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+// A settings file dropped on the window opens as "Open settings…" opens it.
+void TForm1::dropEvent(QDropEvent* event)
+{
+    if (const auto file = droppedSettingsFile(event->mimeData())) {
+        event->acceptProposedAction();
+        // Opened once the drop has ended: the drag's source waits for it,
+        // and a box shown here would hold it up.
+        QTimer::singleShot(0, this, [this, path = *file] { openSettingsFile(path); });
+    }
 }
 
 void TForm1::SaveSettingsClick()

@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 
 class QTimer;
@@ -74,6 +76,12 @@ public:
     // The dialog while it is open, else null.
     MailServerDialog* mailServerDialog() const { return mailServerDialog_; }
 
+protected:
+    // A settings file (*.json) dropped on the window opens as "Open
+    // settings…" opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void RadioButton1Click();
     void SpeedButton1Click();
@@ -86,6 +94,8 @@ private:
     void tmSBIMGTimer();
 
     void OpenSettingsClick();
+    // Opens the settings file: a file that is refused changes nothing.
+    void openSettingsFile(const QString& file);
     void SaveSettingsClick();
     void ComboMarkupStyleChange();
     // Whether the box holds the markup of other settings than the window's:

@@ -11,12 +11,17 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QUrl>
 
 #include <sstream>
+
 #include <sys/stat.h>
 
 using namespace contactform;
@@ -361,7 +366,7 @@ TEST_F(SettingsFiles, ARefusedFileNamesItselfAndItsProblemAndChangesNothing)
         {"missing.json", "No such file or directory"},
         {"not-json.json", "not valid JSON"},
         {"wrong-type.json", "subjectPrefix"},
-        {"unknown-key.json", "colour"},
+        {"unknown-key.json", "unknown key \"colour\": the file may come from a newer version of the program"},
         {"bad-mode.json", "many"},
         {"twice.json", "A"},
     };
@@ -382,6 +387,43 @@ TEST_F(SettingsFiles, ARefusedFileNamesItselfAndItsProblemAndChangesNothing)
     click1("OpenSettings");
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(form1.settingsFromControls(), before);
+}
+
+// Dropped on the window, a settings file opens as Open settings… opens it;
+// anything but one .json file is not taken.
+TEST_F(SettingsFiles, ASettingsFileDroppedOnTheWindowOpens)
+{
+    write("dropped.json", R"({ "mode": "list", "subjectPrefix": "[dropped]" })");
+    write("notes.txt", "notes");
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = form1.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form1, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form1, &dropped);
+        QApplication::processEvents();
+        return dropped.isAccepted();
+    };
+    const ContactFormSettings before = form1.settingsFromControls();
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(path("notes.txt"))}));
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(path("dropped.json")), QUrl::fromLocalFile(path("notes.txt"))}));
+    EXPECT_FALSE(drop({QUrl("https://example.com/settings.json")}));
+    EXPECT_EQ(form1.settingsFromControls(), before);
+
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(path("dropped.json"))}));
+    EXPECT_EQ(form1.settingsFromControls().SubjectPrefix, "[dropped]");
+    EXPECT_EQ(form1.settingsFromControls().Mode, RecipientMode::List);
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    // A refused one says why, as Open settings… does.
+    write("broken.json", "{ \"mode\": ");
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(path("broken.json"))}));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("not valid JSON")) << dialogs.boxes[0].text.toStdString();
 }
 
 TEST_F(SettingsFiles, AFileThatCannotBeWrittenShowsTheCannotCreateBox)
