@@ -63,6 +63,14 @@
         <source>Ma&amp;il server…</source>
         <translation>Ma&amp;ilserver…</translation>
     </message>
+    <message>
+        <source>Mor&amp;e…</source>
+        <translation>&amp;Weitere…</translation>
+    </message>
+    <message>
+        <source>More delivery settings</source>
+        <translation>Weitere Einstellungen der Zustellung</translation>
+    </message>
 </context>
 <context>
     <name>contactform::FormSetupPage</name>
@@ -383,6 +391,33 @@
     <message>
         <source>Text of the mail</source>
         <translation>Text der Mail</translation>
+    </message>
+</context>
+<context>
+    <name>contactform::MoreDeliveryDialog</name>
+    <message>
+        <source>More delivery settings</source>
+        <translation>Weitere Einstellungen der Zustellung</translation>
+    </message>
+    <message>
+        <source>Most emails from &amp;all visitors together in one hour (0: no limit):</source>
+        <translation>Höchstens so viele Mails von &amp;allen Besuchern zusammen in einer Stunde (0: keine Grenze):</translation>
+    </message>
+    <message>
+        <source>Beside the limit per visitor: once reached, the form refuses every visitor until the hour is over.</source>
+        <translation>Neben der Grenze je Besucher: Ist sie erreicht, weist das Formular jeden Besucher ab, bis die Stunde um ist.</translation>
+    </message>
+    <message>
+        <source>&amp;Trusted proxies, one address a line:</source>
+        <translation>&amp;Vertrauenswürdige Proxys, eine Adresse je Zeile:</translation>
+    </message>
+    <message>
+        <source>Only where the site runs behind a proxy of its own: the visitor&apos;s address (which the limits count) is then read from what these proxies forward. Empty: the address of the connection.</source>
+        <translation>Nur wenn die Website hinter einem eigenen Proxy läuft: Die Adresse des Besuchers (die die Grenzen zählen) wird dann aus dem gelesen, was diese Proxys weiterreichen. Leer: die Adresse der Verbindung.</translation>
+    </message>
+    <message>
+        <source>Trusted proxies: %1</source>
+        <translation>Vertrauenswürdige Proxys: %1</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 
 #include "MailServerDialog.h"
 #include "MailsWindow.h"
+#include "MoreDeliveryDialog.h"
 #include "RecipientListWindow.h"
 #include "TrialProcessHooks.h"
 #include "ui_DeliveryPage.h"
@@ -206,6 +207,7 @@ Ui::DeliveryPage& TForm1::deliveryPage()
     connect(page.OpenSettings, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
     connect(page.SaveSettings, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
     connect(page.MailServerButton, &QPushButton::clicked, this, &TForm1::MailServerClick);
+    connect(page.MoreDeliveryButton, &QPushButton::clicked, this, &TForm1::MoreDeliveryClick);
     return *delivery_;
 }
 
@@ -482,6 +484,14 @@ void TForm1::MailServerClick()
     // Closed, it is no longer the open dialog, though deleted only later.
     connect(dialog, &QDialog::finished, this, [this] { mailServerDialog_ = nullptr; });
     mailServerDialog_->open();
+}
+
+void TForm1::MoreDeliveryClick()
+{
+    auto* dialog = new MoreDeliveryDialog(settingsFromControls(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { kept_ = dialog->settings(); });
+    dialog->open();
 }
 
 // Only the accessible style's pages declare a language; the field keeps its

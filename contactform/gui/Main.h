@@ -75,6 +75,10 @@ public:
     void MailServerClick();
     // The dialog while it is open, else null.
     MailServerDialog* mailServerDialog() const { return mailServerDialog_; }
+    // "More…": the delivery settings without a control on the page (the
+    // site-wide limit, the trusted proxies), opened window-modal; OK takes
+    // its values into the settings.
+    void MoreDeliveryClick();
 
 protected:
     // A settings file (*.json) dropped on the window opens as "Open
