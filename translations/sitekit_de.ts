@@ -1066,4 +1066,75 @@ Ersetzen?</translation>
         <translation>Schl&amp;ießen</translation>
     </message>
 </context>
+<context>
+    <name>snippets::TodaysBrowsers</name>
+    <message>
+        <source>Browsers refuse it in a frame of another site, the case it is for; it only leaves frames of your own site.</source>
+        <translation>Browser verweigern es im Frame einer fremden Website, dem Fall, für den es gedacht ist; es verlässt nur Frames Ihrer eigenen Website.</translation>
+    </message>
+    <message>
+        <source>Keeps other sites from framing the page with the frame-ancestors header, and leaves frames of your own site.</source>
+        <translation>Hält fremde Websites mit dem Header frame-ancestors davon ab, die Seite in Frames zu zeigen, und lässt Frames Ihrer eigenen Website zu.</translation>
+    </message>
+    <message>
+        <source>No browser lets a page add a bookmark: every visitor gets the reminder with CTRL-D, Mac users too.</source>
+        <translation>Kein Browser lässt eine Seite ein Lesezeichen anlegen: Jeder Besucher bekommt den Hinweis auf STRG-D, auch am Mac.</translation>
+    </message>
+    <message>
+        <source>A reminder with the keys of the visitor&apos;s own system: Ctrl+D, Cmd+D on a Mac, the menu on a phone.</source>
+        <translation>Ein Hinweis mit den Tasten des eigenen Systems des Besuchers: Strg+D, Cmd+D am Mac, das Menü am Telefon.</translation>
+    </message>
+    <message>
+        <source>Works: replace the placeholder address with a real form-to-mail service.</source>
+        <translation>Funktioniert: Ersetzen Sie die Platzhalteradresse durch einen echten Formular-zu-Mail-Dienst.</translation>
+    </message>
+    <message>
+        <source>No browser lets a page set the home page: visitors get a link to drag onto a Home button most hide.</source>
+        <translation>Kein Browser lässt eine Seite die Startseite setzen: Besucher bekommen einen Link zum Ziehen auf einen Startknopf, den die meisten ausblenden.</translation>
+    </message>
+    <message>
+        <source>No browser allows a home-page link, so it gives the address and says where the visitor&apos;s browser sets it.</source>
+        <translation>Kein Browser erlaubt einen Startseiten-Link; darum nennt es die Adresse und sagt, wo der Browser des Besuchers sie einstellt.</translation>
+    </message>
+    <message>
+        <source>Broken: the script stops with a TypeError at its first move, and the logo stays out of sight.</source>
+        <translation>Defekt: Das Skript bricht bei der ersten Bewegung mit einem TypeError ab, und das Logo bleibt unsichtbar.</translation>
+    </message>
+    <message>
+        <source>CSS keeps the logo in the lower right corner at any window size and while the visitor scrolls.</source>
+        <translation>CSS hält das Logo bei jeder Fenstergröße und beim Scrollen in der rechten unteren Ecke.</translation>
+    </message>
+    <message>
+        <source>Opens an ordinary window, never a frameless one; closing it relies on unload, which browsers are removing.</source>
+        <translation>Öffnet ein gewöhnliches Fenster, nie ein rahmenloses; das Schließen hängt an unload, das die Browser abschaffen.</translation>
+    </message>
+    <message>
+        <source>Opens a pop-up of the size set from the visitor&apos;s click, and closes it on pagehide.</source>
+        <translation>Öffnet ein Popup in der eingestellten Größe auf den Klick des Besuchers und schließt es bei pagehide.</translation>
+    </message>
+    <message>
+        <source>Every browser today calls itself Netscape: all go to the second page, the Explorer page is never used.</source>
+        <translation>Jeder heutige Browser nennt sich Netscape: Alle gehen zur zweiten Seite, die Explorer-Seite wird nie benutzt.</translation>
+    </message>
+    <message>
+        <source>Tells Internet Explorer by document.documentMode; every other browser goes to the second page.</source>
+        <translation>Erkennt den Internet Explorer an document.documentMode; jeder andere Browser geht zur zweiten Seite.</translation>
+    </message>
+    <message>
+        <source>Works: sends the visitor to the page of the browser&apos;s language.</source>
+        <translation>Funktioniert: schickt den Besucher zur Seite in der Sprache seines Browsers.</translation>
+    </message>
+    <message>
+        <source>Works: replace the placeholder address with the search service&apos;s own.</source>
+        <translation>Funktioniert: Ersetzen Sie die Platzhalteradresse durch die des Suchdienstes.</translation>
+    </message>
+    <message>
+        <source>Blocked: browsers stop a window that a timer opens without the visitor&apos;s click.</source>
+        <translation>Blockiert: Browser halten ein Fenster auf, das ein Zeitgeber ohne Klick des Besuchers öffnet.</translation>
+    </message>
+    <message>
+        <source>After the delay it shows the page in a dialog on yours, with a button to open it in a window.</source>
+        <translation>Nach der Wartezeit zeigt es die Seite in einem Dialog auf Ihrer Seite, mit einem Knopf, um sie in einem Fenster zu öffnen.</translation>
+    </message>
+</context>
 </TS>

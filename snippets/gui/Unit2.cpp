@@ -247,10 +247,61 @@ bool TForm2::TodayVersionWanted(SnippetKind kind) const
 
 void TForm2::ShowTodaysBrowsers(SnippetKind kind)
 {
+    // The lines in the user's language (the facts know no language): written
+    // out for lupdate, which reads only literals, as TodaysBrowsers.cpp has
+    // them.
+    [[maybe_unused]] static constexpr const char* translatable[] = {
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Browsers refuse it in a frame of another site, the case it is for; it only leaves frames of your own site."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Keeps other sites from framing the page with the frame-ancestors header, and leaves frames of your own site."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "No browser lets a page add a bookmark: every visitor gets the reminder with CTRL-D, Mac users too."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "A reminder with the keys of the visitor's own system: Ctrl+D, Cmd+D on a Mac, the menu on a phone."),
+        QT_TRANSLATE_NOOP("snippets::TodaysBrowsers",
+                          "Works: replace the placeholder address with a real form-to-mail service."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "No browser lets a page set the home page: visitors get a link to drag onto a Home button most hide."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "No browser allows a home-page link, so it gives the address and says where the visitor's browser sets it."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Broken: the script stops with a TypeError at its first move, and the logo stays out of sight."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "CSS keeps the logo in the lower right corner at any window size and while the visitor scrolls."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Opens an ordinary window, never a frameless one; closing it relies on unload, which browsers are removing."),
+        QT_TRANSLATE_NOOP("snippets::TodaysBrowsers",
+                          "Opens a pop-up of the size set from the visitor's click, and closes it on pagehide."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Every browser today calls itself Netscape: all go to the second page, the Explorer page is never used."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Tells Internet Explorer by document.documentMode; every other browser goes to the second page."),
+        QT_TRANSLATE_NOOP("snippets::TodaysBrowsers",
+                          "Works: sends the visitor to the page of the browser's language."),
+        QT_TRANSLATE_NOOP("snippets::TodaysBrowsers",
+                          "Works: replace the placeholder address with the search service's own."),
+        QT_TRANSLATE_NOOP("snippets::TodaysBrowsers",
+                          "Blocked: browsers stop a window that a timer opens without the visitor's click."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "After the delay it shows the page in a dialog on yours, with a button to open it in a window."),
+    };
     const TodaysBrowsers& facts = FactsOf(kind);
     ui->TodayVersion->setEnabled(HasTodayVersion(kind));
-    const std::string_view line = TodayVersionWanted(kind) ? facts.today : facts.original;
-    ui->TodayLine->setText(platform::toQString(line));
+    const std::string line(TodayVersionWanted(kind) ? facts.today : facts.original);
+    ui->TodayLine->setText(QCoreApplication::translate("snippets::TodaysBrowsers", line.c_str()));
 }
 
 // The menu. Label6 is the fifth entry (Logo Branding) and Label5 the sixth

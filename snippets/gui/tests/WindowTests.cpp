@@ -24,11 +24,13 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -281,8 +283,10 @@ TEST_F(OmbriskWindows, EachPanelTellsHowItsSnippetFaresTodayAndTheSwitchGivesThe
             clickMenu(row.menuLabel);
             const auto& version = todayCatalogue()[i];
             EXPECT_EQ(today->isEnabled(), bool(version));
-            const std::string_view said = on && version ? facts.today : facts.original;
-            EXPECT_EQ(line->text().toStdString(), said);
+            const std::string said(on && version ? facts.today : facts.original);
+            // In the user's language: in German every line has its translation.
+            EXPECT_EQ(line->text(), QCoreApplication::translate("snippets::TodaysBrowsers", said.c_str()));
+            EXPECT_EQ(line->text().toStdString() != said, QLocale().language() == QLocale::German) << said;
             EXPECT_TRUE(lineFits());
 
             const std::string expected = joinLines(on && version ? version() : row.untouchedSnippet());
@@ -298,7 +302,9 @@ TEST_F(OmbriskWindows, EachPanelTellsHowItsSnippetFaresTodayAndTheSwitchGivesThe
     clickMenu("Label6");
     retype2("Edit4", "Status");
     QTest::keyClick(today, Qt::Key_Space);
-    EXPECT_EQ(line->text().toStdString(), FactsOf(SnippetKind::LogoBranding).today);
+    EXPECT_EQ(line->text(),
+              QCoreApplication::translate("snippets::TodaysBrowsers",
+                                          std::string(FactsOf(SnippetKind::LogoBranding).today).c_str()));
     click2("xpButton10");
     EXPECT_EQ(memoBytes(), joinLines(BuildLogoBrandingToday({.StatusText = "Status"})));
 }
