@@ -453,6 +453,24 @@ TEST_F(OmbriskWindows, ScreenReadersGetEachControlByItsLabelAndTheShownSnippetAs
     testkit::expectNamedControlsWithUniqueNames(form4);
 }
 
+// Return on a focused button presses it, as Space does; Escape closes the
+// source code window.
+TEST_F(OmbriskWindows, ReturnPressesTheFocusedButtonAndEscapeClosesTheSourceWindow)
+{
+    QApplication::setActiveWindow(&form2);
+    clickMenu("Label4");
+    on2("xpButton8")->setFocus();
+    QTest::keyClick(on2("xpButton8"), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form4.isVisible(); }, 2000));
+    EXPECT_EQ(memoBytes(), joinLines(BuildSetHomepage({})));
+
+    QApplication::setActiveWindow(&form4);
+    on4("Memo1")->setFocus();
+    QTest::keyClick(on4("Memo1"), Qt::Key_Escape);
+    EXPECT_FALSE(form4.isVisible());
+    EXPECT_TRUE(form2.isVisible());
+}
+
 TEST_F(OmbriskWindows, PanelsCarryTheirTitlesNotesAndDescriptionsExactly)
 {
     struct Texts {
