@@ -14,7 +14,9 @@
 #include <QFile>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 
 namespace contactform {
 
@@ -91,6 +93,7 @@ MailServerDialog::MailServerDialog(const ContactFormSettings& settings, QWidget*
     ui->RadioPasswordInScript->setChecked(settings.SmtpPasswordFile.empty());
     ui->EditCaFile->setText(toQString(settings.SmtpCaFile));
     ui->EditKeepCopies->setText(toQString(settings.KeepCopies));
+    scrollSettings();
     showWarningInPaletteColour();
     // Its caption stays whole beside the outcome, which wraps.
     ui->ButtonTestMail->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -136,18 +139,56 @@ void MailServerDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+// Everything above OK and Cancel goes into a scroll area: on a screen too
+// low for the notes at the desktop's font they scroll, never cut.
+void MailServerDialog::scrollSettings()
+{
+    auto* main = static_cast<QVBoxLayout*>(layout());
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("SettingsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // the fields take the focus, and it scrolls to them
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content_ = new QVBoxLayout(content);
+    content_->setContentsMargins(0, 0, 0, 0);
+    while (main->count() > 1) { // the last item is the row of OK and Cancel
+        QLayoutItem* item = main->takeAt(0);
+        const int stretch = item->widget() == ui->TextServerAnswers ? 1 : 0;
+        if (QWidget* widget = item->widget()) {
+            delete item;
+            content_->addWidget(widget, stretch);
+        } else if (QLayout* inner = item->layout()) {
+            inner->setParent(nullptr);
+            content_->addLayout(inner);
+        } else {
+            content_->addItem(item);
+        }
+    }
+    scroll->setWidget(content);
+    main->insertWidget(0, scroll, 1);
+}
+
 // The notes wrap at the dialog's width: the dialog grows as high as they
-// need (the warning shown, a large desktop font), never cutting a line, and
-// wider where the screen is not high enough for them at this width.
+// need (the warning shown, a large desktop font), and wider where the screen
+// is not high enough for them at this width; what the screen cannot hold
+// then scrolls.
 void MailServerDialog::growToNotes()
 {
     layout()->activate();
     const QScreen* screen = this->screen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
-    int width = std::max(this->width(), layout()->minimumSize().width());
-    while (layout()->totalHeightForWidth(width) > room.height() && width + 40 <= room.width())
+    const QMargins margins = layout()->contentsMargins();
+    // The settings' height at a width, with OK and Cancel and the margins.
+    auto needed = [&](int width) {
+        return content_->totalHeightForWidth(width - margins.left() - margins.right()) + layout()->spacing()
+            + ui->ButtonBox->sizeHint().height() + margins.top() + margins.bottom();
+    };
+    int width = std::max(this->width(), content_->totalMinimumSize().width() + margins.left() + margins.right());
+    while (needed(width) > room.height() && width + 40 <= room.width())
         width += 40;
-    const int height = std::min(std::max(layout()->totalHeightForWidth(width), this->height()), room.height());
+    const int height = std::min(std::max(needed(width), this->height()), room.height());
     if (width != this->width() || height != this->height())
         resize(width, height);
 }

@@ -14,6 +14,7 @@
 #include <memory>
 
 class QTemporaryDir;
+class QVBoxLayout;
 
 namespace contactform {
 
@@ -61,6 +62,7 @@ protected:
 
 private:
     void showWarningInPaletteColour();
+    void scrollSettings();
     void growToNotes();
     void securityChanged();
     void passwordKindChanged();
@@ -69,6 +71,7 @@ private:
     void showOutcome(bool sent, const QString& text);
 
     std::unique_ptr<Ui::MailServerDialog> ui;
+    QVBoxLayout* content_ = nullptr; // the settings, in a scroll area
     ContactFormSettings base_;
     QProcess* process_ = nullptr;
     std::unique_ptr<QTemporaryDir> testFolder_;

@@ -99,7 +99,8 @@ TEST_F(Layout, EveryCaptionFitsItsControl)
 }
 
 // At larger desktop fonts, with the warning shown, the dialog's notes wrap
-// whole (the dialog grows, and widens where the screen is not high enough);
+// whole (the dialog grows, widens where the screen is not high enough, and
+// scrolls what the screen cannot hold);
 // the warning stands out 4.5:1 on light and on dark windows.
 TEST_F(Layout, TheMailServerDialogsNotesWrapWholeAndItsWarningStandsOut)
 {
@@ -110,7 +111,7 @@ TEST_F(Layout, TheMailServerDialogsNotesWrapWholeAndItsWarningStandsOut)
     auto* warning = dialog->findChild<QLabel*>("LabelPlainWarning");
     dialog->findChild<QComboBox*>("ComboSecurity")->setCurrentIndex(2); // none: the warning shows
     ASSERT_TRUE(warning->isVisible());
-    for (int points : {8, 11}) {
+    for (int points : {8, 11, 14, 20}) {
         SCOPED_TRACE(points);
         QFont font = dialog->font();
         font.setPointSize(points);
