@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "LinkLabel.h"
 
+#include <QButtonGroup>
+#include <QFocusEvent>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -69,8 +71,15 @@ void ClickableLabel::paintEvent(QPaintEvent*)
         marked.setUnderline(true);
         painter.setFont(marked);
     }
+    // The checked entry of a menu is marked apart from the focus: on the
+    // palette's selection colours, as the chosen row of a list.
+    QPalette::ColorRole role = captionRole();
+    if (isChecked()) {
+        painter.fillRect(rect(), palette().brush(QPalette::Highlight));
+        role = QPalette::HighlightedText;
+    }
     style()->drawItemText(&painter, contentsRect(), QStyle::visualAlignment(layoutDirection(), alignment_), palette(),
-                          isEnabled(), shownText(), captionRole());
+                          isEnabled(), shownText(), role);
 }
 
 void ClickableLabel::keyPressEvent(QKeyEvent* event)
@@ -105,14 +114,30 @@ void ClickableLabel::keyPressEvent(QKeyEvent* event)
     event->ignore();
 }
 
+void ClickableLabel::focusInEvent(QFocusEvent* event)
+{
+    // Tab leads into an exclusive group at its checked entry, as into a
+    // group of radio buttons; the arrow keys move on from there.
+    const bool tabbed = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    if (QButtonGroup* entries = group(); tabbed && entries && entries->exclusive() && !isChecked()) {
+        if (QAbstractButton* checked = entries->checkedButton(); checked && checked->isVisible()) {
+            checked->setFocus(event->reason());
+            return;
+        }
+    }
+    QAbstractButton::focusInEvent(event);
+}
+
 void ClickableLabel::focusNeighbour(bool next)
 {
     QWidget* w = this;
     do {
         w = next ? w->nextInFocusChain() : w->previousInFocusChain();
-    } while (w != this && !((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window()) && w->isEnabled()));
+        // Qt takes Tab focus from the unchecked entries of an exclusive group,
+        // which the arrows still reach.
+    } while (w != this && !(w->focusPolicy() != Qt::NoFocus && w->isVisibleTo(window()) && w->isEnabled()));
     if (auto* neighbour = qobject_cast<ClickableLabel*>(w); neighbour && neighbour->parentWidget() == parentWidget())
-        neighbour->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        neighbour->setFocus(Qt::OtherFocusReason);
 }
 
 LinkLabel::LinkLabel(QWidget* parent) : ClickableLabel(parent)

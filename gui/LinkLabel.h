@@ -13,7 +13,9 @@ namespace sitekit::gui {
 // caption; Up and Down move the focus to the entry before or after it in the
 // tab order when that is one of these too, in the same parent (a column of
 // entries). A caption wider than the button is cut short with "…", and its
-// tooltip shows it whole. Captions are plain text: an '&' is shown as
+// tooltip shows it whole. Made checkable (a menu's entries in an exclusive
+// group), the checked one is drawn on the selection colours and Tab leads
+// into the group at it. Captions are plain text: an '&' is shown as
 // written and makes no keyboard shortcut.
 class ClickableLabel : public QAbstractButton {
     Q_OBJECT
@@ -41,6 +43,7 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void focusNeighbour(bool next);

@@ -151,8 +151,10 @@ void MainWindowShownToTests(QWidget& window, const ReportedWindow& shown)
         }
         report(line);
     }
-    if (!clicked.isEmpty()) {
-        if (auto* button = window.findChild<QAbstractButton*>(clicked))
+    // Names separated by commas are clicked in turn (a radio button, then
+    // the button it enables).
+    for (const QString& name : clicked.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (auto* button = window.findChild<QAbstractButton*>(name))
             button->click();
     }
     if (qEnvironmentVariableIntValue("SITEKIT_EXIT_AFTER_SHOW") == 1)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ProgramStart.h"
 
+#include "Accessibility.h"
 #include "ProgramIcon.h"
 #include "ProgramStyle.h"
 
@@ -74,6 +75,7 @@ std::optional<int> StartProgram(int argc, char** argv, const ProgramIdentity& pr
 void SetUpApplication(const ProgramIdentity& program)
 {
     QApplication::setStyle(new ProgramStyle);
+    InstallKeyboardAndReaderSupport();
     // The application name, not the display name: on X11 Qt appends an
     // explicit display name to every window's caption.
     QApplication::setApplicationName(program.name);

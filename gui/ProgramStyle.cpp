@@ -4,14 +4,25 @@
 #include <QGroupBox>
 #include <QImageReader>
 #include <QPainter>
+#include <QPalette>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTabBar>
 #include <qdrawutil.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace sitekit::gui {
 
 namespace {
+
+double relativeLuminance(const QColor& colour)
+{
+    auto channel = [](double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * channel(rgb.redF()) + 0.7152 * channel(rgb.greenF()) + 0.0722 * channel(rgb.blueF());
+}
 
 // Workaround: Fusion reads its picture of a group box's frame through
 // QImageReader with format detection, which loads every installed
@@ -33,6 +44,26 @@ constexpr char tabWidthProperty[] = "sitekitTabWidth";
 constexpr char lastTabWidthProperty[] = "sitekitLastTabWidth";
 
 } // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b)
+{
+    const double la = relativeLuminance(a), lb = relativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor WarningColour(const QPalette& palette)
+{
+    const QColor window = palette.color(QPalette::Window);
+    const bool darkWindow = relativeLuminance(window) < 0.18;
+    // A strong red, made darker (on light windows) or lighter (on dark ones)
+    // in steps until it stands out enough; black or white at the end.
+    QColor red = darkWindow ? QColor(0xff, 0x8a, 0x80) : QColor(0xa0, 0x00, 0x00);
+    for (int step = 0; step < 20 && ContrastRatio(red, window) < 4.5; ++step)
+        red = darkWindow ? red.lighter(110) : red.darker(115);
+    if (ContrastRatio(red, window) < 4.5)
+        red = darkWindow ? QColor(Qt::white) : QColor(Qt::black);
+    return red;
+}
 
 void SetTabWidths(QTabBar& bar, int width, int lastWidth)
 {

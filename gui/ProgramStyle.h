@@ -11,6 +11,8 @@
 //   style sheet would have the tab bar made, laid out and drawn through Qt's
 //   much slower style-sheet style.
 
+#include <QColor>
+#include <QPalette>
 #include <QProxyStyle>
 
 class QTabBar;
@@ -22,6 +24,14 @@ namespace sitekit::gui {
 // would make them; the heights stay the style's. Takes effect where the bar
 // is drawn with ProgramStyle; call it before the bar is first laid out.
 void SetTabWidths(QTabBar& bar, int width, int lastWidth);
+
+// The contrast of two colours as WCAG defines it, 1 to 21.
+double ContrastRatio(const QColor& a, const QColor& b);
+
+// The colour of a security warning on the palette's window: a red that
+// stands 4.5:1 or more against the window colour, dark on light windows and
+// light on dark ones.
+QColor WarningColour(const QPalette& palette);
 
 class ProgramStyle : public QProxyStyle {
 public:

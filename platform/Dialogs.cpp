@@ -128,7 +128,8 @@ bool mayReplace(QWidget* parent, const SaveFileOptions& options, const QString& 
     if (!chosen.exists() && !chosen.isSymLink())
         return true;
     return confirm(parent,
-                   QStringLiteral("\u201c%1\u201d already exists in \u201c%2\u201d.\n\nReplace it?")
+                   QCoreApplication::translate("platform::dialogs",
+                                               "\u201c%1\u201d already exists in \u201c%2\u201d.\n\nReplace it?")
                        .arg(cutText(chosen.fileName(), LongestQuote),
                             cutText(QDir::toNativeSeparators(chosen.absolutePath()), LongestQuote)));
 }

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# screenshots.sh [BUILD_DIR]: takes the README's pictures of both windows, as a
-# user sees them, under a virtual X display (Xvfb), into docs/images/.
+# screenshots.sh [BUILD_DIR]: takes pictures of every window of both programs,
+# as a user sees them, under a virtual X display (Xvfb), in English and in
+# German: at the design's scale into docs/images/ (NAME.png and NAME-de.png,
+# the README's among them), at twice the scale into BUILD_DIR/screenshots-2x/
+# to look at.
 # Needs the Debian packages xvfb, x11-utils and imagemagick (installed when
 # missing) and a build of the programs (default: build-release, made when
 # missing). Run it again after a window changes.
@@ -26,17 +29,19 @@ if [ ! -x "$build/contactform/gui/pelmora" ] || [ ! -x "$build/snippets/gui/ombr
 fi
 mkdir -p "$out"
 
-# One program on the display: started in a scratch folder with a private user
-# root, so that nothing of the user's is read or written; the picture is taken
-# once its window is mapped and has been drawn.
+# One window on the display: its program started in a scratch folder with a
+# private user root, so that nothing of the user's is read or written, with
+# the extra environment given (VAR=value ...); the picture is taken once a
+# window of that title is mapped and has been drawn.
 shoot() {
   local program=$1 title=$2 picture=$3
+  shift 3
   local scratch
   scratch=$(mktemp -d)
-  SITEKIT_USER_ROOT=$scratch BROWSER=true QT_QPA_PLATFORM=xcb "$program" &
+  env "$@" SITEKIT_USER_ROOT="$scratch" BROWSER=true QT_QPA_PLATFORM=xcb "$program" &
   local pid=$!
   local id=""
-  for _ in $(seq 100); do
+  for _ in $(seq 150); do
     # The window of that title that is on the screen (the hidden ones are not).
     for candidate in $(xwininfo -root -tree 2>/dev/null | awk -v t="\"$title\"" 'index($0, t) {print $1}'); do
       if xwininfo -id "$candidate" 2>/dev/null | grep -q 'Map State: IsViewable'; then
@@ -49,6 +54,8 @@ shoot() {
   [ -n "$id" ] || { echo "no window titled \"$title\" appeared" >&2; kill "$pid"; exit 1; }
   sleep 1
   import -window "$id" "$picture"
+  # The program and what it started (the trial's PHP server).
+  pkill -P "$pid" 2>/dev/null || true
   kill "$pid"
   wait "$pid" 2>/dev/null || true
   rm -rf "$scratch"
@@ -56,8 +63,37 @@ shoot() {
 }
 
 if [ -z "${DISPLAY:-}" ] || [ "${1:-}" != --on-display ]; then
-  # Again, on a display of its own.
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" "$0" "$build" --on-display
+  # Again, on a display of its own, large enough for the windows at twice the scale.
+  exec xvfb-run -a -s "-screen 0 2048x1600x24 -noreset" "$0" "$build" --on-display
 fi
-shoot "$build/contactform/gui/pelmora" Pelmora "$out/pelmora.png"
-shoot "$build/snippets/gui/ombrisk" Ombrisk "$out/ombrisk.png"
+
+pelmora=$build/contactform/gui/pelmora
+ombrisk=$build/snippets/gui/ombrisk
+for language in en de; do
+  if [ "$language" = de ]; then
+    suffix=-de
+    locale=(LANG=de_DE.UTF-8 LC_ALL=de_DE.UTF-8 LANGUAGE=de)
+    titles=("Mailserver" "Weitere Einstellungen der Zustellung" "Mailadressen verwalten"
+            "Vom Formular gesendete Mails" "Quelltext")
+  else
+    suffix=
+    locale=(LANG=C.UTF-8 LC_ALL=C.UTF-8 LANGUAGE=)
+    titles=("Mail server" "More delivery settings" "Manage emails" "Mails sent by the form" "Source Code")
+  fi
+  for scale in 1 2; do
+    folder=$out
+    if [ "$scale" = 2 ]; then
+      folder=$build/screenshots-2x
+      mkdir -p "$folder"
+    fi
+    env=("${locale[@]}" QT_SCALE_FACTOR=$scale)
+    shoot "$pelmora" Pelmora "$folder/pelmora$suffix.png" "${env[@]}"
+    shoot "$pelmora" "${titles[0]}" "$folder/pelmora-mail-server$suffix.png" "${env[@]}" SITEKIT_CLICK=MailServerButton
+    shoot "$pelmora" "${titles[1]}" "$folder/pelmora-more-delivery$suffix.png" "${env[@]}" SITEKIT_CLICK=MoreDeliveryButton
+    shoot "$pelmora" "${titles[2]}" "$folder/pelmora-recipients$suffix.png" "${env[@]}" \
+      SITEKIT_CLICK=RadioButton2,SpeedButton1
+    shoot "$pelmora" "${titles[3]}" "$folder/pelmora-mails$suffix.png" "${env[@]}" SITEKIT_TRY_FORM=1
+    shoot "$ombrisk" Ombrisk "$folder/ombrisk$suffix.png" "${env[@]}"
+    shoot "$ombrisk" "${titles[4]}" "$folder/ombrisk-source$suffix.png" "${env[@]}" SITEKIT_CLICK=xpButton2
+  done
+done

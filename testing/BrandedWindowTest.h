@@ -68,7 +68,9 @@ protected:
         open();
         ASSERT_EQ(dialogs.boxes.size(), 1u);
         EXPECT_EQ(dialogs.boxes[0].title, "Still Branded");
-        EXPECT_TRUE(dialogs.boxes[0].text.startsWith("JPEG error")) << dialogs.boxes[0].text.toStdString();
+        EXPECT_TRUE(dialogs.boxes[0].text.startsWith(
+            "The banner stored in this program cannot be shown, so the program runs without it. JPEG error"))
+            << dialogs.boxes[0].text.toStdString();
         EXPECT_TRUE(form->isVisible());
         EXPECT_EQ(form->windowTitle(), "Still Branded");
         EXPECT_TRUE(child<QLabel>("imgSBIMG")->pixmap().isNull());

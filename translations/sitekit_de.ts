@@ -8,10 +8,6 @@
         <translation>Damit die Mail ankommt</translation>
     </message>
     <message>
-        <source>Sender address, an address of your own site:</source>
-        <translation>Absenderadresse, eine Adresse Ihrer eigenen Website:</translation>
-    </message>
-    <message>
         <source>empty: the mail comes from the visitor&apos;s address</source>
         <translation>leer: Die Mail kommt von der Adresse des Besuchers</translation>
     </message>
@@ -20,24 +16,8 @@
         <translation>Mailanbieter nehmen Mails Ihrer eigenen Domain an; Antworten gehen weiterhin an den Besucher.</translation>
     </message>
     <message>
-        <source>Catch spam programs with a field people never see</source>
-        <translation>Spamprogramme mit einem Feld abfangen, das Menschen nie sehen</translation>
-    </message>
-    <message>
-        <source>Most emails per visitor in one hour (0: no limit):</source>
-        <translation>Höchstens so viele Mails je Besucher in einer Stunde (0: keine Grenze):</translation>
-    </message>
-    <message>
-        <source>Thank-you page to show after sending:</source>
-        <translation>Dankeseite nach dem Senden:</translation>
-    </message>
-    <message>
         <source>https://... (empty: the script&apos;s own page)</source>
         <translation>https://... (leer: die eigene Seite des Skripts)</translation>
-    </message>
-    <message>
-        <source>Do not show the recipient&apos;s address after sending</source>
-        <translation>Die Adresse des Empfängers nach dem Senden nicht zeigen</translation>
     </message>
     <message>
         <source>Try and keep</source>
@@ -48,20 +28,48 @@
         <translation>Probieren Sie das Formular auf diesem Rechner mit PHP in Ihrem Browser aus: Seine Mails werden aufgelistet, nicht zugestellt. Bewahren Sie die Einstellungen samt Empfängern in einer Datei auf, die auch pelmora-cli --settings liest.</translation>
     </message>
     <message>
-        <source>Try the form</source>
-        <translation>Formular ausprobieren</translation>
+        <source>&amp;Sender address, an address of your own site:</source>
+        <translation>&amp;Absenderadresse, eine Adresse Ihrer eigenen Website:</translation>
     </message>
     <message>
-        <source>Open settings…</source>
-        <translation>Einstellungen öffnen…</translation>
+        <source>Catch spa&amp;m programs with a field people never see</source>
+        <translation>Spa&amp;mprogramme mit einem unsichtbaren Feld abfangen</translation>
     </message>
     <message>
-        <source>Save settings…</source>
-        <translation>Einstellungen speichern…</translation>
+        <source>Most emails per &amp;visitor in one hour (0: no limit):</source>
+        <translation>Höchstens so viele Mails je &amp;Besucher und Stunde (0: keine Grenze):</translation>
     </message>
     <message>
-        <source>Mail server…</source>
-        <translation>Mailserver…</translation>
+        <source>T&amp;hank-you page to show after sending:</source>
+        <translation>&amp;Dankeseite nach dem Senden:</translation>
+    </message>
+    <message>
+        <source>Do &amp;not show the recipient&apos;s address after sending</source>
+        <translation>Die Adresse des Empfängers nach dem Senden &amp;nicht zeigen</translation>
+    </message>
+    <message>
+        <source>T&amp;ry the form</source>
+        <translation>Aus&amp;probieren</translation>
+    </message>
+    <message>
+        <source>&amp;Open settings…</source>
+        <translation>Öffn&amp;en…</translation>
+    </message>
+    <message>
+        <source>S&amp;ave settings…</source>
+        <translation>&amp;Speichern…</translation>
+    </message>
+    <message>
+        <source>Ma&amp;il server…</source>
+        <translation>Ma&amp;ilserver…</translation>
+    </message>
+    <message>
+        <source>Mor&amp;e…</source>
+        <translation>&amp;Weitere…</translation>
+    </message>
+    <message>
+        <source>More delivery settings</source>
+        <translation>Weitere Einstellungen der Zustellung</translation>
     </message>
 </context>
 <context>
@@ -75,40 +83,12 @@
         <translation>Adresse dessen, der das abgeschickte Formular erhält.</translation>
     </message>
     <message>
-        <source>Single address</source>
-        <translation>Eine Adresse</translation>
-    </message>
-    <message>
-        <source>Choice of addresses (person can choose who gets email, ie sales)</source>
-        <translation>Auswahl von Adressen (der Besucher wählt, wer die Mail erhält, z. B. Vertrieb)</translation>
-    </message>
-    <message>
-        <source>Edit</source>
-        <translation>Bearbeiten</translation>
-    </message>
-    <message>
         <source>Validate data</source>
         <translation>Eingaben prüfen</translation>
     </message>
     <message>
         <source>Check that these feilds are filled out before sending email.</source>
         <translation>Prüfen, dass diese Felder ausgefüllt sind, bevor die Mail gesendet wird.</translation>
-    </message>
-    <message>
-        <source>Their name</source>
-        <translation>Name des Besuchers</translation>
-    </message>
-    <message>
-        <source>Their email address</source>
-        <translation>Mailadresse des Besuchers</translation>
-    </message>
-    <message>
-        <source>Subject of email</source>
-        <translation>Betreff der Mail</translation>
-    </message>
-    <message>
-        <source>Message body</source>
-        <translation>Nachrichtentext</translation>
     </message>
     <message>
         <source>Subject Prefix</source>
@@ -119,20 +99,68 @@
         <translation>Stellt diesen Text vor den Betreff; so kann eine Regel in Ihrem Mailprogramm diese Mails in einen eigenen Ordner legen.</translation>
     </message>
     <message>
-        <source>Prefix</source>
-        <translation>Präfix</translation>
+        <source>&amp;Single address</source>
+        <translation>&amp;Eine Adresse</translation>
     </message>
     <message>
-        <source>Build</source>
-        <translation>Erstellen</translation>
+        <source>Address</source>
+        <translation>Adresse</translation>
     </message>
     <message>
-        <source>Reset</source>
-        <translation>Zurücksetzen</translation>
+        <source>The single address that gets the submitted form</source>
+        <translation>Die eine Adresse, die das gesendete Formular erhält</translation>
     </message>
     <message>
-        <source>Quit</source>
-        <translation>Beenden</translation>
+        <source>C&amp;hoice of addresses (person can choose who gets email, ie sales)</source>
+        <translation>Aus&amp;wahl von Adressen (der Besucher wählt, wer die Mail erhält, z. B. Vertrieb)</translation>
+    </message>
+    <message>
+        <source>The addresses the person can choose from, as the list holds them</source>
+        <translation>Die Adressen, unter denen der Besucher wählt, wie die Liste sie enthält</translation>
+    </message>
+    <message>
+        <source>Choice of addresses</source>
+        <translation>Auswahl von Adressen</translation>
+    </message>
+    <message>
+        <source>Edit the list of addresses to choose from</source>
+        <translation>Die Liste der Adressen zur Auswahl bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>Ä&amp;ndern</translation>
+    </message>
+    <message>
+        <source>Their &amp;name</source>
+        <translation>Na&amp;me des Besuchers</translation>
+    </message>
+    <message>
+        <source>Their email add&amp;ress</source>
+        <translation>Mail&amp;adresse des Besuchers</translation>
+    </message>
+    <message>
+        <source>Su&amp;bject of email</source>
+        <translation>Be&amp;treff der Mail</translation>
+    </message>
+    <message>
+        <source>Message bod&amp;y</source>
+        <translation>Nachrichtente&amp;xt</translation>
+    </message>
+    <message>
+        <source>&amp;Prefix</source>
+        <translation>&amp;Präfix</translation>
+    </message>
+    <message>
+        <source>B&amp;uild</source>
+        <translation>E&amp;rstellen</translation>
+    </message>
+    <message>
+        <source>Rese&amp;t</source>
+        <translation>Zurück&amp;setzen</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Beenden</translation>
     </message>
 </context>
 <context>
@@ -230,10 +258,6 @@
         <translation>Jede Nachricht wird dort zuerst als .eml-Datei aufbewahrt, damit keine verloren geht, wenn die Zustellung scheitert. Wählen Sie einen Ordner außerhalb des Web-Stammordners.</translation>
     </message>
     <message>
-        <source>Send a &amp;test mail</source>
-        <translation>&amp;Testmail senden</translation>
-    </message>
-    <message>
         <source>The test mail&apos;s steps and the server&apos;s answers appear here.</source>
         <translation>Die Schritte der Testmail und die Antworten des Servers erscheinen hier.</translation>
     </message>
@@ -324,6 +348,84 @@ Value: v=DKIM1; k=rsa; p=%3</source>
         <translation>Name: %1._domainkey.%2
 Typ: TXT
 Wert: v=DKIM1; k=rsa; p=%3</translation>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Password file</source>
+        <translation>Passwortdatei</translation>
+    </message>
+    <message>
+        <source>Send a test &amp;mail</source>
+        <translation>Test&amp;mail senden</translation>
+    </message>
+    <message>
+        <source>Test mail result</source>
+        <translation>Ergebnis der Testmail</translation>
+    </message>
+    <message>
+        <source>The mail server&apos;s host name was not found: check how it is spelt, and that this computer is online.</source>
+        <translation>Der Name des Mailservers wurde nicht gefunden: Prüfen Sie die Schreibweise und ob dieser Computer online ist.</translation>
+    </message>
+    <message>
+        <source>The mail server refused the connection: nothing takes mail at that port. Check the port and the security setting.</source>
+        <translation>Der Mailserver hat die Verbindung abgewiesen: An diesem Port nimmt niemand Mail an. Prüfen Sie Port und Sicherheit.</translation>
+    </message>
+    <message>
+        <source>The mail server did not answer in time: check its name and port, and whether a firewall blocks the way.</source>
+        <translation>Der Mailserver hat nicht rechtzeitig geantwortet: Prüfen Sie Name und Port und ob eine Firewall den Weg sperrt.</translation>
+    </message>
+    <message>
+        <source>The mail server&apos;s certificate could not be checked: it is not for that host name, has expired, or comes from an authority that is not trusted (see Trusted certificates).</source>
+        <translation>Das Zertifikat des Mailservers ließ sich nicht prüfen: Es gilt nicht für diesen Namen, ist abgelaufen oder stammt von einer Stelle, der nicht vertraut wird (siehe Vertrauenswürdige Zertifikate).</translation>
+    </message>
+    <message>
+        <source>%1 (the usual one)</source>
+        <translation>%1 (der übliche)</translation>
+    </message>
+    <message>
+        <source>Mail through a mail server needs a sender address, an address of your site: enter it on the Delivery page.</source>
+        <translation>Mail über einen Mailserver braucht eine Absenderadresse, eine Adresse Ihrer Website: Geben Sie sie auf der Seite Zustellung ein.</translation>
+    </message>
+    <message>
+        <source>Enter the mail server first.</source>
+        <translation>Geben Sie zuerst den Mailserver ein.</translation>
+    </message>
+    <message>
+        <source>Sender address (Delivery page): %1</source>
+        <translation>Absenderadresse (Seite Zustellung): %1</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>Wird gesendet…</translation>
+    </message>
+    <message>
+        <source>sent: %1</source>
+        <translation>gesendet: %1</translation>
+    </message>
+    <message>
+        <source>server: %1</source>
+        <translation>Server: %1</translation>
+    </message>
+    <message>
+        <source>The test mail was sent to %1: the settings work.</source>
+        <translation>Die Testmail wurde an %1 gesendet: Die Einstellungen funktionieren.</translation>
+    </message>
+    <message>
+        <source>PHP could not be started.</source>
+        <translation>PHP konnte nicht gestartet werden.</translation>
+    </message>
+    <message>
+        <source>The test mail was not sent. %1 PHP said, at %2</source>
+        <translation>Die Testmail wurde nicht gesendet. %1 PHP meldete, bei %2</translation>
+    </message>
+    <message>
+        <source>The test mail was not sent, at %1</source>
+        <translation>Die Testmail wurde nicht gesendet, bei %1</translation>
+    </message>
+    <message>
+        <source>The test mail was not sent: PHP ended without an answer.</source>
+        <translation>Die Testmail wurde nicht gesendet: PHP endete ohne Antwort.</translation>
     </message>
 </context>
 <context>
@@ -331,10 +433,6 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     <message>
         <source>Mails sent by the form</source>
         <translation>Vom Formular gesendete Mails</translation>
-    </message>
-    <message>
-        <source>Open the page</source>
-        <translation>Seite öffnen</translation>
     </message>
     <message>
         <source>Fill in the form in your browser and send it: the mail it would send shows here.</source>
@@ -352,20 +450,63 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <source> On your site they go through the mail server %1.</source>
         <translation> Auf Ihrer Website gehen sie über den Mailserver %1.</translation>
     </message>
+    <message>
+        <source>&amp;Open the page</source>
+        <translation>Seite ö&amp;ffnen</translation>
+    </message>
+    <message>
+        <source>Mails caught</source>
+        <translation>Abgefangene Mails</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Zeit</translation>
+    </message>
+    <message>
+        <source>To</source>
+        <translation>An</translation>
+    </message>
+    <message>
+        <source>Subject</source>
+        <translation>Betreff</translation>
+    </message>
+    <message>
+        <source>Text of the mail</source>
+        <translation>Text der Mail</translation>
+    </message>
+</context>
+<context>
+    <name>contactform::MoreDeliveryDialog</name>
+    <message>
+        <source>More delivery settings</source>
+        <translation>Weitere Einstellungen der Zustellung</translation>
+    </message>
+    <message>
+        <source>Most emails from &amp;all visitors together in one hour (0: no limit):</source>
+        <translation>Höchstens so viele Mails von &amp;allen Besuchern zusammen in einer Stunde (0: keine Grenze):</translation>
+    </message>
+    <message>
+        <source>Beside the limit per visitor: once reached, the form refuses every visitor until the hour is over.</source>
+        <translation>Neben der Grenze je Besucher: Ist sie erreicht, weist das Formular jeden Besucher ab, bis die Stunde um ist.</translation>
+    </message>
+    <message>
+        <source>&amp;Trusted proxies, one address a line:</source>
+        <translation>&amp;Vertrauenswürdige Proxys, eine Adresse je Zeile:</translation>
+    </message>
+    <message>
+        <source>Only where the site runs behind a proxy of its own: the visitor&apos;s address (which the limits count) is then read from what these proxies forward. Empty: the address of the connection.</source>
+        <translation>Nur wenn die Website hinter einem eigenen Proxy läuft: Die Adresse des Besuchers (die die Grenzen zählen) wird dann aus dem gelesen, was diese Proxys weiterreichen. Leer: die Adresse der Verbindung.</translation>
+    </message>
+    <message>
+        <source>Trusted proxies: %1</source>
+        <translation>Vertrauenswürdige Proxys: %1</translation>
+    </message>
 </context>
 <context>
     <name>contactform::TForm1</name>
     <message>
         <source>Pelmora</source>
         <translation>Pelmora</translation>
-    </message>
-    <message>
-        <source>Form setup</source>
-        <translation>Formular einrichten</translation>
-    </message>
-    <message>
-        <source>Form code</source>
-        <translation>Formularcode</translation>
     </message>
     <message>
         <source>Instructions</source>
@@ -382,14 +523,6 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     <message>
         <source>Form html code</source>
         <translation>HTML-Code des Formulars</translation>
-    </message>
-    <message>
-        <source>Select all and copy</source>
-        <translation>Alles auswählen und kopieren</translation>
-    </message>
-    <message>
-        <source>Delivery</source>
-        <translation>Zustellung</translation>
     </message>
     <message>
         <source>Vist my website</source>
@@ -470,6 +603,56 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     <message>
         <source>Mail from a recipient&apos;s own domain whose Reply-To (the visitor) is of another domain looks forged to filters: rspamd&apos;s SPOOF_REPLYTO adds 6 points, enough to mark it as spam. Sent from the recipient&apos;s own address, or from a domain of its own, it scores below zero.</source>
         <translation>Eine Mail aus der Domain eines Empfängers, deren Reply-To (der Besucher) zu einer anderen Domain gehört, wirkt auf Filter gefälscht: SPOOF_REPLYTO von rspamd gibt 6 Punkte, genug für Spam. Von der eigenen Adresse des Empfängers oder aus einer eigenen Domain gesendet, liegt sie unter null.</translation>
+        <source>Pages</source>
+        <translation>Seiten</translation>
+    </message>
+    <message>
+        <source>&amp;Form setup</source>
+        <translation>&amp;Formular einrichten</translation>
+    </message>
+    <message>
+        <source>Form &amp;code</source>
+        <translation>Formular&amp;code</translation>
+    </message>
+    <message>
+        <source>Select &amp;all and copy</source>
+        <translation>&amp;Alles auswählen und kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Delivery</source>
+        <translation>&amp;Zustellung</translation>
+    </message>
+    <message>
+        <source>Save settings</source>
+        <translation>Einstellungen speichern</translation>
+    </message>
+    <message>
+        <source>The form is being tried with the settings it had when the trial started.
+
+Start it again with the settings in the window now? The mails it has caught so far are dropped.</source>
+        <translation>Das Formular wird mit den Einstellungen ausprobiert, die es beim Start des Versuchs hatte.
+
+Mit den Einstellungen, die jetzt im Fenster stehen, neu starten? Die bisher abgefangenen Mails werden verworfen.</translation>
+    </message>
+    <message>
+        <source>Mail goes out through PHP&apos;s mail().</source>
+        <translation>Mail geht über mail() von PHP hinaus.</translation>
+    </message>
+    <message>
+        <source>Mail goes out through %1.</source>
+        <translation>Mail geht über %1 hinaus.</translation>
+    </message>
+    <message>
+        <source>Copies are kept.</source>
+        <translation>Kopien werden aufbewahrt.</translation>
+    </message>
+    <message>
+        <source>Out of date: the settings changed after Build. Press Build again for the markup of these settings.</source>
+        <translation>Veraltet: Die Einstellungen wurden nach dem Erstellen geändert. Drücken Sie erneut Erstellen für das Markup dieser Einstellungen.</translation>
+    </message>
+    <message>
+        <source>The markup in the box was built before the settings changed. Press Build to build it for these settings, then copy it.</source>
+        <translation>Das Markup im Feld wurde vor der Änderung der Einstellungen erstellt. Drücken Sie Erstellen, um es für diese Einstellungen zu erstellen, und kopieren Sie es dann.</translation>
     </message>
 </context>
 <context>
@@ -487,18 +670,6 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <translation>Mailadresse</translation>
     </message>
     <message>
-        <source>Add email</source>
-        <translation>Adresse hinzufügen</translation>
-    </message>
-    <message>
-        <source>Delete email</source>
-        <translation>Adresse löschen</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
         <source>Adding new email 1/2</source>
         <translation>Neue Adresse hinzufügen 1/2</translation>
     </message>
@@ -513,6 +684,22 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     <message>
         <source>You left one of the two feilds blank, please try again.</source>
         <translation>Eines der beiden Felder ist leer geblieben, bitte versuchen Sie es noch einmal.</translation>
+    </message>
+    <message>
+        <source>Addresses to choose from</source>
+        <translation>Adressen zur Auswahl</translation>
+    </message>
+    <message>
+        <source>&amp;Add email</source>
+        <translation>&amp;Hinzufügen</translation>
+    </message>
+    <message>
+        <source>&amp;Delete email</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
     </message>
 </context>
 <context>
@@ -543,6 +730,33 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <source>This program is installed and is never changed. The banner was stored in your own copy of it, &quot;%1&quot;, which runs from now on when you start the program.</source>
         <translation>Dieses Programm ist installiert und wird nie verändert. Das Banner wurde in Ihrer eigenen Kopie „%1“ gespeichert, die von jetzt an läuft, wenn Sie das Programm starten.</translation>
     </message>
+    <message>
+        <source>To replace it, start the program with a JPEG picture as its one argument, or store one with exebrand.</source>
+        <translation>Ersetzen Sie es, indem Sie das Programm mit einem JPEG-Bild als einzigem Argument starten oder eines mit exebrand speichern.</translation>
+    </message>
+    <message>
+        <source>To replace it, store a JPEG picture with exebrand.</source>
+        <translation>Ersetzen Sie es, indem Sie mit exebrand ein JPEG-Bild speichern.</translation>
+    </message>
+    <message>
+        <source>The banner stored in this program cannot be shown, so the program runs without it. %1 %2</source>
+        <translation>Das in diesem Programm gespeicherte Banner kann nicht angezeigt werden; das Programm läuft ohne es. %1 %2</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; was not stored as the banner: it is no JPEG picture the program can show. %2</source>
+        <translation>„%1“ wurde nicht als Banner gespeichert: Es ist kein JPEG-Bild, das das Programm anzeigen kann. %2</translation>
+    </message>
+</context>
+<context>
+    <name>platform::dialogs</name>
+    <message>
+        <source>“%1” already exists in “%2”.
+
+Replace it?</source>
+        <translation>„%1“ gibt es in „%2“ schon.
+
+Ersetzen?</translation>
+    </message>
 </context>
 <context>
     <name>snippets::SnippetPanel1</name>
@@ -559,12 +773,12 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <translation>Sieht ein Besucher Ihre Seite in einem Frame, lässt dieses Skript die Seite von selbst aus dem Frame „ausbrechen“.</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -583,11 +797,11 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     </message>
     <message>
         <source>URL to open:</source>
-        <translation>Zu öffnende URL:</translation>
+        <translation>Ziel-URL:</translation>
     </message>
     <message>
         <source>Seconds to wait:</source>
-        <translation>Wartezeit in Sekunden:</translation>
+        <translation>Wartezeit (s):</translation>
     </message>
     <message>
         <source>Width:</source>
@@ -598,12 +812,12 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <translation>Höhe:</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -622,19 +836,19 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     </message>
     <message>
         <source>URL to bookmark</source>
-        <translation>URL für das Lesezeichen</translation>
+        <translation>Lesezeichen:</translation>
     </message>
     <message>
         <source>Name of your site:</source>
         <translation>Name Ihrer Site:</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -652,12 +866,12 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <translation>Ihre Besucher können die aktuelle Seite per Mail an einen Freund senden. Sie geben nur Namen und Mailadresse des Freundes ein; er erhält einen Link auf die Seite in einer Mail, die Sie unterzeichnen. Perfekt!</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -679,12 +893,12 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <translation>Link, den sie als Startseite setzen</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -711,23 +925,23 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     </message>
     <message>
         <source>Logo Width</source>
-        <translation>Breite des Logos</translation>
+        <translation>Breite</translation>
     </message>
     <message>
         <source>Logo Height</source>
-        <translation>Höhe des Logos</translation>
+        <translation>Höhe</translation>
     </message>
     <message>
         <source>URL to image:</source>
         <translation>URL des Bildes:</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -746,7 +960,7 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     </message>
     <message>
         <source>URL to open:</source>
-        <translation>Zu öffnende URL:</translation>
+        <translation>Ziel-URL:</translation>
     </message>
     <message>
         <source>Width:</source>
@@ -758,15 +972,15 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     </message>
     <message>
         <source>AutoClose:</source>
-        <translation>Selbst schließen:</translation>
+        <translation>Schließt:</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -792,12 +1006,12 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <translation>Netscape geht zu -</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -815,12 +1029,12 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <translation>Leitet Besucher auf die Seite ihrer Sprache um. Browser mit englischer Sprache, die meist „en“ melden, kommen zum Beispiel auf eine englische Seite, Browser mit spanischer Sprache, die meist „es“ melden, auf eine eigene spanische Seite. Wohin umgeleitet wird, stellen Sie im Quelltext ein.</translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -838,12 +1052,12 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <translation>Mit diesem Suchformular durchsuchen Sie die 42 beliebtesten Suchmaschinen und Verzeichnisse. Das Formular ist durchsichtig und passt sich so in Ihr Design ein … und es ist nur eine Zeile! Damit haben Besucher einen Grund mehr, Ihre Seite als Startseite zu setzen! </translation>
     </message>
     <message>
-        <source>Preview</source>
-        <translation>Vorschau</translation>
+        <source>&amp;Preview</source>
+        <translation>&amp;Vorschau</translation>
     </message>
     <message>
-        <source>Generate Code</source>
-        <translation>Code erzeugen</translation>
+        <source>&amp;Generate Code</source>
+        <translation>&amp;Code erzeugen</translation>
     </message>
 </context>
 <context>
@@ -854,7 +1068,7 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     </message>
     <message>
         <source>&gt;&gt; Break Frames</source>
-        <translation>&gt;&gt; Aus Frames ausbrechen</translation>
+        <translation>&gt;&gt; Frames verlassen</translation>
     </message>
     <message>
         <source>&gt;&gt; Bookmark Us!</source>
@@ -862,7 +1076,7 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     </message>
     <message>
         <source>&gt;&gt; Email This Page</source>
-        <translation>&gt;&gt; Seite per Mail senden</translation>
+        <translation>&gt;&gt; Seite mailen</translation>
     </message>
     <message>
         <source>&gt;&gt; Set Homepage</source>
@@ -897,12 +1111,12 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <translation>Meine Website besuchen</translation>
     </message>
     <message>
-        <source>For today&apos;s browsers</source>
-        <translation>Für heutige Browser</translation>
-    </message>
-    <message>
         <source>Generate Code and Preview give the version of the snippet written for today&apos;s browsers</source>
         <translation>„Code erzeugen“ und „Vorschau“ liefern die Fassung des Snippets für heutige Browser</translation>
+    </message>
+    <message>
+        <source>For &amp;today&apos;s browsers</source>
+        <translation>Für &amp;heutige Browser</translation>
     </message>
 </context>
 <context>
@@ -912,28 +1126,103 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <translation>Quelltext</translation>
     </message>
     <message>
-        <source>Select All</source>
-        <translation>Alles auswählen</translation>
-    </message>
-    <message>
-        <source>Copy</source>
-        <translation>Kopieren</translation>
-    </message>
-    <message>
-        <source>Save to File</source>
-        <translation>In Datei speichern</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
         <source>Html (*.html)</source>
         <translation>HTML (*.html)</translation>
     </message>
     <message>
         <source>Text (*.txt)</source>
         <translation>Text (*.txt)</translation>
+    </message>
+    <message>
+        <source>Source code</source>
+        <translation>Quelltext</translation>
+    </message>
+    <message>
+        <source>Select &amp;All</source>
+        <translation>&amp;Alle wählen</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+    <message>
+        <source>&amp;Save to File</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>C&amp;lose</source>
+        <translation>Schl&amp;ießen</translation>
+    </message>
+</context>
+<context>
+    <name>snippets::TodaysBrowsers</name>
+    <message>
+        <source>Browsers refuse it in a frame of another site, the case it is for; it only leaves frames of your own site.</source>
+        <translation>Browser verweigern es im Frame einer fremden Website, dem Fall, für den es gedacht ist; es verlässt nur Frames Ihrer eigenen Website.</translation>
+    </message>
+    <message>
+        <source>Keeps other sites from framing the page with the frame-ancestors header, and leaves frames of your own site.</source>
+        <translation>Hält fremde Websites mit dem Header frame-ancestors davon ab, die Seite in Frames zu zeigen, und lässt Frames Ihrer eigenen Website zu.</translation>
+    </message>
+    <message>
+        <source>No browser lets a page add a bookmark: every visitor gets the reminder with CTRL-D, Mac users too.</source>
+        <translation>Kein Browser lässt eine Seite ein Lesezeichen anlegen: Jeder Besucher bekommt den Hinweis auf STRG-D, auch am Mac.</translation>
+    </message>
+    <message>
+        <source>A reminder with the keys of the visitor&apos;s own system: Ctrl+D, Cmd+D on a Mac, the menu on a phone.</source>
+        <translation>Ein Hinweis mit den Tasten des eigenen Systems des Besuchers: Strg+D, Cmd+D am Mac, das Menü am Telefon.</translation>
+    </message>
+    <message>
+        <source>Works: replace the placeholder address with a real form-to-mail service.</source>
+        <translation>Funktioniert: Ersetzen Sie die Platzhalteradresse durch einen echten Formular-zu-Mail-Dienst.</translation>
+    </message>
+    <message>
+        <source>No browser lets a page set the home page: visitors get a link to drag onto a Home button most hide.</source>
+        <translation>Kein Browser lässt eine Seite die Startseite setzen: Besucher bekommen einen Link zum Ziehen auf einen Startknopf, den die meisten ausblenden.</translation>
+    </message>
+    <message>
+        <source>No browser allows a home-page link, so it gives the address and says where the visitor&apos;s browser sets it.</source>
+        <translation>Kein Browser erlaubt einen Startseiten-Link; darum nennt es die Adresse und sagt, wo der Browser des Besuchers sie einstellt.</translation>
+    </message>
+    <message>
+        <source>Broken: the script stops with a TypeError at its first move, and the logo stays out of sight.</source>
+        <translation>Defekt: Das Skript bricht bei der ersten Bewegung mit einem TypeError ab, und das Logo bleibt unsichtbar.</translation>
+    </message>
+    <message>
+        <source>CSS keeps the logo in the lower right corner at any window size and while the visitor scrolls.</source>
+        <translation>CSS hält das Logo bei jeder Fenstergröße und beim Scrollen in der rechten unteren Ecke.</translation>
+    </message>
+    <message>
+        <source>Opens an ordinary window, never a frameless one; closing it relies on unload, which browsers are removing.</source>
+        <translation>Öffnet ein gewöhnliches Fenster, nie ein rahmenloses; das Schließen hängt an unload, das die Browser abschaffen.</translation>
+    </message>
+    <message>
+        <source>Opens a pop-up of the size set from the visitor&apos;s click, and closes it on pagehide.</source>
+        <translation>Öffnet ein Popup in der eingestellten Größe auf den Klick des Besuchers und schließt es bei pagehide.</translation>
+    </message>
+    <message>
+        <source>Every browser today calls itself Netscape: all go to the second page, the Explorer page is never used.</source>
+        <translation>Jeder heutige Browser nennt sich Netscape: Alle gehen zur zweiten Seite, die Explorer-Seite wird nie benutzt.</translation>
+    </message>
+    <message>
+        <source>Tells Internet Explorer by document.documentMode; every other browser goes to the second page.</source>
+        <translation>Erkennt den Internet Explorer an document.documentMode; jeder andere Browser geht zur zweiten Seite.</translation>
+    </message>
+    <message>
+        <source>Works: sends the visitor to the page of the browser&apos;s language.</source>
+        <translation>Funktioniert: schickt den Besucher zur Seite in der Sprache seines Browsers.</translation>
+    </message>
+    <message>
+        <source>Works: replace the placeholder address with the search service&apos;s own.</source>
+        <translation>Funktioniert: Ersetzen Sie die Platzhalteradresse durch die des Suchdienstes.</translation>
+    </message>
+    <message>
+        <source>Blocked: browsers stop a window that a timer opens without the visitor&apos;s click.</source>
+        <translation>Blockiert: Browser halten ein Fenster auf, das ein Zeitgeber ohne Klick des Besuchers öffnet.</translation>
+    </message>
+    <message>
+        <source>After the delay it shows the page in a dialog on yours, with a button to open it in a window.</source>
+        <translation>Nach der Wartezeit zeigt es die Seite in einem Dialog auf Ihrer Seite, mit einem Knopf, um sie in einem Fenster zu öffnen.</translation>
     </message>
 </context>
 </TS>

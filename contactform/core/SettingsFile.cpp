@@ -56,7 +56,8 @@ public:
         for (const auto& item : object.items()) {
             const std::string& key = item.key(); // a variable of its own: clang cannot capture a binding
             if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) == known.end())
-                fail("unknown key " + QuoteForMessage(where + key));
+                fail("unknown key " + QuoteForMessage(where + key)
+                     + ": the file may come from a newer version of the program, which knows it");
         }
     }
 

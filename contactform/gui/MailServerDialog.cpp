@@ -4,15 +4,20 @@
 #include "ui_MailServerDialog.h"
 
 #include "contactform/trial/FormTrial.h"
+#include "gui/ProgramStyle.h"
 #include "platform/Dialogs.h"
 #include "platform/LineList.h"
 #include "platform/QtText.h"
 #include "platform/Services.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace contactform {
 
@@ -42,6 +47,40 @@ QString InDialogWords(const std::string& problem)
 
 } // namespace
 
+QString PlainSmtpFailure(const QString& phpWords)
+{
+    // The words of PHP's stream functions and of the OpenSSL messages it
+    // passes on, as Debian's PHP words them.
+    static const struct {
+        std::initializer_list<const char*> signs;
+        const char* sentence;
+    } known[] = {
+        {{"getaddrinfo", "Name or service not known", "No address associated with hostname",
+          "Temporary failure in name resolution", "nodename nor servname"},
+         QT_TRANSLATE_NOOP("contactform::MailServerDialog",
+                           "The mail server's host name was not found: check how it is spelt, and that this "
+                           "computer is online.")},
+        {{"Connection refused"},
+         QT_TRANSLATE_NOOP("contactform::MailServerDialog",
+                           "The mail server refused the connection: nothing takes mail at that port. Check the "
+                           "port and the security setting.")},
+        {{"timed out", "Timed out"},
+         QT_TRANSLATE_NOOP("contactform::MailServerDialog",
+                           "The mail server did not answer in time: check its name and port, and whether a "
+                           "firewall blocks the way.")},
+        {{"certificate", "Certificate", "SSL operation failed", "tls_process_server_certificate",
+          "Peer certificate CN"},
+         QT_TRANSLATE_NOOP("contactform::MailServerDialog",
+                           "The mail server's certificate could not be checked: it is not for that host name, has "
+                           "expired, or comes from an authority that is not trusted (see Trusted certificates).")},
+    };
+    for (const auto& [signs, sentence] : known)
+        for (const char* sign : signs)
+            if (phpWords.contains(QLatin1String(sign)))
+                return QCoreApplication::translate("contactform::MailServerDialog", sentence);
+    return {};
+}
+
 MailServerDialog::MailServerDialog(const ContactFormSettings& settings, QWidget* parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::MailServerDialog>())
@@ -61,6 +100,10 @@ MailServerDialog::MailServerDialog(const ContactFormSettings& settings, QWidget*
     ui->EditDkimDomain->setText(toQString(settings.DkimDomain));
     ui->EditDkimSelector->setText(toQString(settings.DkimSelector));
     ui->EditDkimKeyFile->setText(toQString(settings.DkimKeyFile));
+    scrollSettings();
+    showWarningInPaletteColour();
+    // Its caption stays whole beside the outcome, which wraps.
+    ui->ButtonTestMail->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     securityChanged();
     passwordKindChanged();
 
@@ -87,13 +130,91 @@ MailServerDialog::~MailServerDialog()
         platform::services().removeFolder(keyFolder_);
 }
 
+void MailServerDialog::showWarningInPaletteColour()
+{
+    QPalette palette = ui->LabelPlainWarning->palette();
+    palette.setColor(QPalette::WindowText, sitekit::gui::WarningColour(this->palette()));
+    ui->LabelPlainWarning->setPalette(palette);
+}
+
+void MailServerDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        showWarningInPaletteColour();
+    // A larger font needs more lines for the notes.
+    if (event->type() == QEvent::FontChange)
+        growToNotes();
+}
+
+void MailServerDialog::showEvent(QShowEvent* event)
+{
+    growToNotes();
+    QDialog::showEvent(event);
+}
+
+// Everything above OK and Cancel goes into a scroll area: on a screen too
+// low for the notes at the desktop's font they scroll, never cut.
+void MailServerDialog::scrollSettings()
+{
+    auto* main = static_cast<QVBoxLayout*>(layout());
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("SettingsScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // the fields take the focus, and it scrolls to them
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll);
+    content_ = new QVBoxLayout(content);
+    content_->setContentsMargins(0, 0, 0, 0);
+    while (main->count() > 1) { // the last item is the row of OK and Cancel
+        QLayoutItem* item = main->takeAt(0);
+        const int stretch = item->widget() == ui->TextServerAnswers ? 1 : 0;
+        if (QWidget* widget = item->widget()) {
+            delete item;
+            content_->addWidget(widget, stretch);
+        } else if (QLayout* inner = item->layout()) {
+            inner->setParent(nullptr);
+            content_->addLayout(inner);
+        } else {
+            content_->addItem(item);
+        }
+    }
+    scroll->setWidget(content);
+    main->insertWidget(0, scroll, 1);
+}
+
+// The notes wrap at the dialog's width: the dialog grows as high as they
+// need (the warning shown, a large desktop font), and wider where the screen
+// is not high enough for them at this width; what the screen cannot hold
+// then scrolls.
+void MailServerDialog::growToNotes()
+{
+    layout()->activate();
+    const QScreen* screen = this->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+    const QMargins margins = layout()->contentsMargins();
+    // The settings' height at a width, with OK and Cancel and the margins.
+    auto needed = [&](int width) {
+        return content_->totalHeightForWidth(width - margins.left() - margins.right()) + layout()->spacing()
+            + ui->ButtonBox->sizeHint().height() + margins.top() + margins.bottom();
+    };
+    int width = std::max(this->width(), content_->totalMinimumSize().width() + margins.left() + margins.right());
+    while (needed(width) > room.height() && width + 40 <= room.width())
+        width += 40;
+    const int height = std::min(std::max(needed(width), this->height()), room.height());
+    if (width != this->width() || height != this->height())
+        resize(width, height);
+}
+
 void MailServerDialog::securityChanged()
 {
     const auto security = static_cast<SmtpSecurity>(ui->ComboSecurity->currentIndex());
     ui->LabelPlainWarning->setVisible(security == SmtpSecurity::None);
+    growToNotes();
     ContactFormSettings usual;
     usual.Security = security;
-    ui->SpinPort->setSpecialValueText(QStringLiteral("%1 (the usual one)").arg(EffectiveSmtpPort(usual)));
+    ui->SpinPort->setSpecialValueText(tr("%1 (the usual one)").arg(EffectiveSmtpPort(usual)));
 }
 
 void MailServerDialog::passwordKindChanged()
@@ -130,8 +251,8 @@ QString MailServerDialog::problem() const
     if (const auto problem = CheckDkimValues(s))
         return InDialogWords(*problem);
     if (!s.SmtpHost.empty() && s.SenderAddress.empty())
-        return QStringLiteral("Mail through a mail server needs a sender address, an address of your site: "
-                              "enter it on the Delivery page.");
+        return tr("Mail through a mail server needs a sender address, an address of your site: "
+                  "enter it on the Delivery page.");
     return {};
 }
 
@@ -156,12 +277,12 @@ void MailServerDialog::sendTestMail()
     ContactFormSettings s = settings();
     QString refusal = problem();
     if (refusal.isEmpty() && s.SmtpHost.empty())
-        refusal = QStringLiteral("Enter the mail server first.");
+        refusal = tr("Enter the mail server first.");
     if (refusal.isEmpty())
         refusal = trial::FormTrial::missingPhpText();
     if (refusal.isEmpty()) {
         if (const auto problem = CheckSenderAddress(s.SenderAddress))
-            refusal = QStringLiteral("Sender address (Delivery page): ") + toQString(*problem);
+            refusal = tr("Sender address (Delivery page): %1").arg(toQString(*problem));
     }
     if (!refusal.isEmpty()) {
         showOutcome(false, refusal);
@@ -196,7 +317,7 @@ void MailServerDialog::sendTestMail()
     sent_ = false;
     failure_.clear();
     pending_.clear();
-    ui->LabelTestOutcome->setText(QStringLiteral("Sending…"));
+    ui->LabelTestOutcome->setText(tr("Sending…"));
     ui->ButtonTestMail->setEnabled(false);
     process_ = new QProcess(this);
     process_->setProcessChannelMode(QProcess::MergedChannels);
@@ -218,9 +339,9 @@ void MailServerDialog::readTestOutput()
         pending_.remove(0, end + 1);
         QString shown = line;
         if (line.startsWith(QLatin1String("C ")))
-            shown = QStringLiteral("sent: ") + line.mid(2);
+            shown = tr("sent: %1").arg(line.mid(2));
         else if (line.startsWith(QLatin1String("S ")))
-            shown = QStringLiteral("server: ") + line.mid(2);
+            shown = tr("server: %1").arg(line.mid(2));
         else if (line.startsWith(QLatin1String("- ")))
             shown = line.mid(2);
         else if (line == QLatin1String("OK"))
@@ -250,13 +371,15 @@ void MailServerDialog::testEnded(int exitCode, QProcess::ExitStatus status)
         ? (s.Recipients.empty() ? std::string() : s.Recipients.front().Address)
         : s.SingleAddress;
     if (sent)
-        showOutcome(true, QStringLiteral("The test mail was sent to %1: the settings work.").arg(toQString(to)));
+        showOutcome(true, tr("The test mail was sent to %1: the settings work.").arg(toQString(to)));
     else if (!started)
-        showOutcome(false, QStringLiteral("PHP could not be started."));
+        showOutcome(false, tr("PHP could not be started."));
+    else if (const QString plain = PlainSmtpFailure(failure_); !plain.isEmpty())
+        showOutcome(false, tr("The test mail was not sent. %1 PHP said, at %2").arg(plain, platform::cutText(failure_, 300)));
     else if (!failure_.isEmpty())
-        showOutcome(false, QStringLiteral("The test mail was not sent, at %1").arg(platform::cutText(failure_, 300)));
+        showOutcome(false, tr("The test mail was not sent, at %1").arg(platform::cutText(failure_, 300)));
     else
-        showOutcome(false, QStringLiteral("The test mail was not sent: PHP ended without an answer."));
+        showOutcome(false, tr("The test mail was not sent: PHP ended without an answer."));
 }
 
 void MailServerDialog::showOutcome(bool sent, const QString& text)

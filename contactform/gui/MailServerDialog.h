@@ -15,12 +15,19 @@
 
 class QTemporaryDir;
 class QTimer;
+class QVBoxLayout;
 
 namespace contactform {
 
 namespace Ui {
 class MailServerDialog;
 }
+
+// The common failures of a connection to the mail server (host not found,
+// connection refused, timed out, certificate problems) in a plain sentence,
+// found in PHP's own words ("connect: php_network_getaddresses: ..."); empty
+// for any other failure.
+QString PlainSmtpFailure(const QString& phpWords);
 
 class MailServerDialog : public QDialog {
     Q_OBJECT
@@ -58,7 +65,14 @@ signals:
     void testFinished(bool sent);
     void keyPairFinished(bool made);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void showWarningInPaletteColour();
+    void scrollSettings();
+    void growToNotes();
     void securityChanged();
     void passwordKindChanged();
     void readTestOutput();
@@ -69,6 +83,7 @@ private:
     void showDkimRecord();
 
     std::unique_ptr<Ui::MailServerDialog> ui;
+    QVBoxLayout* content_ = nullptr; // the settings, in a scroll area
     ContactFormSettings base_;
     QProcess* process_ = nullptr;
     std::unique_ptr<QTemporaryDir> testFolder_;

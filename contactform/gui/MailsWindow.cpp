@@ -2,6 +2,7 @@
 #include "MailsWindow.h"
 
 #include "contactform/trial/FormTrial.h"
+#include "gui/Accessibility.h"
 #include "platform/QtText.h"
 #include "platform/Services.h"
 
@@ -23,19 +24,21 @@ MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent) : QWidget(par
     setObjectName(QStringLiteral("MailsWindow"));
     setWindowTitle(tr("Mails sent by the form"));
     resize(620, 460);
+    sitekit::gui::CloseOnEscape(*this);
 
     address_ = new QLabel(this);
     address_->setObjectName(QStringLiteral("PageAddress"));
     address_->setTextFormat(Qt::PlainText);
     address_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     address_->setWordWrap(true);
-    openPage_ = new QPushButton(tr("Open the page"), this);
+    openPage_ = new QPushButton(tr("&Open the page"), this);
     openPage_->setMinimumWidth(126);
     openPage_->setObjectName(QStringLiteral("OpenPage"));
 
     list_ = new QTreeWidget(this);
     list_->setObjectName(QStringLiteral("MailList"));
-    list_->setHeaderLabels({QStringLiteral("Time"), QStringLiteral("To"), QStringLiteral("Subject")});
+    list_->setAccessibleName(tr("Mails caught"));
+    list_->setHeaderLabels({tr("Time"), tr("To"), tr("Subject")});
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->header()->setStretchLastSection(true);
@@ -51,6 +54,7 @@ MailsWindow::MailsWindow(trial::FormTrial& trial, QWidget* parent) : QWidget(par
 
     message_ = new QPlainTextEdit(this);
     message_->setObjectName(QStringLiteral("MailText"));
+    message_->setAccessibleName(tr("Text of the mail"));
     message_->setReadOnly(true);
     message_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     message_->setPlaceholderText(tr("Fill in the form in your browser and send it: "

@@ -3,6 +3,7 @@
 
 #include "MailServerDialog.h"
 #include "MailsWindow.h"
+#include "MoreDeliveryDialog.h"
 #include "RecipientListWindow.h"
 #include "TrialProcessHooks.h"
 #include "ui_DeliveryPage.h"
@@ -22,12 +23,18 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
 #include <QScreen>
 #include <QStringList>
 #include <QTabBar>
 #include <QTextCursor>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace contactform {
@@ -115,10 +122,24 @@ TForm1::TForm1(QWidget* parent)
     , trial_(std::make_unique<trial::FormTrial>())
 {
     ui->setupUi(this);
+    setAcceptDrops(true);
     // The delivery page's tab is narrower, so that three tabs fit the window.
     sitekit::gui::SetTabWidths(*ui->PageControl1->tabBar(), 150, 96);
     setControlsFrom(ContactFormSettings{});
     setRecipientSummary(toQString(ExampleRecipientSummary));
+
+    // Over the top of the box, when its markup no longer matches the settings.
+    markupNote_ = new QLabel(ui->Memo1);
+    markupNote_->setObjectName(QStringLiteral("MarkupOutOfDate"));
+    markupNote_->setWordWrap(true);
+    markupNote_->setAutoFillBackground(true);
+    markupNote_->setBackgroundRole(QPalette::ToolTipBase);
+    markupNote_->setForegroundRole(QPalette::ToolTipText);
+    markupNote_->setMargin(3);
+    markupNote_->setText(tr("Out of date: the settings changed after Build. Press Build again for the markup of "
+                            "these settings."));
+    markupNote_->hide();
+    connect(ui->EditPageLanguage, &QLineEdit::textChanged, this, &TForm1::showMarkupFreshness);
 
     tmSBIMG = new QTimer(this);
     tmSBIMG->setObjectName(QStringLiteral("tmSBIMG"));
@@ -146,6 +167,8 @@ TForm1::~TForm1() = default;
 void TForm1::makeShownPage()
 {
     const QWidget* shown = ui->PageControl1->currentWidget();
+    if (shown == ui->TabSheet2)
+        showMarkupFreshness();
     if (shown == ui->TabSheet1)
         formSetupPage();
     else if (shown == ui->TabSheet3)
@@ -187,6 +210,7 @@ Ui::DeliveryPage& TForm1::deliveryPage()
     connect(page.MailServerButton, &QPushButton::clicked, this, &TForm1::MailServerClick);
     connect(page.EditSender, &QLineEdit::textChanged, this, &TForm1::showSenderAdvice);
     showSenderAdvice();
+    connect(page.MoreDeliveryButton, &QPushButton::clicked, this, &TForm1::MoreDeliveryClick);
     return *delivery_;
 }
 
@@ -210,16 +234,20 @@ void TForm1::OpenSettingsClick()
     const auto chosen = platform::dialogs::getOpenFileName(
         this, tr("Open settings"), folder,
         {{tr("Pelmora settings"), QStringLiteral("*.json")}, {tr("All files"), QStringLiteral("*")}});
-    if (!chosen)
-        return;
+    if (chosen)
+        openSettingsFile(*chosen);
+}
+
+void TForm1::openSettingsFile(const QString& file)
+{
     ContactFormSettings opened;
     try {
-        opened = ReadSettingsFile(toBytes(*chosen));
+        opened = ReadSettingsFile(toBytes(file));
     } catch (const platform::Error& e) {
         platform::dialogs::showError(this, QString::fromUtf8(e.what()));
         return;
     }
-    lastSettingsPath_ = *chosen;
+    lastSettingsPath_ = file;
     setControlsFrom(opened);
     recipients_ = opened.Recipients;
     if (listWindow_)
@@ -229,11 +257,43 @@ void TForm1::OpenSettingsClick()
         setRecipientSummary(RecipientSummary(recipients_));
 }
 
+namespace {
+
+// The one settings file dragged: a single local file named *.json.
+std::optional<QString> droppedSettingsFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1)
+        return std::nullopt;
+    const QUrl url = data->urls().front();
+    if (!url.isLocalFile() || !url.toLocalFile().endsWith(QLatin1String(".json"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return url.toLocalFile();
+}
+
+} // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (droppedSettingsFile(event->mimeData()))
+        event->acceptProposedAction();
+}
+
+// A settings file dropped on the window opens as "Open settings…" opens it.
+void TForm1::dropEvent(QDropEvent* event)
+{
+    if (const auto file = droppedSettingsFile(event->mimeData())) {
+        event->acceptProposedAction();
+        // Opened once the drop has ended: the drag's source waits for it,
+        // and a box shown here would hold it up.
+        QTimer::singleShot(0, this, [this, path = *file] { openSettingsFile(path); });
+    }
+}
+
 void TForm1::SaveSettingsClick()
 {
     platform::dialogs::guarded(this, [this] {
         platform::dialogs::SaveFileOptions options;
-        options.caption = QStringLiteral("Save settings");
+        options.caption = tr("Save settings");
         options.askBeforeReplacing = true;
         options.proposedPath = lastSettingsPath_.isEmpty() ? QStringLiteral("pelmora-settings.json")
                                                            : lastSettingsPath_;
@@ -270,10 +330,10 @@ void TForm1::TryTheFormClick()
             mails.raise();
             mails.activateWindow();
             if (!platform::dialogs::confirm(&mails,
-                                            QStringLiteral("The form is being tried with the settings it had "
-                                                           "when the trial started.\n\nStart it again with "
-                                                           "the settings in the window now? The mails it has "
-                                                           "caught so far are dropped.")))
+                                            tr("The form is being tried with the settings it had "
+                                               "when the trial started.\n\nStart it again with "
+                                               "the settings in the window now? The mails it has "
+                                               "caught so far are dropped.")))
                 return;
         }
         if (const QString missing = trial::FormTrial::missingPhpText(); !missing.isEmpty()) {
@@ -424,12 +484,12 @@ void TForm1::showMailServerSummary()
 {
     if (!delivery_)
         return;
-    QString text = kept_.SmtpHost.empty() ? QStringLiteral("Mail goes out through PHP's mail().")
-                                          : QStringLiteral("Mail goes out through %1.").arg(toQString(kept_.SmtpHost));
+    QString text = kept_.SmtpHost.empty() ? tr("Mail goes out through PHP's mail().")
+                                          : tr("Mail goes out through %1.").arg(toQString(kept_.SmtpHost));
     if (!kept_.KeepCopies.empty())
-        text += QStringLiteral(" Copies are kept.");
+        text += QLatin1Char(' ') + tr("Copies are kept.");
     if (!kept_.DkimDomain.empty())
-        text += QStringLiteral(" The script signs it for %1 (DKIM).").arg(toQString(kept_.DkimDomain));
+        text += QLatin1Char(' ') + tr("The script signs it for %1 (DKIM).").arg(toQString(kept_.DkimDomain));
     delivery_->MailServerSummary->setText(text);
 }
 
@@ -452,11 +512,48 @@ void TForm1::MailServerClick()
     mailServerDialog_->open();
 }
 
+void TForm1::MoreDeliveryClick()
+{
+    auto* dialog = new MoreDeliveryDialog(settingsFromControls(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { kept_ = dialog->settings(); });
+    dialog->open();
+}
+
 // Only the accessible style's pages declare a language; the field keeps its
 // text while the classic style is chosen.
 void TForm1::ComboMarkupStyleChange()
 {
     ui->EditPageLanguage->setEnabled(ui->ComboMarkupStyle->currentIndex() == 1);
+    showMarkupFreshness();
+}
+
+bool TForm1::markupOutOfDate() const
+{
+    if (!markupBuiltFrom_ || ui->Memo1->document()->isEmpty())
+        return false;
+    ContactFormSettings now = settingsFromControls();
+    now.ScriptPath = markupBuiltFrom_->ScriptPath;
+    // Compared as markup: a change the markup does not show (the delivery
+    // options, which only the script holds) leaves it up to date.
+    try {
+        return BuildContactFormMarkup(now) != BuildContactFormMarkup(*markupBuiltFrom_);
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+void TForm1::showMarkupFreshness()
+{
+    if (!markupNote_)
+        return;
+    const bool outOfDate = markupOutOfDate();
+    if (outOfDate) {
+        const int width = ui->Memo1->width() - 2;
+        markupNote_->setGeometry(1, 1, width, markupNote_->heightForWidth(width));
+        markupNote_->raise();
+    }
+    markupNote_->setVisible(outOfDate);
 }
 
 void TForm1::RadioButton1Click()
@@ -485,6 +582,8 @@ void TForm1::SpeedButton2Click()
 {
     platform::dialogs::guarded(this, [this] {
         ui->Memo1->clear();
+        markupBuiltFrom_.reset();
+        showMarkupFreshness();
         if (const auto refusal = BuildRefusal(settingsFromControls())) {
             platform::dialogs::showError(this, *refusal);
             return;
@@ -500,6 +599,7 @@ void TForm1::SpeedButton2Click()
             ContactFormSettings settings = settingsFromControls();
             settings.ScriptPath = toBytes(*chosen);
             appendLines(*ui->Memo1, BuildContactFormMarkup(settings));
+            markupBuiltFrom_ = settings;
             platform::writeLineList(BuildMailHandlerScript(settings), settings.ScriptPath, FileModeFor(settings));
         }
         ui->PageControl1->setCurrentWidget(ui->TabSheet2);
@@ -512,6 +612,7 @@ void TForm1::SpeedButton2Click()
 void TForm1::SpeedButton3Click()
 {
     ui->Memo1->clear();
+    markupBuiltFrom_.reset();
     setRecipientSummary(toQString(ExampleRecipientSummary));
     setControlsFrom(ContactFormSettings{});
 }
@@ -526,6 +627,15 @@ void TForm1::SpeedButton4Click()
 // it was.
 void TForm1::SpeedButton5Click()
 {
+    // Markup of other settings than those shown would not work with the
+    // script Build writes for these.
+    if (markupOutOfDate()) {
+        showMarkupFreshness();
+        platform::dialogs::showError(this,
+                                     tr("The markup in the box was built before the settings changed. Press "
+                                        "Build to build it for these settings, then copy it."));
+        return;
+    }
     ui->Memo1->setFocus();
     ui->Memo1->selectAll();
     const QTextCursor selection = ui->Memo1->textCursor();
@@ -545,7 +655,8 @@ void TForm1::FormCreate()
     // store its banner again.
     if (exestore::gui::BannerFileToEmbed())
         tmSBIMG->start();
-    exestore::gui::LoadBanner(*ui->imgSBIMG, exestore::gui::BannerFit::Stretched);
+    exestore::gui::LoadBanner(*ui->imgSBIMG, exestore::gui::BannerFit::Stretched,
+                              exestore::gui::BannerReplacement::ExebrandOrArgument);
 }
 
 void TForm1::lblTextLinkClick()

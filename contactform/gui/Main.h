@@ -10,7 +10,12 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <vector>
+
+class QDragEnterEvent;
+class QDropEvent;
+class QLabel;
 
 class QTimer;
 
@@ -70,6 +75,16 @@ public:
     void MailServerClick();
     // The dialog while it is open, else null.
     MailServerDialog* mailServerDialog() const { return mailServerDialog_; }
+    // "More…": the delivery settings without a control on the page (the
+    // site-wide limit, the trusted proxies), opened window-modal; OK takes
+    // its values into the settings.
+    void MoreDeliveryClick();
+
+protected:
+    // A settings file (*.json) dropped on the window opens as "Open
+    // settings…" opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void RadioButton1Click();
@@ -83,8 +98,15 @@ private:
     void tmSBIMGTimer();
 
     void OpenSettingsClick();
+    // Opens the settings file: a file that is refused changes nothing.
+    void openSettingsFile(const QString& file);
     void SaveSettingsClick();
     void ComboMarkupStyleChange();
+    // Whether the box holds the markup of other settings than the window's:
+    // the style, the language or anything else changed after Build.
+    bool markupOutOfDate() const;
+    // Shows or hides the box's note that its markup is out of date.
+    void showMarkupFreshness();
     void trialStarted(const QString& pageAddress);
     void trialFailed(const QString& text);
     void showMailServerSummary();
@@ -119,6 +141,9 @@ private:
     // once it is made.
     ContactFormSettings kept_;
     MailServerDialog* mailServerDialog_ = nullptr;
+    // The settings the markup in the box was built from, and the box's note.
+    std::optional<ContactFormSettings> markupBuiltFrom_;
+    QLabel* markupNote_ = nullptr;
 };
 
 } // namespace contactform

@@ -4,6 +4,7 @@
 #include "Main.h"
 #include "ui_RecipientListWindow.h"
 
+#include "gui/Accessibility.h"
 #include "platform/Dialogs.h"
 #include "platform/QtText.h"
 
@@ -63,6 +64,7 @@ TForm2::TForm2(TForm1& mainWindow)
     , mainWindow_(mainWindow)
 {
     ui->setupUi(this);
+    sitekit::gui::CloseOnEscape(*this);
     ui->ListView1->header()->setStretchLastSection(false);
     ui->ListView1->setColumnWidth(NameColumn, 110);
     ui->ListView1->setColumnWidth(AddressColumn, 160);

@@ -95,17 +95,27 @@ void ShowBanner(QLabel& image, BannerFit fit)
     image.setPixmap(picture);
 }
 
-void LoadBanner(QLabel& image, BannerFit fit)
+void LoadBanner(QLabel& image, BannerFit fit, BannerReplacement replacement)
 {
     try {
         ShowBanner(image, fit);
     } catch (const std::exception& e) {
+        // Nothing in the window can remove the banner: the box says how to
+        // put another one in its place.
+        const QString how = replacement == BannerReplacement::ExebrandOrArgument
+            ? QCoreApplication::translate("exestore::gui",
+                                          "To replace it, start the program with a JPEG picture "
+                                          "as its one argument, or store one with exebrand.")
+            : QCoreApplication::translate("exestore::gui", "To replace it, store a JPEG picture with exebrand.");
         // A modal box here would come up before the window and hold up its
         // creation; queued, it comes up over the shown window instead. A
         // process that is asked to end at start-up never runs its event loop
         // and so never shows it.
         QPointer<QWidget> window = image.window();
-        const QString text = QString::fromUtf8(e.what());
+        const QString text = QCoreApplication::translate("exestore::gui",
+                                                         "The banner stored in this program cannot be shown, so "
+                                                         "the program runs without it. %1 %2")
+                                 .arg(QString::fromUtf8(e.what()), how);
         QTimer::singleShot(0, window, [window, text] {
             if (window)
                 platform::dialogs::showApplicationError(window, text);
@@ -151,6 +161,17 @@ void EmbedBannerFromFile(const QString& fileName)
     const std::string name = platform::fromStartFolder(QFile::encodeName(fileName).toStdString());
     const Bytes picture = ReadWholeFile(name, kMaxBannerBytes);
     const Bytes banner = ScrambledBanner(picture, "\"" + platform::absolutePath(name) + "\"");
+    // Decoded as every later start decodes it, before anything is written: a
+    // file the programs cannot show is never stored.
+    try {
+        platform::decodeJpeg(picture, platform::JpegFit::Cover, kPelmoraBannerArea);
+    } catch (const platform::Error& e) {
+        throw platform::Error(platform::toBytes(
+            QCoreApplication::translate("exestore::gui",
+                                        "\"%1\" was not stored as the banner: it is no JPEG picture the program can "
+                                        "show. %2")
+                .arg(QFile::decodeName(platform::absolutePath(name).c_str()), QString::fromUtf8(e.what()))));
+    }
     auto& sys = platform::services();
     if (platform::isInstalledProgram()) {
         const std::string copy = StoreSectionInUsersCopy(kBannerSection, banner);

@@ -47,10 +47,17 @@ enum class BannerFit {
 // holds no picture or the executable cannot be read.
 void ShowBanner(QLabel& image, BannerFit fit);
 
+// How the user of a program can put another banner in place.
+enum class BannerReplacement {
+    Exebrand,           // only with exebrand
+    ExebrandOrArgument, // also with a picture as the program's one argument
+};
+
 // ShowBanner for FormCreate: a failure is shown in the application's error
-// box once the event loop runs, so the window is still created and shown,
-// without banner, and the box never holds up its creation.
-void LoadBanner(QLabel& image, BannerFit fit);
+// box once the event loop runs, saying how to replace the banner, so the
+// window is still created and shown, without banner, and the box never holds
+// up its creation.
+void LoadBanner(QLabel& image, BannerFit fit, BannerReplacement replacement = BannerReplacement::Exebrand);
 
 // Opens the link address in the browser, as one argument; anything that is
 // not an http or https address (none at all included) opens nothing.
@@ -71,7 +78,8 @@ std::optional<QString> BannerFileToEmbed();
 // Stores the file as the banner section and restarts through the swap copy;
 // the event loop ends once the restart is under way. A relative name
 // resolves in the executable's folder. Throws platform::Error when the file
-// cannot be read (only a regular file of at most kMaxBannerBytes is), cannot
+// cannot be read (only a regular file of at most kMaxBannerBytes is), is no
+// JPEG picture that decodes (decoded as the windows decode it), cannot
 // be kept as a banner (see ScrambledBanner), or the swap copy cannot be
 // written; then nothing is written and nothing restarts.
 void EmbedBannerFromFile(const QString& fileName);

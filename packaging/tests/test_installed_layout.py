@@ -323,7 +323,9 @@ class InstalledLayout(unittest.TestCase):
         german = {"LANG": "de_DE.UTF-8"}
         lines, _ = self.start_as_user("pelmora", home=home, SITEKIT_CLICK="SaveSettings", **german)
         shown = [line for line in lines if line["event"] == "shown"]
-        self.assertTrue({"Erstellen", "Zurücksetzen", "Formular ausprobieren"} <= set(shown[0]["buttons"]), lines)
+        # The captions as shown: without the '&' of their Alt+letter.
+        captions = {caption.replace("&", "") for caption in shown[0]["buttons"]}
+        self.assertTrue({"Erstellen", "Zurücksetzen", "Ausprobieren"} <= captions, lines)
         (dialog,) = [line for line in lines if line["event"] == "dialog"]
         self.assertIn("Abbrechen", dialog["buttons"])  # Qt's own translation of its file dialog
 
@@ -332,7 +334,7 @@ class InstalledLayout(unittest.TestCase):
         for environment in (german, {"LANG": "C.UTF-8"}):
             lines, _ = self.start_as_user("ombrisk", home=home, SITEKIT_CLICK=PREVIEW_BUTTON, **environment)
             with open(os.path.join(home, ".cache/ombrisk/preview.html"), "rb") as f:
-                previews.append((lines[0]["buttons"], f.read()))
+                previews.append(([caption.replace("&", "") for caption in lines[0]["buttons"]], f.read()))
         (german_buttons, german_page), (english_buttons, english_page) = previews
         self.assertIn("Vorschau", german_buttons)
         self.assertIn("Preview", english_buttons)

@@ -4,6 +4,7 @@
 #include "DesignFonts.h"
 #include "ui_SourceCodeWindow.h"
 
+#include "gui/Accessibility.h"
 #include "gui/PlainText.h"
 #include "platform/Dialogs.h"
 #include "platform/QtText.h"
@@ -18,6 +19,7 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 {
     registerDesignFontSubstitutes();
     ui->setupUi(this);
+    sitekit::gui::CloseOnEscape(*this);
     // Where the design puts it, not centred; the window manager adds the frame.
     move(180, 170);
     connect(ui->xpButton1, &QPushButton::clicked, this, &TForm4::xpButton1Click);

@@ -16,6 +16,7 @@
 #include "platform/QtText.h"
 #include "platform/Services.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -85,6 +86,16 @@ TForm2::TForm2(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     LoadHeaderPicture();
+
+    // The entries are one exclusive group: the shown snippet's entry is the
+    // checked one, for the eye (drawn marked) and for screen readers.
+    auto* menu = new QButtonGroup(this);
+    for (int kind = 0; kind < SnippetKindCount; ++kind) {
+        sitekit::gui::ClickableLabel* entry = MenuEntry(static_cast<SnippetKind>(kind));
+        entry->setCheckable(true);
+        menu->addButton(entry);
+    }
+    MenuEntry(SnippetKind::BreakFrames)->setChecked(true);
 
     connect(ui->Label1, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label1Click);
     connect(ui->Label2, &sitekit::gui::ClickableLabel::clicked, this, &TForm2::Label2Click);
@@ -192,11 +203,21 @@ void TForm2::HideAllPanels()
         panels_->Frame(static_cast<SnippetKind>(kind)).setVisible(false);
 }
 
+sitekit::gui::ClickableLabel* TForm2::MenuEntry(SnippetKind kind) const
+{
+    // Label6 is the fifth entry and Label5 the sixth (see the menu below).
+    const std::array<sitekit::gui::ClickableLabel*, SnippetKindCount> entries = {
+        ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label6,
+        ui->Label5, ui->Label7, ui->Label8, ui->Label9, ui->Label10};
+    return entries.at(static_cast<size_t>(kind));
+}
+
 void TForm2::ShowPanel(SnippetKind kind)
 {
     QFrame& panel = panels_->Panel(kind);
     HideAllPanels();
     panel.setVisible(true);
+    MenuEntry(kind)->setChecked(true);
     ShowTodaysBrowsers(kind);
 }
 
@@ -226,10 +247,61 @@ bool TForm2::TodayVersionWanted(SnippetKind kind) const
 
 void TForm2::ShowTodaysBrowsers(SnippetKind kind)
 {
+    // The lines in the user's language (the facts know no language): written
+    // out for lupdate, which reads only literals, as TodaysBrowsers.cpp has
+    // them.
+    [[maybe_unused]] static constexpr const char* translatable[] = {
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Browsers refuse it in a frame of another site, the case it is for; it only leaves frames of your own site."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Keeps other sites from framing the page with the frame-ancestors header, and leaves frames of your own site."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "No browser lets a page add a bookmark: every visitor gets the reminder with CTRL-D, Mac users too."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "A reminder with the keys of the visitor's own system: Ctrl+D, Cmd+D on a Mac, the menu on a phone."),
+        QT_TRANSLATE_NOOP("snippets::TodaysBrowsers",
+                          "Works: replace the placeholder address with a real form-to-mail service."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "No browser lets a page set the home page: visitors get a link to drag onto a Home button most hide."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "No browser allows a home-page link, so it gives the address and says where the visitor's browser sets it."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Broken: the script stops with a TypeError at its first move, and the logo stays out of sight."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "CSS keeps the logo in the lower right corner at any window size and while the visitor scrolls."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Opens an ordinary window, never a frameless one; closing it relies on unload, which browsers are removing."),
+        QT_TRANSLATE_NOOP("snippets::TodaysBrowsers",
+                          "Opens a pop-up of the size set from the visitor's click, and closes it on pagehide."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Every browser today calls itself Netscape: all go to the second page, the Explorer page is never used."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "Tells Internet Explorer by document.documentMode; every other browser goes to the second page."),
+        QT_TRANSLATE_NOOP("snippets::TodaysBrowsers",
+                          "Works: sends the visitor to the page of the browser's language."),
+        QT_TRANSLATE_NOOP("snippets::TodaysBrowsers",
+                          "Works: replace the placeholder address with the search service's own."),
+        QT_TRANSLATE_NOOP("snippets::TodaysBrowsers",
+                          "Blocked: browsers stop a window that a timer opens without the visitor's click."),
+        QT_TRANSLATE_NOOP(
+            "snippets::TodaysBrowsers",
+            "After the delay it shows the page in a dialog on yours, with a button to open it in a window."),
+    };
     const TodaysBrowsers& facts = FactsOf(kind);
     ui->TodayVersion->setEnabled(HasTodayVersion(kind));
-    const std::string_view line = TodayVersionWanted(kind) ? facts.today : facts.original;
-    ui->TodayLine->setText(platform::toQString(line));
+    const std::string line(TodayVersionWanted(kind) ? facts.today : facts.original);
+    ui->TodayLine->setText(QCoreApplication::translate("snippets::TodaysBrowsers", line.c_str()));
 }
 
 // The menu. Label6 is the fifth entry (Logo Branding) and Label5 the sixth

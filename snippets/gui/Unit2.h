@@ -20,6 +20,10 @@
 class QCloseEvent;
 class QFrame;
 
+namespace sitekit::gui {
+class ClickableLabel;
+}
+
 namespace snippets {
 
 namespace Ui {
@@ -56,6 +60,8 @@ private:
     // buttons' handlers and their place in the window's Tab order.
     void PanelMade(SnippetKind kind, QFrame& frame);
 
+    // The menu entry of a snippet.
+    sitekit::gui::ClickableLabel* MenuEntry(SnippetKind kind) const;
     void HideAllPanels();
     void ShowPanel(SnippetKind kind);
     SnippetKind ShownKind() const;

@@ -66,6 +66,13 @@ class HostileFiles(unittest.TestCase):
              "more than the 24 megapixels allowed."),
             (self.write("marker.jpg", with_comment(self.jpeg, end_marker)),
              '"{path}" cannot be stored: once scrambled, its bytes hold the section\'s end marker.'),
+            # Pictures the programs could not show: every later start would report them.
+            (self.write("settings.json", b'{\n  "mode": "single"\n}\n'),
+             '"{path}" was not stored as the banner: it is no JPEG picture the program can show. '
+             "JPEG error: Not a JPEG file: starts with 0x7b 0x0a."),
+            (self.write("cut.jpg", self.jpeg[:40]),
+             '"{path}" was not stored as the banner: it is no JPEG picture the program can show. '
+             "JPEG error: JPEG datastream contains no image."),
         ]
         before = self.place.contents()
         for argument, message in cases:
@@ -78,8 +85,6 @@ class HostileFiles(unittest.TestCase):
                 self.assertEqual([box["text"] for box in boxes(lines)], [message.format(path=path)])
                 self.assertEqual(self.place.contents(), before)
                 self.assertEqual(self.place.read("pelmora"), self.original)
-
-
 
     def test_a_link_in_place_of_the_swap_copy_is_replaced_never_written_through(self):
         outside = os.path.join(self.place.root, "outside.txt")

@@ -197,18 +197,25 @@ class Programs(unittest.TestCase):
                                  (banner, area, stretched))
                 self.assertEqual(line.get("heading"), heading)
 
-    def test_a_banner_that_is_no_picture_is_reported_over_the_shown_window(self):
-        # Pelmora stores whatever file it is given; every later start reports it.
-        with open(self.place.path("notes.txt"), "w") as f:
-            f.write("not a picture")
-        self.assertEqual(self.place.run("pelmora", ["notes.txt"], SITEKIT_EXIT_AFTER_MS=1000), 0)
-        lines = self.place.lines()
-        third = shown(lines)[-1]
-        self.assertEqual((third["arguments"], third["banner"]), (["deltemp"], "0x0"))
-        (box,) = boxes(lines)
-        self.assertTrue(box["text"].startswith("JPEG error"), box["text"])
-        self.assertEqual(box["pid"], third["pid"])
-        self.assertEqual(self.place.contents(), ["banner.jpg", "notes.txt", "pelmora"])
+    def test_a_stored_banner_that_is_no_picture_is_dropped_at_start_with_one_box_saying_how_to_replace_it(self):
+        # Sections written by some other tool or damaged later: the programs
+        # start without the banner; only Pelmora takes a picture argument.
+        section = b"SO!#JPG2\xb6" + b"not a picture" + b"EO!#JPG2"
+        for program, how in (("pelmora", "To replace it, start the program with a JPEG picture as its one "
+                                         "argument, or store one with exebrand."),
+                             ("ombrisk", "To replace it, store a JPEG picture with exebrand.")):
+            with self.subTest(program=program):
+                target = self.place.install(program)
+                with open(target, "ab") as f:
+                    f.write(section)
+                self.assertEqual(self.place.run(program, SITEKIT_EXIT_AFTER_MS=1000), 0)
+                lines = self.place.lines()
+                (line,) = shown(lines)
+                self.assertEqual(line["banner"], "0x0")
+                (box,) = boxes(lines)
+                self.assertRegex(box["text"], r"^The banner stored in this program cannot be shown, so the program "
+                                              r"runs without it\. JPEG error: .*\. To replace it")
+                self.assertTrue(box["text"].endswith(how), box["text"])
 
     def assert_complete_runnable_program(self, context):
         image = self.place.read("pelmora")

@@ -15,6 +15,11 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace contactform;
 using namespace contactform::testing;
 
@@ -283,5 +288,60 @@ TEST_F(MailServerWindow, KeyPairIsMadeAndItsRecordShown)
     EXPECT_TRUE(dialogs.boxes[0].text.startsWith("DKIM signing (DKIM domain) needs a selector (Selector)"))
         << dialogs.boxes[0].text.toStdString();
     EXPECT_TRUE(dialog->isVisible());
+    dialog->reject();
+}
+
+// The common failures of PHP's connection in a plain sentence, PHP's own
+// words after it; anything else as PHP says it.
+TEST(PlainSmtpFailures, TheCommonFailuresGetASentence)
+{
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"connect: php_network_getaddresses: getaddrinfo for mail.nowhere.test failed: Name or service not known",
+         "The mail server's host name was not found"},
+        {"connect: php_network_getaddresses: getaddrinfo for x failed: Temporary failure in name resolution",
+         "The mail server's host name was not found"},
+        {"connect: Connection refused", "The mail server refused the connection"},
+        {"connect: Connection timed out", "The mail server did not answer in time"},
+        {"STARTTLS: SSL operation failed with code 1. OpenSSL Error messages: error:0A000086:SSL "
+         "routines::certificate verify failed",
+         "The mail server's certificate could not be checked"},
+        {"TLS: Peer certificate CN=`other.test' did not match expected CN=`mail.site.test'",
+         "The mail server's certificate could not be checked"},
+    };
+    for (const auto& [php, sentence] : cases)
+        EXPECT_TRUE(PlainSmtpFailure(QString::fromUtf8(php)).startsWith(QLatin1String(sentence))) << php;
+    EXPECT_TRUE(PlainSmtpFailure("AUTH: 535 5.7.8 Authentication credentials invalid").isEmpty());
+}
+
+// Through PHP: a port nobody listens on.
+TEST_F(MailServerWindow, ARefusedConnectionIsSaidPlainlyWithPhpsWordsAfter)
+{
+    showPage("TabSheet1");
+    typeInto(in1<QLineEdit>("Edit1"), smtptest::Recipient);
+    // A port just closed: nothing listens there now.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(probe, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    ::close(probe);
+    const int port = ntohs(address.sin_port);
+    showPage("TabSheet3");
+    typeInto(in1<QLineEdit>("EditSender"), smtptest::Sender);
+    MailServerDialog* dialog = open();
+    typeInto(in<QLineEdit>(dialog, "EditHost"), "127.0.0.1");
+    in<QSpinBox>(dialog, "SpinPort")->setValue(port);
+    bool finished = false;
+    QObject::connect(dialog, &MailServerDialog::testFinished, [&](bool) { finished = true; });
+    click(in<QWidget>(dialog, "ButtonTestMail"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+    const QString outcome = in<QLabel>(dialog, "LabelTestOutcome")->text();
+    EXPECT_TRUE(outcome.startsWith("The test mail was not sent. The mail server refused the connection: "))
+        << outcome.toStdString();
+    EXPECT_TRUE(outcome.contains("PHP said, at connect: ")) << outcome.toStdString();
+    EXPECT_TRUE(outcome.contains("refused")) << outcome.toStdString();
     dialog->reject();
 }

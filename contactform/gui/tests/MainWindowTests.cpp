@@ -64,8 +64,8 @@ TEST_F(MainWindow, StartsOnTheCodePageWithTheDesignedCaptionsAndDefaults)
 
     auto* pages = in1<QTabWidget>("PageControl1");
     EXPECT_EQ(currentPage(), "TabSheet2");
-    EXPECT_EQ(pages->tabText(0), "Form setup");
-    EXPECT_EQ(pages->tabText(1), "Form code");
+    EXPECT_EQ(testkit::shownCaption(pages->tabText(0)), "Form setup");
+    EXPECT_EQ(testkit::shownCaption(pages->tabText(1)), "Form code");
     EXPECT_EQ(pages->tabBar()->tabRect(0).width(), 150);
     EXPECT_TRUE(memoText().isEmpty());
     // The other pages get their controls when first shown.
@@ -108,7 +108,7 @@ TEST_F(MainWindow, StartsOnTheCodePageWithTheDesignedCaptionsAndDefaults)
         QWidget* w = in1(name);
         ASSERT_NE(w, nullptr);
         QString text = w->property("text").isValid() ? w->property("text").toString() : w->property("title").toString();
-        EXPECT_EQ(text, caption) << name;
+        EXPECT_EQ(testkit::shownCaption(text), caption) << name;
     }
     for (const char* bold : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "SpeedButton5"})
         EXPECT_TRUE(in1(bold)->font().bold()) << bold;
@@ -360,7 +360,7 @@ TEST_F(MainWindow, DeliveryOptionsReachTheBuildAndBadOnesAreRefused)
 {
     auto* pages = in1<QTabWidget>("PageControl1");
     ASSERT_EQ(pages->count(), 3);
-    EXPECT_EQ(pages->tabText(2), "Delivery");
+    EXPECT_EQ(testkit::shownCaption(pages->tabText(2)), "Delivery");
     showPage("TabSheet3");
     EXPECT_EQ(in1<QLineEdit>("EditSender")->text(), "");
     EXPECT_EQ(in1<QSpinBox>("SpinMaxPerHour")->value(), 0);
@@ -487,6 +487,41 @@ TEST_F(MainWindow, TheMarkupStyleIsChosenFromTheKeyboardAndABadLanguageIsRefused
     build(path("classic.php"));
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(readFile(path("classic.php")), scriptBytes(startSettings(path("classic.php"))));
+}
+
+// The box holds the markup of the settings it was built from: once the style
+// changes, it says it is out of date and copying asks for a new Build.
+TEST_F(MainWindow, MarkupOfOtherSettingsIsMarkedOutOfDateAndNotCopied)
+{
+    QClipboard* clipboard = QApplication::clipboard();
+    const QString file = path("contact.php");
+    build(file);
+    auto* note = in1<QLabel>("MarkupOutOfDate");
+    EXPECT_FALSE(note->isVisible());
+    auto* style = in1<QComboBox>("ComboMarkupStyle");
+    style->setCurrentIndex(1);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(in1("Memo1")->rect().contains(note->geometry()));
+    clipboard->setText("before");
+    click1("SpeedButton5");
+    EXPECT_EQ(clipboard->text(), "before");
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("Press Build")) << dialogs.boxes[0].text.toStdString();
+
+    // Back to the style it was built with, it is up to date again.
+    style->setCurrentIndex(0);
+    EXPECT_FALSE(note->isVisible());
+    click1("SpeedButton5");
+    EXPECT_EQ(clipboard->text().toStdString(), platform::joinLines(BuildContactFormMarkup(startSettings(file))));
+
+    // A change on another page shows when the page comes back; Build makes
+    // the box match again.
+    showPage("TabSheet1");
+    click1("RadioButton2"); // the form gets a choice of addresses
+    showPage("TabSheet2");
+    EXPECT_TRUE(note->isVisible());
+    build(file);
+    EXPECT_FALSE(note->isVisible());
 }
 
 // Plain text only, with the line ends of the files: pasted into a page

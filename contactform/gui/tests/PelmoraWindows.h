@@ -8,6 +8,7 @@
 
 #include "platform/Dialogs.h"
 #include "testing/Files.h"
+#include "testing/WindowChecks.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -80,9 +80,9 @@ TEST_F(RecipientList, TheWindowIsTheDesignedToolWindow)
     EXPECT_EQ(list()->columnWidth(0), 110);
     EXPECT_EQ(list()->columnWidth(1), 160);
     EXPECT_EQ(list()->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(in2<QAbstractButton>("SpeedButton1")->text(), "Add email");
-    EXPECT_EQ(in2<QAbstractButton>("SpeedButton2")->text(), "Delete email");
-    EXPECT_EQ(in2<QAbstractButton>("SpeedButton3")->text(), "Close");
+    EXPECT_EQ(testkit::shownCaption(in2<QAbstractButton>("SpeedButton1")->text()), "Add email");
+    EXPECT_EQ(testkit::shownCaption(in2<QAbstractButton>("SpeedButton2")->text()), "Delete email");
+    EXPECT_EQ(testkit::shownCaption(in2<QAbstractButton>("SpeedButton3")->text()), "Close");
     EXPECT_FALSE(in2<QAbstractButton>("SpeedButton1")->icon().isNull());
     EXPECT_FALSE(in2<QAbstractButton>("SpeedButton2")->icon().isNull());
 

@@ -7,16 +7,23 @@
 
 #include "contactform/cli/PelmoraCli.h"
 #include "contactform/core/SettingsFile.h"
+#include "contactform/gui/MoreDeliveryDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QUrl>
 
 #include <sstream>
+
 #include <sys/stat.h>
 
 using namespace contactform;
@@ -173,8 +180,8 @@ TEST_F(SettingsFiles, APageFirstShownAfterOpeningShowsWhatWasOpened)
     }
 }
 
-// The window has no control for some keys: what an opened file gives for them
-// is saved again and built into the script, until Reset.
+// What an opened file gives for the keys of the "More…" dialog is saved again
+// and built into the script, until Reset.
 TEST_F(SettingsFiles, KeysWithoutAControlSurviveSavingAndBuilding)
 {
     write("proxies.json", R"({ "maxPerHour": 2, "maxPerHourAll": 40,
@@ -214,6 +221,55 @@ TEST_F(SettingsFiles, KeysWithoutAControlSurviveSavingAndBuilding)
 // shown; the language is kept while the classic style is chosen. Save
 // refuses a language the file could not be opened with again, in either
 // style, before it asks for a file.
+// "More…" shows what an opened file holds for the delivery settings without a
+// control on the page, and changes them; a value the script could not use is
+// refused, Cancel changes nothing.
+TEST_F(SettingsFiles, MoreDeliverySettingsShowAndChangeWhatTheFileHolds)
+{
+    write("proxies.json", R"({ "maxPerHourAll": 40, "trustedProxies": [ "10.0.0.7", "2001:db8::1" ] })");
+    open(path("proxies.json"));
+    auto openMore = [&] {
+        click1("MoreDeliveryButton");
+        auto* dialog = form1.findChild<MoreDeliveryDialog*>();
+        EXPECT_TRUE(dialog && dialog->isVisible());
+        return dialog;
+    };
+    MoreDeliveryDialog* dialog = openMore();
+    ASSERT_NE(dialog, nullptr);
+    auto* limit = dialog->findChild<QSpinBox*>("SpinMaxPerHourAll");
+    auto* proxies = dialog->findChild<QPlainTextEdit*>("EditTrustedProxies");
+    EXPECT_EQ(limit->value(), 40);
+    EXPECT_EQ(proxies->toPlainText(), "10.0.0.7\n2001:db8::1");
+    testkit::expectNamedControlsWithUniqueNames(*dialog);
+    testkit::expectUniqueMnemonics(*dialog);
+
+    limit->setValue(12);
+    proxies->setPlainText("192.0.2.1\n  \nnot-an-address");
+    dialog->accept();
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("not-an-address")) << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(form1.settingsFromControls().MaxPerHourAll, 40);
+
+    proxies->setPlainText("192.0.2.1\n\n 2001:db8::2 ");
+    dialog->accept();
+    QApplication::processEvents();
+    EXPECT_EQ(form1.settingsFromControls().MaxPerHourAll, 12);
+    EXPECT_EQ(form1.settingsFromControls().TrustedProxies, (std::vector<std::string>{"192.0.2.1", "2001:db8::2"}));
+
+    dialog = openMore();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QSpinBox*>("SpinMaxPerHourAll")->setValue(99);
+    QTest::keyClick(dialog->findChild<QSpinBox*>("SpinMaxPerHourAll"), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(form1.settingsFromControls().MaxPerHourAll, 12);
+
+    save(path("saved.json"));
+    const std::string saved = readFile(path("saved.json"));
+    for (const char* kept : {R"("maxPerHourAll": 12)", R"("192.0.2.1")", R"("2001:db8::2")"})
+        EXPECT_NE(saved.find(kept), std::string::npos) << kept << " not in\n" << saved;
+}
+
 TEST_F(SettingsFiles, TheMarkupStyleAndLanguageGoFromAFileToTheControlsAndBack)
 {
     write("styled.json", R"({ "markupStyle": "accessible", "pageLanguage": "pt-BR" })");
@@ -364,7 +420,7 @@ TEST_F(SettingsFiles, ARefusedFileNamesItselfAndItsProblemAndChangesNothing)
         {"missing.json", "No such file or directory"},
         {"not-json.json", "not valid JSON"},
         {"wrong-type.json", "subjectPrefix"},
-        {"unknown-key.json", "colour"},
+        {"unknown-key.json", "unknown key \"colour\": the file may come from a newer version of the program"},
         {"bad-mode.json", "many"},
         {"twice.json", "A"},
     };
@@ -385,6 +441,43 @@ TEST_F(SettingsFiles, ARefusedFileNamesItselfAndItsProblemAndChangesNothing)
     click1("OpenSettings");
     EXPECT_TRUE(dialogs.boxes.empty());
     EXPECT_EQ(form1.settingsFromControls(), before);
+}
+
+// Dropped on the window, a settings file opens as Open settings… opens it;
+// anything but one .json file is not taken.
+TEST_F(SettingsFiles, ASettingsFileDroppedOnTheWindowOpens)
+{
+    write("dropped.json", R"({ "mode": "list", "subjectPrefix": "[dropped]" })");
+    write("notes.txt", "notes");
+    auto drop = [&](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        const QPoint at = form1.rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form1, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form1, &dropped);
+        QApplication::processEvents();
+        return dropped.isAccepted();
+    };
+    const ContactFormSettings before = form1.settingsFromControls();
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(path("notes.txt"))}));
+    EXPECT_FALSE(drop({QUrl::fromLocalFile(path("dropped.json")), QUrl::fromLocalFile(path("notes.txt"))}));
+    EXPECT_FALSE(drop({QUrl("https://example.com/settings.json")}));
+    EXPECT_EQ(form1.settingsFromControls(), before);
+
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(path("dropped.json"))}));
+    EXPECT_EQ(form1.settingsFromControls().SubjectPrefix, "[dropped]");
+    EXPECT_EQ(form1.settingsFromControls().Mode, RecipientMode::List);
+    EXPECT_TRUE(dialogs.boxes.empty());
+
+    // A refused one says why, as Open settings… does.
+    write("broken.json", "{ \"mode\": ");
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(path("broken.json"))}));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("not valid JSON")) << dialogs.boxes[0].text.toStdString();
 }
 
 TEST_F(SettingsFiles, AFileThatCannotBeWrittenShowsTheCannotCreateBox)

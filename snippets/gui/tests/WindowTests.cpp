@@ -17,17 +17,20 @@
 #include "platform/testing/FakeServices.h"
 #include "testing/Environment.h"
 #include "testing/Files.h"
+#include "testing/WindowChecks.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -218,9 +221,9 @@ TEST_F(OmbriskWindows, EachMenuEntryShowsItsOwnPanelWhoseButtonsGiveItsSnippet)
         EXPECT_EQ(visiblePanels(), std::vector<QString>{row.panel});
         auto* panel = on2(row.panel);
         EXPECT_EQ(on2<QPushButton>(row.previewButton)->parentWidget(), panel);
-        EXPECT_EQ(on2<QPushButton>(row.previewButton)->text(), "Preview");
+        EXPECT_EQ(testkit::shownCaption(on2<QPushButton>(row.previewButton)->text()), "Preview");
         EXPECT_EQ(on2<QPushButton>(row.generateButton)->parentWidget(), panel);
-        EXPECT_EQ(on2<QPushButton>(row.generateButton)->text(), "Generate Code");
+        EXPECT_EQ(testkit::shownCaption(on2<QPushButton>(row.generateButton)->text()), "Generate Code");
 
         const std::string expected = joinLines(row.untouchedSnippet());
         form4.hide();
@@ -280,8 +283,10 @@ TEST_F(OmbriskWindows, EachPanelTellsHowItsSnippetFaresTodayAndTheSwitchGivesThe
             clickMenu(row.menuLabel);
             const auto& version = todayCatalogue()[i];
             EXPECT_EQ(today->isEnabled(), bool(version));
-            const std::string_view said = on && version ? facts.today : facts.original;
-            EXPECT_EQ(line->text().toStdString(), said);
+            const std::string said(on && version ? facts.today : facts.original);
+            // In the user's language: in German every line has its translation.
+            EXPECT_EQ(line->text(), QCoreApplication::translate("snippets::TodaysBrowsers", said.c_str()));
+            EXPECT_EQ(line->text().toStdString() != said, QLocale().language() == QLocale::German) << said;
             EXPECT_TRUE(lineFits());
 
             const std::string expected = joinLines(on && version ? version() : row.untouchedSnippet());
@@ -297,7 +302,9 @@ TEST_F(OmbriskWindows, EachPanelTellsHowItsSnippetFaresTodayAndTheSwitchGivesThe
     clickMenu("Label6");
     retype2("Edit4", "Status");
     QTest::keyClick(today, Qt::Key_Space);
-    EXPECT_EQ(line->text().toStdString(), FactsOf(SnippetKind::LogoBranding).today);
+    EXPECT_EQ(line->text(),
+              QCoreApplication::translate("snippets::TodaysBrowsers",
+                                          std::string(FactsOf(SnippetKind::LogoBranding).today).c_str()));
     click2("xpButton10");
     EXPECT_EQ(memoBytes(), joinLines(BuildLogoBrandingToday({.StatusText = "Status"})));
 }
@@ -316,40 +323,42 @@ TEST_F(OmbriskWindows, ControlPageKeysStepThroughTheMenuInItsOrder)
     EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel10"});
 }
 
-// However the panels are first shown, and so made, Tab goes through the menu
-// entries, then the shown panel's controls, then the link, and round again.
+// However the panels are first shown, and so made, Tab goes to the menu (at
+// its checked entry, the shown snippet's: one stop, as a group of radio
+// buttons), then the shown panel's fields as they stand on screen (top to
+// bottom, left to right), its Preview and Generate Code, then the link, and
+// round again.
 TEST_F(OmbriskWindows, TabGoesThroughTheMenuThenTheShownPanelThenTheLink)
 {
     const std::vector<std::pair<const char*, std::vector<const char*>>> panelStops = {
-        {"Label10", {"xpButton19", "xpButton20", "Edit12", "Edit13", "Edit14", "Edit15"}},
-        {"Label6", {"xpButton9", "xpButton10", "Edit4", "Edit5", "SpinEdit1", "SpinEdit2", "Edit6"}},
-        {"Label2", {"xpButton3", "xpButton4", "Edit1", "Edit2"}},
+        {"Label10", {"Edit12", "Edit14", "Edit15", "Edit13", "xpButton19", "xpButton20"}},
+        {"Label6", {"Edit4", "Edit5", "Edit6", "SpinEdit1", "SpinEdit2", "xpButton9", "xpButton10"}},
+        {"Label2", {"Edit1", "Edit2", "xpButton3", "xpButton4"}},
         {"Label8", {"xpButton15", "xpButton16"}},
         {"Label1", {"xpButton1", "xpButton2"}},
-        {"Label5", {"xpButton11", "xpButton12", "Edit7", "Edit8", "Edit9", "ComboBox1"}},
-        {"Label4", {"xpButton7", "xpButton8", "Edit3"}},
+        {"Label5", {"Edit7", "Edit8", "Edit9", "ComboBox1", "xpButton11", "xpButton12"}},
+        {"Label4", {"Edit3", "xpButton7", "xpButton8"}},
         {"Label9", {"xpButton17", "xpButton18"}},
         {"Label3", {"xpButton5", "xpButton6"}},
-        {"Label7", {"xpButton13", "xpButton14", "Edit10", "Edit11"}},
-        {"Label6", {"xpButton9", "xpButton10", "Edit4", "Edit5", "SpinEdit1", "SpinEdit2", "Edit6"}},
+        {"Label7", {"Edit10", "Edit11", "xpButton13", "xpButton14"}},
+        {"Label6", {"Edit4", "Edit5", "Edit6", "SpinEdit1", "SpinEdit2", "xpButton9", "xpButton10"}},
     };
     QApplication::setActiveWindow(&form2);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form2));
     for (const auto& [menu, stops] : panelStops) {
         SCOPED_TRACE(menu);
         clickMenu(menu);
-        QStringList expected;
-        for (const auto& row : catalogue())
-            expected.append(row.menuLabel);
+        QStringList expected = {menu};
         for (const char* stop : stops)
             expected.append(stop);
         // The switch is skipped where the snippet has no version for today.
         if (on2("TodayVersion")->isEnabled())
             expected.append("TodayVersion");
         expected.append("lblTextLink");
-        expected.append("Label1");
+        expected.append(menu);
 
-        on2("Label1")->setFocus();
+        on2("lblTextLink")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QStringList reached = {QApplication::focusWidget()->objectName()};
         while (reached.size() < expected.size()) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -359,8 +368,8 @@ TEST_F(OmbriskWindows, TabGoesThroughTheMenuThenTheShownPanelThenTheLink)
     }
 }
 
-// The menu without a mouse: Tab reaches the entries, the arrow keys move
-// among them in menu order, Return or Space shows the entry's panel.
+// The menu without a mouse: Tab reaches it, the arrow keys move among the
+// entries in menu order, Return or Space shows the entry's panel.
 TEST_F(OmbriskWindows, TheMenuIsUsedFromTheKeyboard)
 {
     QApplication::setActiveWindow(&form2);
@@ -373,7 +382,8 @@ TEST_F(OmbriskWindows, TheMenuIsUsedFromTheKeyboard)
     bool space = false;
     for (const auto& row : catalogue()) {
         SCOPED_TRACE(row.menuLabel);
-        EXPECT_EQ(QApplication::focusWidget(), on2(row.menuLabel));
+        EXPECT_EQ(QApplication::focusWidget(), on2(row.menuLabel))
+            << QApplication::focusWidget()->objectName().toStdString();
         QTest::keyClick(QApplication::focusWidget(), (space = !space) ? Qt::Key_Space : Qt::Key_Return);
         EXPECT_EQ(visiblePanels(), std::vector<QString>{row.panel});
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
@@ -381,12 +391,84 @@ TEST_F(OmbriskWindows, TheMenuIsUsedFromTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), on2("Label10")); // the last entry stays
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
     EXPECT_EQ(QApplication::focusWidget(), on2("Label9"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
-    EXPECT_EQ(QApplication::focusWidget(), on2("Label8"));
     EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel10"}); // moving the focus chooses nothing
+    // The menu is one Tab stop: Tab leaves it, and comes back at the entry shown.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), on2("lblTextLink"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), on2("Label10"));
 
     // The link is the same widget as Pelmora's.
     EXPECT_NE(form2.findChild<sitekit::gui::LinkLabel*>("lblTextLink"), nullptr);
+}
+
+// A screen reader is given every control by its label on screen, and the
+// menu as one group of radio buttons of which the shown snippet's entry is checked
+// (and drawn marked, apart from the focus).
+TEST_F(OmbriskWindows, ScreenReadersGetEachControlByItsLabelAndTheShownSnippetAsChecked)
+{
+    // Each field and the label beside it.
+    const std::vector<std::pair<const char*, const char*>> named = {
+        {"Edit1", "Label14"},     {"Edit2", "Label15"},  {"Edit3", "Label22"},     {"Edit4", "Label26"},
+        {"SpinEdit1", "Label28"}, {"Edit7", "Label34"},  {"ComboBox1", "Label37"}, {"Edit11", "Label42"},
+        {"Edit13", "Label53"},    {"Edit15", "Label55"},
+    };
+    QApplication::setActiveWindow(&form2);
+    for (const auto& row : catalogue()) {
+        SCOPED_TRACE(row.menuLabel);
+        clickMenu(row.menuLabel);
+        testkit::expectNamedControlsWithUniqueNames(form2);
+        for (const auto& entry : catalogue()) {
+            QAccessibleInterface* item = QAccessible::queryAccessibleInterface(on2(entry.menuLabel));
+            EXPECT_EQ(item->role(), QAccessible::RadioButton);
+            EXPECT_TRUE(item->state().checkable);
+            EXPECT_EQ(item->state().checked, entry.menuLabel == row.menuLabel) << entry.menuLabel;
+            EXPECT_EQ(item->state().selected, entry.menuLabel == row.menuLabel) << entry.menuLabel;
+            EXPECT_EQ(item->text(QAccessible::Name), on2<QAbstractButton>(entry.menuLabel)->text());
+        }
+    }
+    for (const auto& [field, label] : named) {
+        EXPECT_EQ(testkit::accessibleName(*on2(field)), testkit::shownCaption(on2<QLabel>(label)->text())) << field;
+        EXPECT_FALSE(testkit::accessibleName(*on2(field)).isEmpty()) << field;
+    }
+
+    // Stepping with the keys checks the entry shown, wherever the focus is.
+    clickMenu("Label1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_TRUE(on2<QAbstractButton>("Label2")->isChecked());
+    EXPECT_FALSE(on2<QAbstractButton>("Label1")->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), on2("Label1"));
+    // Drawn apart: the checked entry on the selection colour, the focused
+    // one on the window's.
+    const QImage drawn = form2.grab().toImage();
+    const QColor highlight = form2.palette().color(QPalette::Highlight);
+    auto background = [&](const char* entry) {
+        QWidget* w = on2(entry);
+        return drawn.pixelColor(w->mapTo(&form2, QPoint(w->width() - 2, 1)));
+    };
+    EXPECT_EQ(background("Label2"), highlight);
+    EXPECT_NE(background("Label1"), highlight);
+
+    form4.show();
+    testkit::expectNamedControlsWithUniqueNames(form4);
+}
+
+// Return on a focused button presses it, as Space does; Escape closes the
+// source code window.
+TEST_F(OmbriskWindows, ReturnPressesTheFocusedButtonAndEscapeClosesTheSourceWindow)
+{
+    QApplication::setActiveWindow(&form2);
+    clickMenu("Label4");
+    on2("xpButton8")->setFocus();
+    QTest::keyClick(on2("xpButton8"), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form4.isVisible(); }, 2000));
+    EXPECT_EQ(memoBytes(), joinLines(BuildSetHomepage({})));
+
+    QApplication::setActiveWindow(&form4);
+    on4("Memo1")->setFocus();
+    QTest::keyClick(on4("Memo1"), Qt::Key_Escape);
+    EXPECT_FALSE(form4.isVisible());
+    EXPECT_TRUE(form2.isVisible());
 }
 
 TEST_F(OmbriskWindows, PanelsCarryTheirTitlesNotesAndDescriptionsExactly)
@@ -511,7 +593,7 @@ TEST_F(OmbriskWindows, NoTextIsCutOff)
             SCOPED_TRACE(button->objectName().toStdString());
             button->ensurePolished();
             const QFontMetrics metrics(button->font());
-            EXPECT_LE(metrics.horizontalAdvance(button->text()) + 8, button->width());
+            EXPECT_LE(metrics.horizontalAdvance(testkit::shownCaption(button->text())) + 8, button->width());
             EXPECT_EQ(button->font().pixelSize(), 11);
         }
     }
@@ -521,12 +603,12 @@ TEST_F(OmbriskWindows, NoTextIsCutOff)
     EXPECT_LE(QFontMetrics(combo->font()).horizontalAdvance("false"), combo->lineEdit()->width());
 }
 
-TEST_F(OmbriskWindows, TabOrderFollowsTheButtonsThenTheInputs)
+TEST_F(OmbriskWindows, TabOrderFollowsTheScreenInsideThePanels)
 {
     const std::vector<std::pair<const char*, std::vector<const char*>>> chains = {
-        {"Label6", {"xpButton9", "xpButton10", "Edit4", "Edit5", "SpinEdit1", "SpinEdit2", "Edit6"}},
-        {"Label5", {"xpButton11", "xpButton12", "Edit7", "Edit8", "Edit9", "ComboBox1"}},
-        {"Label10", {"xpButton19", "xpButton20", "Edit12", "Edit13", "Edit14", "Edit15"}},
+        {"Label6", {"Edit4", "Edit5", "Edit6", "SpinEdit1", "SpinEdit2", "xpButton9", "xpButton10"}},
+        {"Label5", {"Edit7", "Edit8", "Edit9", "ComboBox1", "xpButton11", "xpButton12"}},
+        {"Label10", {"Edit12", "Edit14", "Edit15", "Edit13", "xpButton19", "xpButton20"}},
     };
     QApplication::setActiveWindow(&form2);
     for (const auto& [menu, chain] : chains) {
