@@ -342,12 +342,6 @@
         <translation>Der private Schlüssel ist in %1 gespeichert. Laden Sie ihn auf den Webserver außerhalb des Web-Stammordners, tragen Sie oben seinen Pfad dort ein und veröffentlichen Sie den Eintrag unten.</translation>
     </message>
     <message>
-        <source>Name: %1._domainkey.%2
-Type: TXT
-Value: v=DKIM1; k=rsa; p=%3</source>
-        <translation>Name: %1._domainkey.%2
-Typ: TXT
-Wert: v=DKIM1; k=rsa; p=%3</translation>
         <source>Password</source>
         <translation>Passwort</translation>
     </message>
@@ -426,6 +420,14 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     <message>
         <source>The test mail was not sent: PHP ended without an answer.</source>
         <translation>Die Testmail wurde nicht gesendet: PHP endete ohne Antwort.</translation>
+    </message>
+    <message>
+        <source>Name: %1._domainkey.%2
+Type: TXT
+Value: v=DKIM1; k=rsa; p=%3</source>
+        <translation>Name: %1._domainkey.%2
+Typ: TXT
+Wert: v=DKIM1; k=rsa; p=%3</translation>
     </message>
 </context>
 <context>
@@ -601,8 +603,6 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <translation>Besser von %1 selbst oder einer anderen Domain senden: Filter halten diese für gefälscht.</translation>
     </message>
     <message>
-        <source>Mail from a recipient&apos;s own domain whose Reply-To (the visitor) is of another domain looks forged to filters: rspamd&apos;s SPOOF_REPLYTO adds 6 points, enough to mark it as spam. Sent from the recipient&apos;s own address, or from a domain of its own, it scores below zero.</source>
-        <translation>Eine Mail aus der Domain eines Empfängers, deren Reply-To (der Besucher) zu einer anderen Domain gehört, wirkt auf Filter gefälscht: SPOOF_REPLYTO von rspamd gibt 6 Punkte, genug für Spam. Von der eigenen Adresse des Empfängers oder aus einer eigenen Domain gesendet, liegt sie unter null.</translation>
         <source>Pages</source>
         <translation>Seiten</translation>
     </message>
@@ -653,6 +653,14 @@ Mit den Einstellungen, die jetzt im Fenster stehen, neu starten? Die bisher abge
     <message>
         <source>The markup in the box was built before the settings changed. Press Build to build it for these settings, then copy it.</source>
         <translation>Das Markup im Feld wurde vor der Änderung der Einstellungen erstellt. Drücken Sie Erstellen, um es für diese Einstellungen zu erstellen, und kopieren Sie es dann.</translation>
+    </message>
+    <message>
+        <source>Mail from a recipient&apos;s own domain whose Reply-To (the visitor) is of another domain looks forged to filters: rspamd&apos;s SPOOF_REPLYTO adds 6 points, enough to mark it as spam. Sent from the recipient&apos;s own address, or from a domain of its own, it scores below zero.</source>
+        <translation>Eine Mail aus der Domain eines Empfängers, deren Reply-To (der Besucher) zu einer anderen Domain gehört, wirkt auf Filter gefälscht: SPOOF_REPLYTO von rspamd gibt 6 Punkte, genug für Spam. Von der eigenen Adresse des Empfängers oder aus einer eigenen Domain gesendet, liegt sie unter null.</translation>
+    </message>
+    <message>
+        <source>The script signs it for %1 (DKIM).</source>
+        <translation>Das Skript signiert sie für %1 (DKIM).</translation>
     </message>
 </context>
 <context>
