@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# fresh-debian-test.sh ROOT [COMMIT] [COMMAND...]: the README's commands on a
+# fresh Debian 12, as a new user gets them. Makes ROOT with debootstrap
+# (unless it is one already), adds git alone, clones this repository's COMMIT
+# (default HEAD) into ROOT/root/sitekit, and runs COMMAND there under chroot
+# (default scripts/test.sh, twice: the second run must pass as well). Prints
+# how long each step took. Needs root, debootstrap and Debian's archive.
+# Not part of scripts/test.sh: it downloads a whole system.
+#
+#   sudo scripts/fresh-debian-test.sh /var/tmp/fresh12
+#   sudo scripts/fresh-debian-test.sh /var/tmp/fresh12 HEAD 'apt-get build-dep -y ./ && dpkg-buildpackage -us -uc -b'
+set -euo pipefail
+if [ $# -lt 1 ] || [ "$(id -u)" -ne 0 ]; then
+  echo "usage (as root): $0 ROOT [COMMIT] [COMMAND...]" >&2
+  exit 2
+fi
+root=$(realpath -m "$1")
+commit=${2:-HEAD}
+shift $(($# >= 2 ? 2 : 1))
+repo=$(cd "$(dirname "$0")/.." && pwd)
+
+step() {
+  local name=$1 start=$SECONDS
+  shift
+  echo "== $name =="
+  "$@"
+  echo "== $name: $((SECONDS - start)) s =="
+}
+
+if [ ! -x "$root/bin/sh" ]; then
+  step "debootstrap bookworm" debootstrap bookworm "$root"
+fi
+
+mounted=()
+cleanup() {
+  local i
+  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+    umount -l "${mounted[i]}" || true
+  done
+}
+trap cleanup EXIT
+for m in proc sys dev dev/pts dev/shm; do
+  mkdir -p "$root/$m"
+  if ! mountpoint -q "$root/$m"; then
+    case $m in
+      proc) mount -t proc proc "$root/proc" ;;
+      sys) mount -t sysfs sys "$root/sys" ;;
+      dev/pts) mount -t devpts -o newinstance,ptmxmode=0666 devpts "$root/dev/pts" ;;
+      dev/shm) mount -t tmpfs -o mode=1777 shm "$root/dev/shm" ;;
+      *) mount --bind "/$m" "$root/$m" ;;
+    esac
+    mounted+=("$root/$m")
+  fi
+done
+cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+
+in_root() {
+  chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    LANG=C.UTF-8 TERM=dumb CI=true bash -c "$1"
+}
+
+step "git" in_root 'command -v git >/dev/null || { apt-get update -q && apt-get install -y -q git; }'
+
+# The commit as a bundle, so that the root clones it the way a user clones.
+bundle=$root/root/sitekit.bundle
+git -C "$repo" bundle create "$bundle" "$commit" 2>/dev/null ||
+  git -C "$repo" bundle create "$bundle" "$(git -C "$repo" rev-parse "$commit")"
+rm -rf "$root/root/sitekit"
+step "clone" in_root "git clone -q /root/sitekit.bundle /root/sitekit && cd /root/sitekit && \
+  git checkout -q $(git -C "$repo" rev-parse "$commit")"
+
+if [ $# -eq 0 ]; then
+  step "scripts/test.sh (first run)" in_root 'cd /root/sitekit && scripts/test.sh'
+  step "scripts/test.sh (second run)" in_root 'cd /root/sitekit && scripts/test.sh'
+else
+  step "$*" in_root "cd /root/sitekit && $*"
+fi
