@@ -62,13 +62,10 @@ in_root() {
 
 step "git" in_root 'command -v git >/dev/null || { apt-get update -q && apt-get install -y -q git; }'
 
-# The commit as a bundle, so that the root clones it the way a user clones.
-bundle=$root/root/sitekit.bundle
-git -C "$repo" bundle create "$bundle" "$commit" 2>/dev/null ||
-  git -C "$repo" bundle create "$bundle" "$(git -C "$repo" rev-parse "$commit")"
+# A clone, as a user makes one, of the commit.
 rm -rf "$root/root/sitekit"
-step "clone" in_root "git clone -q /root/sitekit.bundle /root/sitekit && cd /root/sitekit && \
-  git checkout -q $(git -C "$repo" rev-parse "$commit")"
+step "clone" git clone -q --no-local "$repo" "$root/root/sitekit"
+git -C "$root/root/sitekit" checkout -q --detach "$(git -C "$repo" rev-parse "$commit")"
 
 if [ $# -eq 0 ]; then
   step "scripts/test.sh (first run)" in_root 'cd /root/sitekit && scripts/test.sh'
