@@ -57,10 +57,18 @@ cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
 
 in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    LANG=C.UTF-8 TERM=dumb CI=true bash -c "$1"
+    LANG=C.UTF-8 TERM=dumb CI=true NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt bash -c "$1"
 }
 
-step "git" in_root 'command -v git >/dev/null || { apt-get update -q && apt-get install -y -q git; }'
+# A machine behind a proxy that signs with a certificate authority of its own
+# keeps it in /usr/local/share/ca-certificates: the root trusts what the host
+# trusts, so that apt and npm reach the registries as they do on the host.
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+fi
+
+step "git" in_root 'command -v git >/dev/null || { apt-get update -q && apt-get install -y -q git; }; update-ca-certificates >/dev/null'
 
 # A clone, as a user makes one, of the commit.
 rm -rf "$root/root/sitekit"

@@ -503,8 +503,8 @@ BrowserResult RunInBrowser(const std::string& url, const std::vector<BrowserStep
             item["gesture"] = true;
         list.push_back(item);
     }
-    auto run = testkit::runProcess({WEBTEST_NODE, WEBTEST_BROWSER_DRIVER, "--engine", engine, "--url", url}, list.dump(), {},
-                                   std::chrono::seconds(300));
+    auto run = testkit::runProcess({WEBTEST_NODE, WEBTEST_BROWSER_DRIVER, "--engine", engine, "--url", url},
+                                   list.dump(), {}, std::chrono::seconds(300));
     BrowserResult result;
     result.driverErr = run.err;
     nlohmann::json answer = nlohmann::json::parse(run.out, nullptr, false);
