@@ -40,6 +40,12 @@ cleanup() {
   done
 }
 trap cleanup EXIT
+# The root is a mount point of its own, as / is on a real system: a test's
+# private mount namespace (unshare -m) needs one.
+if ! mountpoint -q "$root"; then
+  mount --bind "$root" "$root"
+  mounted+=("$root")
+fi
 for m in proc sys dev dev/pts dev/shm; do
   mkdir -p "$root/$m"
   if ! mountpoint -q "$root/$m"; then
@@ -54,6 +60,13 @@ for m in proc sys dev dev/pts dev/shm; do
   fi
 done
 cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
+# debootstrap leaves out what Debian's installer always sets up: the security
+# and the stable updates, without which the browsers are months old.
+cat >"$root/etc/apt/sources.list" <<'EOF'
+deb http://deb.debian.org/debian bookworm main
+deb http://deb.debian.org/debian bookworm-updates main
+deb http://deb.debian.org/debian-security bookworm-security main
+EOF
 
 in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
@@ -68,7 +81,8 @@ if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
   cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
 fi
 
-step "git" in_root 'command -v git >/dev/null || { apt-get update -q && apt-get install -y -q git; }; update-ca-certificates >/dev/null'
+step "updates and git" in_root 'export DEBIAN_FRONTEND=noninteractive; apt-get update -q && apt-get upgrade -y -q &&
+  apt-get install -y -q git ca-certificates && update-ca-certificates >/dev/null'
 
 # A clone, as a user makes one, of the commit.
 rm -rf "$root/root/sitekit"
