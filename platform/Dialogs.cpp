@@ -267,10 +267,10 @@ void showApplicationNotice(QWidget* parent, const QString& text)
 
 bool openInBrowser(QWidget* parent, const std::string& address)
 {
-    if (!isBrowserAddress(address))
-        return false;
     if (services().openInBrowser(address))
         return true;
+    if (!isBrowserAddress(address))
+        return false; // refused, not a browser that failed
     const QString shown = cutText(toQString(address), LongestQuote);
     std::string browser;
     if (const char* named = std::getenv("BROWSER"); named && *named)
