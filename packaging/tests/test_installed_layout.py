@@ -21,9 +21,13 @@ import re
 import shutil
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from files import install_file  # noqa: E402
 
 BUILD_DIR = os.environ["BUILD_DIR"]
 SOURCE_DIR = os.environ["SOURCE_DIR"]
@@ -230,9 +234,7 @@ class InstalledLayout(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="ro-", dir=self.work)
         os.chmod(folder, 0o755)
         exe = os.path.join(folder, program)
-        shutil.copyfile(os.path.join(self.prefix, "bin", program), exe)
-        os.chmod(exe, 0o555)
-        return exe
+        return install_file(os.path.join(self.prefix, "bin", program), exe, 0o555)
 
     def users_copy_folder(self, home, program):
         folder = os.path.join(home, ".local/share", program)
