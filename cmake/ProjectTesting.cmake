@@ -1,6 +1,19 @@
 # SPDX-License-Identifier: MIT
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
+# Node.js runs the tests' npm tools (testing/*.mjs, pinned in package.json);
+# every test runs the program found here (SITEKIT_NODE in its environment).
+# The distribution's own /usr/bin/node comes first, before one from
+# elsewhere earlier on PATH; any Node.js 18 or later will do.
+find_program(SITEKIT_NODE NAMES node nodejs HINTS /usr/bin DOC "Node.js that runs the tests' npm tools" REQUIRED)
+execute_process(COMMAND "${SITEKIT_NODE}" --version OUTPUT_VARIABLE sitekit_node_version
+                OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE sitekit_node_status)
+string(REGEX REPLACE "^v" "" sitekit_node_version "${sitekit_node_version}")
+if(NOT sitekit_node_status EQUAL 0 OR sitekit_node_version VERSION_LESS 18)
+  message(FATAL_ERROR "${SITEKIT_NODE} is Node.js '${sitekit_node_version}'; the tests' tools need Node.js 18 or "
+                      "later (scripts/install-deps.sh installs Debian's), or name one with -DSITEKIT_NODE=<path>.")
+endif()
+
 # The engines a browser test runs in, each through testing/browser_driver.mjs.
 set(SITEKIT_BROWSER_ENGINES chromium firefox)
 
@@ -21,7 +34,7 @@ function(sitekit_register_test name)
       set(labels ${R_LABELS} browser ${engine})
       list(REMOVE_DUPLICATES labels)
       set_tests_properties(${name}_${engine} PROPERTIES
-        ENVIRONMENT "${R_ENVIRONMENT};SITEKIT_BROWSER=${engine}"
+        ENVIRONMENT "${R_ENVIRONMENT};SITEKIT_NODE=${SITEKIT_NODE};SITEKIT_BROWSER=${engine}"
         TIMEOUT ${R_TIMEOUT}
         COST ${R_COST}
         LABELS "${labels}")
@@ -29,7 +42,7 @@ function(sitekit_register_test name)
   else()
     add_test(NAME ${name} COMMAND ${R_COMMAND})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "${R_ENVIRONMENT}"
+      ENVIRONMENT "${R_ENVIRONMENT};SITEKIT_NODE=${SITEKIT_NODE}"
       TIMEOUT ${R_TIMEOUT}
       COST ${R_COST}
       LABELS "${R_LABELS}")

@@ -5,11 +5,14 @@
 get_filename_component(roff "${OUT}" NAME_WLE)
 get_filename_component(dir "${OUT}" DIRECTORY)
 set(roff "${dir}/${roff}")
-execute_process(COMMAND "${SCDOC}" INPUT_FILE "${IN}" OUTPUT_FILE "${roff}" RESULT_VARIABLE failed)
+# Not every generator makes the output's folder before running the command.
+file(MAKE_DIRECTORY "${dir}")
+execute_process(COMMAND "${SCDOC}" INPUT_FILE "${IN}" OUTPUT_FILE "${roff}" RESULT_VARIABLE failed
+                ERROR_VARIABLE errors)
 if(failed)
-  message(FATAL_ERROR "scdoc could not read ${IN}")
+  message(FATAL_ERROR "scdoc failed on ${IN} (${failed}): ${errors}")
 endif()
-execute_process(COMMAND gzip -9n -c "${roff}" OUTPUT_FILE "${OUT}" RESULT_VARIABLE failed)
+execute_process(COMMAND gzip -9n -c "${roff}" OUTPUT_FILE "${OUT}" RESULT_VARIABLE failed ERROR_VARIABLE errors)
 if(failed)
-  message(FATAL_ERROR "gzip could not compress ${roff}")
+  message(FATAL_ERROR "gzip could not compress ${roff} into ${OUT} (${failed}): ${errors}")
 endif()

@@ -13,9 +13,11 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 
+#include "Paths.h"
 #include "ProgramInfo.h"
 #include "Services.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace platform::dialogs {
@@ -275,6 +277,35 @@ void showApplicationError(QWidget* parent, const QString& text)
 void showApplicationNotice(QWidget* parent, const QString& text)
 {
     showBox(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
+bool openInBrowser(QWidget* parent, const std::string& address)
+{
+    if (services().openInBrowser(address))
+        return true;
+    if (!isBrowserAddress(address))
+        return false; // refused, not a browser that failed
+    const QString shown = cutText(toQString(address), LongestQuote);
+    std::string browser;
+    if (const char* named = std::getenv("BROWSER"); named && *named)
+        browser = std::string(named).substr(0, std::string(named).find(':'));
+    if (browser.empty())
+        showError(parent,
+                  QCoreApplication::translate("platform::dialogs",
+                                              "No browser could be started to show \"%1\": that needs the "
+                                              "program xdg-open. Install the package xdg-utils and a web "
+                                              "browser, or set the environment variable BROWSER to your "
+                                              "browser's program.")
+                      .arg(shown));
+    else
+        showError(parent,
+                  QCoreApplication::translate("platform::dialogs",
+                                              "No browser could be started to show \"%1\": the program "
+                                              "\"%2\" that the environment variable BROWSER names does not "
+                                              "start. Set BROWSER to your browser's program, or unset it to "
+                                              "use xdg-open (package xdg-utils).")
+                      .arg(shown, cutText(toQString(browser), LongestQuote)));
+    return false;
 }
 
 bool confirm(QWidget* parent, const QString& question)

@@ -6,7 +6,9 @@
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
+
 #include <QWidget>
+#include <string>
 
 #include <exception>
 #include <optional>
@@ -74,6 +76,12 @@ void showApplicationError(QWidget* parent, const QString& text);
 // The same box with the information icon: something the user should know
 // that went well.
 void showApplicationNotice(QWidget* parent, const QString& text);
+
+// Hands the address to the user's browser (Services::openInBrowser). When no
+// browser can be started ($BROWSER names a program that does not start, or
+// xdg-open is missing), an error box says so and what to install or set, and
+// the result is false. An address no browser is given says nothing.
+bool openInBrowser(QWidget* parent, const std::string& address);
 
 // A question with Yes and No (the default); true for Yes.
 bool confirm(QWidget* parent, const QString& question);

@@ -11,8 +11,10 @@ case "$program" in
   ombrisk) exe=snippets/gui/ombrisk ;;
   *) echo "usage: $0 [pelmora|ombrisk] [arguments...]" >&2; exit 2 ;;
 esac
-"$root/scripts/install-deps.sh"
+# Only what building and running this program needs; the tests' tools come
+# with scripts/test.sh.
+"$root/scripts/install-deps.sh" "$program"
 dir="$root/build-release"
-cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target "$program"
 exec "$dir/$exe" "$@"

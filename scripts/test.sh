@@ -9,7 +9,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export QT_QPA_PLATFORM=offscreen
-"$root/scripts/install-deps.sh"
+"$root/scripts/install-deps.sh" test
 
 jobs=$(nproc)
 

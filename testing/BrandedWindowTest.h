@@ -47,7 +47,7 @@ protected:
     std::string path(const char* name) const { return dir.filePath(QString::fromLatin1(name)).toStdString(); }
 
     // The built program with the bytes appended, as the running executable.
-    void install(const Bytes& tail) { writeFile(exe, readFile(builtProgram_) + tail); }
+    void install(const Bytes& tail) { testkit::installFile(exe, readFile(builtProgram_) + tail); }
 
     // Creates the window afresh (FormCreate reads the executable again) and shows it.
     Window& open()

@@ -60,6 +60,30 @@ void writeFile(const fs::path& path, std::string_view bytes)
         fail("cannot write " + path.string());
 }
 
+void installFile(const fs::path& path, std::string_view bytes, fs::perms mode)
+{
+    std::string name = (path.parent_path() / ("." + path.filename().string() + ".XXXXXX")).string();
+    errno = 0;
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0)
+        fail("cannot create a file beside " + path.string());
+    bool written = ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(name.c_str(), path.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(name.c_str());
+        errno = saved;
+        fail("cannot install " + path.string());
+    }
+}
+
 bool fileExists(const fs::path& path)
 {
     struct stat st;

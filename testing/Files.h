@@ -31,6 +31,12 @@ private:
 std::string readFile(const std::filesystem::path& path);
 // Creates or replaces the file with these bytes; a failure throws.
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
+// Puts a program (or any file) in place as an installer does: the bytes go
+// into a new file beside the path, which gets the mode and is renamed over
+// the path. A program that has just ended may still hold its file busy, and
+// writing into it then fails (ETXTBSY); a failure throws.
+void installFile(const std::filesystem::path& path, std::string_view bytes,
+                 std::filesystem::perms mode = std::filesystem::perms(0755));
 // True when something (a file, a folder, a link that leads somewhere) is there.
 bool fileExists(const std::filesystem::path& path);
 

@@ -29,6 +29,8 @@ import threading
 import time
 import urllib.parse
 
+# The Node.js the build found (CTest sets it); "node" on PATH when run by hand.
+NODE = os.environ.get("SITEKIT_NODE") or "node"
 DRIVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "browser_driver.mjs")
 ENGINES = ("chromium", "firefox")
 # An answer may take this long: a loaded machine running tests in parallel
@@ -221,7 +223,7 @@ class Browser:
 
     def __init__(self, engine=None, site=None, map_hosts=(), lang=None, allow_popups=False):
         self.engine = engine or globals()["engine"]()
-        args = ["node", DRIVER, "--session", "--engine", self.engine]
+        args = [NODE, DRIVER, "--session", "--engine", self.engine]
         if site is not None:
             args += ["--site-port", str(site.port)]
             for host in map_hosts:

@@ -12,7 +12,7 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import DRIVER, Browser, DriverError, LocalSite, engine  # noqa: E402
+from browser import DRIVER, NODE, Browser, DriverError, LocalSite, engine  # noqa: E402
 
 SITE = "www.example.com"
 
@@ -101,7 +101,7 @@ class OneRun(unittest.TestCase):
         data = json.dumps(steps).encode()
         read_end, write_end = os.pipe()
         os.set_blocking(read_end, False)
-        with subprocess.Popen(["node", DRIVER, "--engine", engine(), "--url", url],
+        with subprocess.Popen([NODE, DRIVER, "--engine", engine(), "--url", url],
                               stdin=read_end, stdout=subprocess.PIPE, stderr=subprocess.PIPE) as driver:
             os.close(read_end)
             try:

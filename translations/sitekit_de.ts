@@ -767,6 +767,17 @@ Ersetzen?</translation>
     </message>
 </context>
 <context>
+    <name>platform::dialogs</name>
+    <message>
+        <source>No browser could be started to show &quot;%1&quot;: that needs the program xdg-open. Install the package xdg-utils and a web browser, or set the environment variable BROWSER to your browser&apos;s program.</source>
+        <translation>Es konnte kein Browser gestartet werden, um „%1“ zu zeigen: Dafür wird das Programm xdg-open gebraucht. Installieren Sie das Paket xdg-utils und einen Webbrowser, oder setzen Sie die Umgebungsvariable BROWSER auf das Programm Ihres Browsers.</translation>
+    </message>
+    <message>
+        <source>No browser could be started to show &quot;%1&quot;: the program &quot;%2&quot; that the environment variable BROWSER names does not start. Set BROWSER to your browser&apos;s program, or unset it to use xdg-open (package xdg-utils).</source>
+        <translation>Es konnte kein Browser gestartet werden, um „%1“ zu zeigen: Das Programm „%2“, das die Umgebungsvariable BROWSER nennt, startet nicht. Setzen Sie BROWSER auf das Programm Ihres Browsers, oder entfernen Sie die Variable, damit xdg-open (Paket xdg-utils) benutzt wird.</translation>
+    </message>
+</context>
+<context>
     <name>snippets::SnippetPanel1</name>
     <message>
         <source>Break Frames</source>

@@ -3,6 +3,7 @@
 
 #include "contactform/trial/FormTrial.h"
 #include "gui/Accessibility.h"
+#include "platform/Dialogs.h"
 #include "platform/QtText.h"
 #include "platform/Services.h"
 
@@ -127,7 +128,7 @@ void MailsWindow::showMail(const trial::ShownMail& mail)
 void MailsWindow::openPage()
 {
     if (!pageAddress_.isEmpty() && trial_.isRunning())
-        platform::services().openInBrowser(platform::toBytes(pageAddress_));
+        platform::dialogs::openInBrowser(this, platform::toBytes(pageAddress_));
 }
 
 void MailsWindow::closeEvent(QCloseEvent* event)

@@ -372,7 +372,7 @@ void TForm1::trialStarted(const QString& pageAddress)
     mails.trialStarted(pageAddress);
     mails.show();
     mails.raise();
-    platform::services().openInBrowser(toBytes(pageAddress));
+    platform::dialogs::openInBrowser(&mails, toBytes(pageAddress));
 }
 
 void TForm1::trialFailed(const QString& text)
@@ -661,7 +661,7 @@ void TForm1::FormCreate()
 
 void TForm1::lblTextLinkClick()
 {
-    exestore::gui::OpenWebsiteLink(linkAddress_);
+    exestore::gui::OpenWebsiteLink(this, linkAddress_);
 }
 
 // Runs once: a file that cannot be read, or a swap copy that cannot be

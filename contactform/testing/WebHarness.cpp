@@ -468,7 +468,7 @@ std::string PhpServer::log() const
 
 std::vector<std::string> ValidateHtml(const std::vector<std::string>& files)
 {
-    std::vector<std::string> argv = {"node", WEBTEST_VALIDATE_HTML};
+    std::vector<std::string> argv = {WEBTEST_NODE, WEBTEST_VALIDATE_HTML};
     argv.insert(argv.end(), files.begin(), files.end());
     const auto run = testkit::runProcess(argv, {}, {}, std::chrono::seconds(120));
     const auto answer = nlohmann::json::parse(run.out, nullptr, false);
@@ -518,8 +518,8 @@ BrowserResult RunInBrowser(const std::string& url, const std::vector<BrowserStep
             item["gesture"] = true;
         list.push_back(item);
     }
-    auto run = testkit::runProcess({"node", WEBTEST_BROWSER_DRIVER, "--engine", engine, "--url", url}, list.dump(), {},
-                                   std::chrono::seconds(300));
+    auto run = testkit::runProcess({WEBTEST_NODE, WEBTEST_BROWSER_DRIVER, "--engine", engine, "--url", url},
+                                   list.dump(), {}, std::chrono::seconds(300));
     BrowserResult result;
     result.driverErr = run.err;
     nlohmann::json answer = nlohmann::json::parse(run.out, nullptr, false);

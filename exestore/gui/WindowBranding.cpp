@@ -123,11 +123,11 @@ void LoadBanner(QLabel& image, BannerFit fit, BannerReplacement replacement)
     }
 }
 
-void OpenWebsiteLink(const QString& address)
+void OpenWebsiteLink(QWidget* window, const QString& address)
 {
     const std::string link = platform::toBytes(address);
     if (platform::isWebAddress(link))
-        platform::services().openInBrowser(link);
+        platform::dialogs::openInBrowser(window, link);
 }
 
 QStringList ProgramArguments()

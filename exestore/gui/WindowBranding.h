@@ -60,8 +60,9 @@ enum class BannerReplacement {
 void LoadBanner(QLabel& image, BannerFit fit, BannerReplacement replacement = BannerReplacement::Exebrand);
 
 // Opens the link address in the browser, as one argument; anything that is
-// not an http or https address (none at all included) opens nothing.
-void OpenWebsiteLink(const QString& address);
+// not an http or https address (none at all included) opens nothing. When no
+// browser can be started, a box over the window says so.
+void OpenWebsiteLink(QWidget* window, const QString& address);
 
 // The command-line arguments after the program name.
 QStringList ProgramArguments();

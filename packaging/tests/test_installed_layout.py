@@ -21,9 +21,13 @@ import re
 import shutil
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from files import install_file  # noqa: E402
 
 BUILD_DIR = os.environ["BUILD_DIR"]
 SOURCE_DIR = os.environ["SOURCE_DIR"]
@@ -230,9 +234,7 @@ class InstalledLayout(unittest.TestCase):
         folder = tempfile.mkdtemp(prefix="ro-", dir=self.work)
         os.chmod(folder, 0o755)
         exe = os.path.join(folder, program)
-        shutil.copyfile(os.path.join(self.prefix, "bin", program), exe)
-        os.chmod(exe, 0o555)
-        return exe
+        return install_file(os.path.join(self.prefix, "bin", program), exe, 0o555)
 
     def users_copy_folder(self, home, program):
         folder = os.path.join(home, ".local/share", program)
@@ -399,6 +401,16 @@ def package_names(deb, name):
 
 
 class DebianPackage(unittest.TestCase):
+    def test_the_source_packages_changelog_names_the_projects_version(self):
+        # The version lives in the top CMakeLists.txt; the Debian source
+        # package (debian/) and the packages' changelogs must say the same.
+        changelog = os.path.join(SOURCE_DIR, "debian", "changelog")
+        version = run("dpkg-parsechangelog", "-l", changelog, "-S", "Version").stdout.strip()
+        self.assertEqual(version, VERSION, f"{changelog} names {version}; CMakeLists.txt's project() {VERSION}")
+        source = run("dpkg-parsechangelog", "-l", changelog, "-S", "Source").stdout.strip()
+        with open(os.path.join(SOURCE_DIR, "debian", "control")) as f:
+            self.assertIn(f"Source: {source}\n", f.read())
+
     def test_cpack_makes_two_packages_that_lintian_accepts(self):
         with tempfile.TemporaryDirectory() as out:
             run("cpack", "-G", "DEB", "-B", out, "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"))
@@ -421,6 +433,8 @@ class DebianPackage(unittest.TestCase):
             cli_depends = package_names(debs["sitekit-cli"], "Depends")
             self.assertIn("libc6", cli_depends)
             self.assertFalse([d for d in cli_depends if d.startswith(("libqt", "libjpeg"))], cli_depends)
+            for deb in debs.values():
+                self.assertEqual(field(deb, "Version"), VERSION)
 
             # As a distribution checks it: no error and no warning.
             lint = subprocess.run(["lintian", "-EvIL", "+pedantic", *debs.values()],

@@ -53,6 +53,7 @@ public:
     std::vector<std::string> written;
     bool quit = false;
     bool realPrograms = false; // start programs for real as well
+    bool browserStarts = true; // false: no browser can be started
 
     std::string executablePath() override
     {
@@ -124,6 +125,8 @@ public:
             refusedBrowserAddresses.push_back(address);
             return false;
         }
+        if (!browserStarts)
+            return false;
         browserAddresses.push_back(address);
         return true;
     }

@@ -338,7 +338,7 @@ void TForm2::Preview(SnippetKind kind)
         // and no browser is started on an old or missing page.
         form4.WriteTextToFile(path);
         form4.Clear();
-        platform::services().openInBrowser(path);
+        platform::dialogs::openInBrowser(this, path);
     });
 }
 
@@ -433,7 +433,7 @@ void TForm2::FormCreate()
 
 void TForm2::lblTextLinkClick()
 {
-    exestore::gui::OpenWebsiteLink(linkAddress_);
+    exestore::gui::OpenWebsiteLink(this, linkAddress_);
 }
 
 void TForm2::closeEvent(QCloseEvent* event)

@@ -14,8 +14,12 @@ import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "testing"))
+from files import install_file  # noqa: E402
 
 PR_SET_CHILD_SUBREAPER = 36
 
@@ -107,10 +111,7 @@ class Place:
         return os.path.join(self.folder, name)
 
     def install(self, program, name=None, mode=0o755):
-        target = self.path(name or program)
-        shutil.copyfile(self.built[program], target)
-        os.chmod(target, mode)
-        return target
+        return install_file(self.built[program], self.path(name or program), mode)
 
     def start(self, name, args=(), **env):
         environment = dict(self.env, **{k: str(v) for k, v in env.items()})

@@ -10,12 +10,11 @@ Needs PELMORA, OMBRISK, EXEBRAND and BANNER_JPEG in the environment.
 import os
 import pwd
 import shlex
-import shutil
 import subprocess
 import time
 import unittest
 
-from programs import Place, become_subreaper, boxes, kill_all, reap_all, shown
+from programs import Place, install_file, become_subreaper, boxes, kill_all, reap_all, shown
 
 PELMORA = os.environ["PELMORA"]
 OMBRISK = os.environ["OMBRISK"]
@@ -123,8 +122,7 @@ class AnotherUser(unittest.TestCase):
         self.make_data_folder("pelmora")
         copy = self.copy_path("pelmora")
 
-        shutil.copyfile(PELMORA, copy)
-        os.chmod(copy, 0o555)
+        install_file(PELMORA, copy, 0o555)
         status, lines = self.run_as_user(copy, timeout=30)
         self.assertEqual(status, 0)
         (window,) = shown(lines)
@@ -183,9 +181,8 @@ class AnotherUser(unittest.TestCase):
         for installed, previous in (("this", "other"), ("other", "this")):
             with self.subTest(installed=installed):
                 exe = self.place.path("pelmora")
-                shutil.copyfile(builds[installed], exe)
-                os.chmod(exe, 0o555)
-                shutil.copyfile(builds[previous], copy)
+                install_file(builds[installed], exe, 0o555)
+                install_file(builds[previous], copy)
                 brand(copy, "--banner", BANNER_JPEG, "--title", "My Tools")
                 os.chown(copy, self.user.pw_uid, self.user.pw_gid)
                 os.chmod(copy, 0o755)

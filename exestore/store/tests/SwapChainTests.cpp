@@ -52,11 +52,7 @@ struct ChainFixture : ::testing::Test {
         writeFile(folder + "/banner.jpg", banner);
     }
 
-    void installProgram(const std::string& path)
-    {
-        writeFile(path, oldImage);
-        fs::permissions(path, fs::perms(0755));
-    }
+    void installProgram(const std::string& path) { testkit::installFile(path, oldImage); }
 
     // Starts the program in a process group of its own, optionally kills the
     // whole group after `killAfter`, and waits until every process of the

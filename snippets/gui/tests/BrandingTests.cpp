@@ -7,6 +7,7 @@
 #include "snippets/gui/Unit2.h"
 
 #include "testing/BrandedWindowTest.h"
+#include "testing/Environment.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -93,6 +94,21 @@ TEST_F(OmbriskBranding, ABrandedCopyFromTheToolShowsItsBannerCentredAtItsOwnSize
 TEST_F(OmbriskBranding, ABannerThatIsNoPictureIsReportedAndTheWindowComesUpWithout)
 {
     expectBrokenBannerReported("\xff\xd8\xff\xe0 truncated");
+}
+
+TEST_F(OmbriskBranding, TheLinkWithoutABrowserSaysWhatToInstall)
+{
+    fake.browserStarts = false;
+    testkit::ScopedEnvironment env;
+    env.set("BROWSER", std::nullopt);
+    install(MakeTrailer({"T", "Go", "https://acme.example/"}));
+    open();
+    QTest::mouseClick(child<QAbstractButton>("lblTextLink"), Qt::LeftButton);
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "T");
+    EXPECT_TRUE(dialogs.boxes[0].text.startsWith("No browser could be started to show \"https://acme.example/\""))
+        << dialogs.boxes[0].text.toStdString();
+    EXPECT_TRUE(dialogs.boxes[0].text.contains("xdg-utils"));
 }
 
 TEST_F(OmbriskBranding, TheLinkOpensNothingButAWebAddress)

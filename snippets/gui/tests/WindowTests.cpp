@@ -753,6 +753,39 @@ TEST_F(OmbriskWindows, WhereTheUserMayNotWriteBesideTheProgramFilesGoToTheUsersF
     EXPECT_TRUE(dialogs.boxes.empty());
 }
 
+// No browser can be started: the page is written all the same, and one box
+// says why nothing opened and what to install or set.
+TEST_F(OmbriskWindows, PreviewWithoutABrowserSaysWhatToInstall)
+{
+    fake.browserStarts = false;
+    testkit::ScopedEnvironment env;
+    const QString page = previewPath();
+    const struct {
+        std::optional<std::string> browser;
+        QString text;
+    } cases[] = {
+        {std::nullopt,
+         "No browser could be started to show \"" + page
+             + "\": that needs the program xdg-open. Install the package xdg-utils and a web browser, "
+               "or set the environment variable BROWSER to your browser's program."},
+        {"/nowhere/firefox:chromium",
+         "No browser could be started to show \"" + page
+             + "\": the program \"/nowhere/firefox\" that the environment variable BROWSER names does not start. "
+               "Set BROWSER to your browser's program, or unset it to use xdg-open (package xdg-utils)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.browser.value_or("(unset)"));
+        env.set("BROWSER", c.browser);
+        dialogs.boxes.clear();
+        click2("xpButton1");
+        ASSERT_EQ(dialogs.boxes.size(), 1u);
+        EXPECT_EQ(dialogs.boxes[0].title, "Ombrisk");
+        EXPECT_EQ(dialogs.boxes[0].text, c.text);
+        EXPECT_EQ(readFile(page), joinLines(BuildBreakFrames()));
+    }
+    EXPECT_TRUE(fake.browserAddresses.empty());
+}
+
 TEST_F(OmbriskWindows, PreviewFileThatCannotBeWrittenIsReportedAndNothingElseHappens)
 {
     writeFile(root.path() + "/plain", "a file, not a folder");
