@@ -271,7 +271,7 @@
     </message>
     <message>
         <source>DKIM &amp;domain:</source>
-        <translation>DKIM-&amp;Domain:</translation>
+        <translation>DKIM-D&amp;omain:</translation>
     </message>
     <message>
         <source>empty: not signed; e.g. example.com, the sender&apos;s domain</source>
@@ -286,15 +286,15 @@
         <translation>z. B. contact2027</translation>
     </message>
     <message>
-        <source>Private key &amp;file:</source>
-        <translation>Datei des privaten &amp;Schlüssels:</translation>
+        <source>Private ke&amp;y file:</source>
+        <translation>Da&amp;tei des privaten Schlüssels:</translation>
     </message>
     <message>
         <source>the key&apos;s path on the web server, outside the web root</source>
         <translation>Pfad des Schlüssels auf dem Webserver, außerhalb des Web-Stammordners</translation>
     </message>
     <message>
-        <source>&amp;Make a key pair…</source>
+        <source>Make a key pa&amp;ir…</source>
         <translation>Schlüsselpaar &amp;erzeugen…</translation>
     </message>
     <message>

@@ -256,7 +256,8 @@ TEST(SettingsFile, RefusalsQuoteValuesCutAndVisible)
         SettingsFromJson(unknown.dump(), "/x.json");
         ADD_FAILURE() << "read";
     } catch (const SettingsFileError& e) {
-        EXPECT_EQ(e.problem(), "unknown key " + shown);
+        EXPECT_EQ(e.problem(),
+                  "unknown key " + shown + ": the file may come from a newer version of the program, which knows it");
     }
     for (const std::string key : {"mode", "markupStyle", "pageLanguage", "smtpSecurity"}) {
         SCOPED_TRACE(key);
