@@ -375,7 +375,8 @@ void MailServerDialog::testEnded(int exitCode, QProcess::ExitStatus status)
     else if (!started)
         showOutcome(false, tr("PHP could not be started."));
     else if (const QString plain = PlainSmtpFailure(failure_); !plain.isEmpty())
-        showOutcome(false, tr("The test mail was not sent. %1 PHP said, at %2").arg(plain, platform::cutText(failure_, 300)));
+        showOutcome(false,
+                    tr("The test mail was not sent. %1 PHP said, at %2").arg(plain, platform::cutText(failure_, 300)));
     else if (!failure_.isEmpty())
         showOutcome(false, tr("The test mail was not sent, at %1").arg(platform::cutText(failure_, 300)));
     else
