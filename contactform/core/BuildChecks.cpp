@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <regex>
 #include <string_view>
-#include <unordered_map>
 #include <tuple>
+#include <unordered_map>
 
 namespace contactform {
 
