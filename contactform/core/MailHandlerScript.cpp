@@ -8,6 +8,7 @@
 #include "ContactForm.h"
 #include "Escaping.h"
 #include "MailDelivery.h"
+#include "SpamGuard.h"
 
 #include "platform/TextTemplate.h"
 
@@ -300,6 +301,9 @@ function hourly_limit_count($sent)
 constexpr std::string_view FieldReadingTemplate = R"~(
 foreach (array(⟦Fields⟧) as $field)
     $_POST[$field] = form_text($_POST[$field] ?? "");
+)~";
+
+constexpr std::string_view RequiredFieldsTemplate = R"~(
 if (⟦Required⟧) {
 $name=$_POST['name'];
 $email=$_POST['email'];
@@ -781,6 +785,11 @@ void AddAccessiblePages(LineList& lines, const ContactFormSettings& settings, co
 
 } // namespace
 
+void detail::AddAccessiblePageStart(LineList& lines, const ContactFormSettings& settings, const std::string& title)
+{
+    appendTemplate(lines, AccessiblePageStartTemplate, {{"Language", settings.PageLanguage}, {"Title", title}});
+}
+
 LineList BuildMailHandlerScript(const ContactFormSettings& settings)
 {
     const bool accessible = settings.Style == MarkupStyle::Accessible;
@@ -793,8 +802,10 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     detail::AddMailDeliveryFunctions(lines, settings);
     if (accessible)
         appendTemplate(lines, FormAddressTemplate);
-    appendTemplate(lines, FieldReadingTemplate,
-                   {{"Fields", PostedFields(settings)}, {"Required", required.condition()}});
+    detail::AddSpamGuardFunctions(lines, settings);
+    appendTemplate(lines, FieldReadingTemplate, {{"Fields", PostedFields(settings)}});
+    detail::AddSpamGuardChecks(lines, settings, required.condition());
+    appendTemplate(lines, RequiredFieldsTemplate, {{"Required", required.condition()}});
     AddRecipient(lines, settings);
     appendTemplate(lines, BodyTemplate, {{"Prefix", PhpString(settings.SubjectPrefix)}});
     AddMailHeaders(lines, settings);

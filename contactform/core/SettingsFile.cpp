@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace contactform {
@@ -89,11 +90,13 @@ public:
     {
         if (!root.is_object())
             fail("the settings must be a JSON object");
-        expectKeys(root, "", {"mode",          "singleAddress", "recipients",       "validate",      "subjectPrefix",
-                              "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll", "trustedProxies",
-                              "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",      "smtpSecurity",
-                              "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",    "keepCopies",
-                              "markupStyle",   "pageLanguage"});
+        expectKeys(root, "",
+                   {"mode",           "singleAddress", "recipients",       "validate",         "subjectPrefix",
+                    "senderAddress",  "honeypot",      "maxPerHour",       "maxPerHourAll",    "trustedProxies",
+                    "thankYouUrl",    "hideRecipient", "smtpHost",         "smtpPort",         "smtpSecurity",
+                    "smtpUser",       "smtpPassword",  "smtpPasswordFile", "smtpCaFile",       "keepCopies",
+                    "markupStyle",    "pageLanguage",  "spamGuard",        "spamGuardSeconds", "spamGuardWork",
+                    "allowedOrigins", "maxLinks"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
@@ -199,7 +202,45 @@ public:
         text(root, "pageLanguage", "pageLanguage", s.PageLanguage);
         if (auto problem = CheckPageLanguage(s.PageLanguage))
             fail("\"pageLanguage\" " + *problem);
+        readSpamGuard(root, s);
         return s;
+    }
+
+    // A whole number of the file, one too large for a long long read as the
+    // largest, so that it is refused as too large.
+    std::optional<long long> wholeNumber(const json& object, const char* key) const
+    {
+        auto number = member(object, key, &json::is_number_integer, key, "a whole number");
+        if (!number)
+            return std::nullopt;
+        return number->is_number_unsigned() && number->get<unsigned long long>() > LLONG_MAX ? LLONG_MAX
+                                                                                             : number->get<long long>();
+    }
+
+    void readSpamGuard(const json& root, ContactFormSettings& s) const
+    {
+        flag(root, "spamGuard", "spamGuard", s.SpamGuard);
+        for (const auto& [key, check, target] :
+             {std::tuple{"spamGuardSeconds", &CheckSpamGuardSeconds, &s.SpamGuardSeconds},
+              std::tuple{"spamGuardWork", &CheckSpamGuardWork, &s.SpamGuardWork},
+              std::tuple{"maxLinks", &CheckMaxLinks, &s.MaxLinks}}) {
+            if (const auto value = wholeNumber(root, key)) {
+                if (auto problem = check(*value))
+                    fail("\"" + std::string(key) + "\" " + *problem + ", not " + std::to_string(*value));
+                *target = static_cast<int>(*value);
+            }
+        }
+        if (auto list = member(root, "allowedOrigins", &json::is_array, "allowedOrigins", "a list")) {
+            s.AllowedOrigins.clear();
+            for (size_t i = 0; i < list->size(); ++i) {
+                const std::string where = "allowedOrigins[" + std::to_string(i) + "]";
+                if (!(*list)[i].is_string())
+                    fail("\"" + where + "\" must be a text");
+                s.AllowedOrigins.push_back((*list)[i].get<std::string>());
+                if (auto problem = CheckAllowedOrigin(s.AllowedOrigins.back()))
+                    fail("\"" + where + "\" " + *problem);
+            }
+        }
     }
 
 private:
@@ -239,7 +280,7 @@ std::string SettingsToJson(const ContactFormSettings& s)
     ordered recipients = ordered::array();
     for (const auto& entry : s.Recipients)
         recipients.push_back({{"name", entry.Name}, {"address", entry.Address}});
-    const ordered root = {
+    ordered root = {
         {"mode", s.Mode == RecipientMode::List ? "list" : "single"},
         {"singleAddress", s.SingleAddress},
         {"recipients", recipients},
@@ -267,6 +308,19 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"markupStyle", MarkupStyleName(s.Style)},
         {"pageLanguage", s.PageLanguage},
     };
+    // The spam guard's keys only when one of them is set, so that the file
+    // of settings without the guard stays as it always was; maxLinks only
+    // with a limit.
+    const ContactFormSettings start;
+    if (s.SpamGuard || s.SpamGuardSeconds != start.SpamGuardSeconds || s.SpamGuardWork != start.SpamGuardWork
+        || !s.AllowedOrigins.empty()) {
+        root["spamGuard"] = s.SpamGuard;
+        root["spamGuardSeconds"] = s.SpamGuardSeconds;
+        root["spamGuardWork"] = s.SpamGuardWork;
+        root["allowedOrigins"] = s.AllowedOrigins;
+    }
+    if (s.MaxLinks >= 0)
+        root["maxLinks"] = s.MaxLinks;
     return root.dump(2) + "\n";
 }
 
