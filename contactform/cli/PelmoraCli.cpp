@@ -153,7 +153,7 @@ Spam guard (off unless given):
   spamGuardSeconds / --spam-guard-seconds  a token is good this many seconds
                                 after the form was loaded (default 3)
   spamGuardWork / --spam-guard-work  the proof's leading zero bits (default
-                                15, about half a second); each bit more
+                                16, about half a second); each bit more
                                 doubles the browser's work
   allowedOrigins / --allowed-origin  a site whose pages may post to the
                                 script, such as https://www.example.com
@@ -282,7 +282,7 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
     auto* spamGuardSecondsOption = option("--spam-guard-seconds", spamGuardSeconds,
                                           "A token is good this many seconds after it was issued (default: 3)", "N");
     auto* spamGuardWorkOption = option("--spam-guard-work", spamGuardWork,
-                                       "The proof of work's leading zero bits (default: 15)", "BITS");
+                                       "The proof of work's leading zero bits (default: 16)", "BITS");
     auto* allowedOriginOption = option("--allowed-origin", allowedOrigins,
                                        "A site whose pages may post to the script (repeatable; default: the "
                                        "script's own host)",

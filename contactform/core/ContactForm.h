@@ -80,7 +80,7 @@ struct ContactFormSettings {
     // work; and only from a page of the allowed origins.
     bool SpamGuard = false;
     int SpamGuardSeconds = 3;
-    int SpamGuardWork = 15; // leading zero bits of the proof's SHA-256
+    int SpamGuardWork = 16; // leading zero bits of the proof's SHA-256
     // "https://www.example.com" and the like; empty: the host the script is
     // served from.
     std::vector<std::string> AllowedOrigins;

@@ -13,7 +13,7 @@
 //     "smtpUser": "...", "smtpPassword": "...", "smtpPasswordFile": "...",
 //     "smtpCaFile": "...", "keepCopies": "...",
 //     "markupStyle": "classic" | "accessible", "pageLanguage": "en",
-//     "spamGuard": false, "spamGuardSeconds": 3, "spamGuardWork": 15,
+//     "spamGuard": false, "spamGuardSeconds": 3, "spamGuardWork": 16,
 //     "allowedOrigins": [ "https://www.example.com", ... ], "maxLinks": 2 }
 //
 // The spam guard's keys are written only when one of them is set, and

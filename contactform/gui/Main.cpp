@@ -4,6 +4,7 @@
 #include "MailServerDialog.h"
 #include "MailsWindow.h"
 #include "RecipientListWindow.h"
+#include "SpamGuardDialog.h"
 #include "TrialProcessHooks.h"
 #include "ui_DeliveryPage.h"
 #include "ui_FormSetupPage.h"
@@ -184,6 +185,7 @@ Ui::DeliveryPage& TForm1::deliveryPage()
     connect(page.OpenSettings, &QPushButton::clicked, this, &TForm1::OpenSettingsClick);
     connect(page.SaveSettings, &QPushButton::clicked, this, &TForm1::SaveSettingsClick);
     connect(page.MailServerButton, &QPushButton::clicked, this, &TForm1::MailServerClick);
+    connect(page.SpamGuardButton, &QPushButton::clicked, this, &TForm1::SpamGuardClick);
     return *delivery_;
 }
 
@@ -424,6 +426,21 @@ void TForm1::MailServerClick()
     // Closed, it is no longer the open dialog, though deleted only later.
     connect(dialog, &QDialog::finished, this, [this] { mailServerDialog_ = nullptr; });
     mailServerDialog_->open();
+}
+
+void TForm1::SpamGuardClick()
+{
+    if (spamGuardDialog_) {
+        spamGuardDialog_->raise();
+        spamGuardDialog_->activateWindow();
+        return;
+    }
+    auto* dialog = new SpamGuardDialog(settingsFromControls(), this);
+    spamGuardDialog_ = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { kept_ = dialog->settings(); });
+    connect(dialog, &QDialog::finished, this, [this] { spamGuardDialog_ = nullptr; });
+    spamGuardDialog_->open();
 }
 
 // Only the accessible style's pages declare a language; the field keeps its

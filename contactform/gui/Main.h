@@ -25,6 +25,7 @@ class DeliveryPage;
 class TForm2;
 class MailsWindow;
 class MailServerDialog;
+class SpamGuardDialog;
 namespace trial {
 class FormTrial;
 }
@@ -70,6 +71,11 @@ public:
     void MailServerClick();
     // The dialog while it is open, else null.
     MailServerDialog* mailServerDialog() const { return mailServerDialog_; }
+
+    // "Spam guard…": the guard's and the link limit's settings, opened
+    // window-modal; OK takes its values into the settings.
+    void SpamGuardClick();
+    SpamGuardDialog* spamGuardDialog() const { return spamGuardDialog_; }
 
 private:
     void RadioButton1Click();
@@ -117,6 +123,7 @@ private:
     // once it is made.
     ContactFormSettings kept_;
     MailServerDialog* mailServerDialog_ = nullptr;
+    SpamGuardDialog* spamGuardDialog_ = nullptr;
 };
 
 } // namespace contactform
