@@ -321,7 +321,10 @@ constexpr std::string_view FieldsTemplate = R"~(
 // Fetches a token from the script when the page loads, finds its proof of
 // work with Web Crypto a slice of hashes at a time, each slice's answer a
 // task of its own so that the page stays responsive, and fills both in; a
-// Send before that waits and says so. Without Web Crypto (which browsers
+// Send before that waits and says so. A Send sooner than the token's wait
+// after the page loaded posts no token, whenever the proof is done, so that
+// a program that presses Send at once gets the script's page however long
+// the proof took. Without Web Crypto (which browsers
 // give only to pages served over https or from this computer) the fields
 // stay empty, and the script answers with its page that asks for the second
 // press.
@@ -331,17 +334,20 @@ constexpr std::string_view ScriptTemplate = R"~(
     "use strict";
     var form = document.currentScript.previousElementSibling;
     var status = form.querySelector("[role=status]");
-    var ready = false, waiting = false;
+    var loaded = Date.now(), ready = false, waiting = false, early = false;
     form.addEventListener("submit", function (event) {
         if (ready)
             return;
         event.preventDefault();
         waiting = true;
+        early = early || Date.now() - loaded < ⟦Wait⟧;
         status.textContent = "Checking\u2026";
     });
     function done() {
         ready = true;
         if (waiting) {
+            if (early)
+                form.elements.form_token.value = form.elements.form_proof.value = "";
             status.textContent = "";
             HTMLFormElement.prototype.submit.call(form);
         }
@@ -484,7 +490,7 @@ void AddSpamGuardFormFields(LineList& lines, const ContactFormSettings& settings
 void AddSpamGuardFormScript(LineList& lines, const ContactFormSettings& settings)
 {
     if (settings.SpamGuard)
-        appendTemplate(lines, ScriptTemplate);
+        appendTemplate(lines, ScriptTemplate, {{"Wait", std::to_string(settings.SpamGuardSeconds * 1000)}});
 }
 
 } // namespace contactform::detail
