@@ -319,12 +319,14 @@ constexpr std::string_view FieldsTemplate = R"~(
 )~";
 
 // Fetches a token from the script when the page loads, finds its proof of
-// work with Web Crypto a slice of hashes at a time, each slice's answer a
-// task of its own so that the page stays responsive, and fills both in; a
-// Send before that waits and says so. A Send sooner than the token's wait
-// after the page loaded posts no token, whenever the proof is done, so that
-// a program that presses Send at once gets the script's page however long
-// the proof took. Without Web Crypto (which browsers
+// work with Web Crypto a slice of hashes at a time, the next slice a timer
+// task of its own so that the page loads, draws and takes input between
+// them, and keeps both for the form; a
+// Send before that waits and says so. The fields are filled in only by a
+// Send, so that a program that posts the form itself sends no token; and a
+// Send sooner than the token's wait after the page loaded posts none
+// either, so that a program that presses Send at once gets the script's
+// page however long the proof took. Without Web Crypto (which browsers
 // give only to pages served over https or from this computer) the fields
 // stay empty, and the script answers with its page that asks for the second
 // press.
@@ -334,20 +336,27 @@ constexpr std::string_view ScriptTemplate = R"~(
     "use strict";
     var form = document.currentScript.previousElementSibling;
     var status = form.querySelector("[role=status]");
-    var loaded = Date.now(), ready = false, waiting = false, early = false;
+    var loaded = Date.now(), solved = null, ready = false, waiting = false, early = false;
+    function fill() {
+        if (solved && !early) {
+            form.elements.form_token.value = solved[0];
+            form.elements.form_proof.value = solved[1];
+        }
+    }
     form.addEventListener("submit", function (event) {
-        if (ready)
+        early = early || Date.now() - loaded < ⟦Wait⟧;
+        if (ready) {
+            fill();
             return;
+        }
         event.preventDefault();
         waiting = true;
-        early = early || Date.now() - loaded < ⟦Wait⟧;
         status.textContent = "Checking\u2026";
     });
     function done() {
         ready = true;
         if (waiting) {
-            if (early)
-                form.elements.form_token.value = form.elements.form_proof.value = "";
+            fill();
             status.textContent = "";
             HTMLFormElement.prototype.submit.call(form);
         }
@@ -369,14 +378,14 @@ constexpr std::string_view ScriptTemplate = R"~(
         return new Promise(function (resolve, reject) {
             function slice() {
                 var first = next, hashes = [];
-                for (var i = 0; i < 256; i++)
+                for (var i = 0; i < 1024; i++)
                     hashes.push(subtle.digest("SHA-256", encoder.encode(token + ":" + (first + i))));
-                next += 256;
+                next += 1024;
                 Promise.all(hashes).then(function (found) {
                     for (var i = 0; i < found.length; i++)
                         if (zeroBits(found[i], bits))
                             return resolve(String(first + i));
-                    slice();
+                    setTimeout(slice, 0);
                 }, reject);
             }
             slice();
@@ -388,8 +397,7 @@ constexpr std::string_view ScriptTemplate = R"~(
         .then(function (answer) { return answer.json(); })
         .then(function (challenge) {
             return solve(challenge.token, challenge.bits).then(function (proof) {
-                form.elements.form_token.value = challenge.token;
-                form.elements.form_proof.value = proof;
+                solved = [challenge.token, proof];
             });
         })
         .catch(function () {})

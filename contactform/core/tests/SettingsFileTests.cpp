@@ -34,6 +34,11 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
     s.KeepCopies = "../copies";
     s.Style = MarkupStyle::Accessible;
     s.PageLanguage = "de-CH";
+    s.SpamGuard = true;
+    s.SpamGuardSeconds = 0;
+    s.SpamGuardWork = 32;
+    s.AllowedOrigins = {"https://www.site.example", "http://[2001:db8::1]:8080"};
+    s.MaxLinks = 0;
 
     const std::string path = folder.file("site.json");
     WriteSettingsFile(path, s);
@@ -151,6 +156,12 @@ TEST(SettingsFile, RefusesTextsTheScriptCannotCarry)
              R"("trustedProxies[0]" must be an IPv4 or IPv6 address such as 203.0.113.7 or 2001:db8::7; not "203.0.113.0/24")"},
             {R"({"thankYouUrl": "https://example.com/)" + std::string(1990, 'a') + R"("})",
              R"("thankYouUrl" must be at most 2,000 characters long (characters outside ASCII count two to four); this one has 2010)"},
+            {R"({"spamGuard": 1})", R"("spamGuard" must be true or false)"},
+            {R"({"spamGuardSeconds": 3601})", R"("spamGuardSeconds" must be from 0 to 3600 seconds, not 3601)"},
+            {R"({"spamGuardWork": 1.5})", R"("spamGuardWork" must be a whole number)"},
+            {R"({"maxLinks": -1})", R"("maxLinks" must be from 0 to 10000 links, not -1)"},
+            {R"({"allowedOrigins": ["https://a.example", "https://b.example/form"]})",
+             R"("allowedOrigins[1]" must be an origin such as https://www.example.com (http or https, a host and an optional port, no path), not "https://b.example/form")"},
         }) {
         SCOPED_TRACE(c.json.substr(0, 80));
         try {

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <regex>
 #include <thread>
+#include <tuple>
 
 using namespace contactform;
 using webtest::BrowserStep;
@@ -38,6 +40,10 @@ struct GuardedSite {
                                + platform::joinLines(BuildContactFormMarkup(s)) + "</main>\r\n</body>\r\n</html>\r\n");
         std::vector<std::string> ini = webtest::PhpTestIni(trap.sendmailPath());
         ini.push_back("sys_temp_dir=" + temp.path().string());
+        // Workaround: php -S alone answers one connection at a time, and a
+        // connection Chromium opens ahead and leaves idle holds up the page
+        // for seconds; with workers of its own each connection has one.
+        ::setenv("PHP_CLI_SERVER_WORKERS", "4", 1);
         server = std::make_unique<webtest::PhpServer>(dir.path(), ini);
     }
 };
@@ -66,16 +72,14 @@ void TypeMessage(std::vector<BrowserStep>& steps)
 constexpr char PageText[] = "document.body.innerText";
 
 // Fills the form at once and presses Send, as a program driving a browser
-// does the moment the page has loaded; whether the proof was done by then,
-// and the live region's text right after.
+// does the moment the page has loaded; the live region's text right after.
 constexpr char RobotPresses[] = R"(
-    const proved = document.querySelector('[name=form_proof]').value ? 'proved' : 'working';
     document.querySelector('[name=name]').value = 'Bot';
     document.querySelector('[name=email]').value = 'bot@example.net';
     document.querySelector('[name=subject]').value = 'Offer';
     document.querySelector('[name=message]').value = 'Buy now';
     document.querySelector('[type=submit]').click();
-    proved + ' ' + document.querySelector('[role=status]').textContent)";
+    document.querySelector('[role=status]').textContent)";
 
 // The same without the form's own events: submit() posts what the fields hold.
 constexpr char RobotSubmits[] = R"(
@@ -128,11 +132,7 @@ TEST(SpamGuardInBrowser, PeopleGetThroughAndRobotsDoNot)
     ASSERT_EQ(v.size(), 9u);
     EXPECT_EQ(v[0], "true") << "a request to another host";
     EXPECT_NE(v[1].find(Sent), std::string::npos) << v[1];
-    // php -S answers one connection at a time, so a page may take long to
-    // load and find the proof before Send.
-    if (!v[2].starts_with("proved")) {
-        EXPECT_EQ(v[2], "working Checking\u2026");
-    }
+    EXPECT_EQ(v[2], "Checking\u2026");
     EXPECT_NE(v[3].find(CheckAgain), std::string::npos) << v[3];
     EXPECT_EQ(v[4], "Buy now");
     EXPECT_NE(v[5].find(Sent), std::string::npos) << v[5]; // the second press
@@ -190,4 +190,53 @@ TEST(SpamGuardInBrowser, APlainHttpClientSendsOnTheSecondPost)
     const auto second = webtest::HttpPost(site.server->port(), "/contact.php", fields);
     EXPECT_NE(second.body.find(Sent), std::string::npos) << second.body;
     EXPECT_EQ(site.trap.take().size(), 1u);
+}
+
+// In the accessible style, the form with the guard and the guard's pages
+// (no token, too many links) pass html-validate and axe-core, and the
+// guard's page says why in its one heading and keeps the page language.
+TEST(SpamGuardInBrowser, AccessibleStylePagesPassTheValidatorAndAxe)
+{
+    ContactFormSettings s = Guarded();
+    s.Style = MarkupStyle::Accessible;
+    s.PageLanguage = "de";
+    s.MaxLinks = 0;
+    s.Mode = RecipientMode::List;
+    s.Recipients = {{"Sales", "sales@example.com"}, {"R&D \"lab\"", "lab@example.com"}};
+    GuardedSite site(s);
+    webtest::FormFields fields = {{"sendto", "R&D \"lab\""},    {"name", "Zoë"},
+                                  {"email", "zoe@example.org"}, {"subject", "Grüße"},
+                                  {"message", "Hello <you>"},   {HoneypotField, ""}};
+    const std::string script = site.dir.file("contact.php");
+    const auto ini = webtest::PhpTestIni(site.trap.sendmailPath());
+    std::vector<std::string> files = {site.dir.file("index.html")};
+    for (const auto& [file, message, says] : {std::tuple{"guard.html", "Hello <you>", CheckAgain},
+                                              std::tuple{"links.html", "see www.example.org", "more than 0 links"}}) {
+        fields[4].second = message;
+        const auto response = webtest::PostToPhpCgi(script, fields, ini);
+        EXPECT_TRUE(response.body.starts_with("<!DOCTYPE html>\r\n<html lang=\"de\">")) << response.body;
+        EXPECT_NE(response.body.find(says), std::string::npos) << response.body;
+        EXPECT_NE(response.body.find("<h1>Please check your message</h1>"), std::string::npos);
+        testkit::writeFile(site.dir.file(file), response.body);
+        files.push_back(site.dir.file(file));
+    }
+    EXPECT_TRUE(site.trap.take().empty());
+    if (webtest::BrowserEngine() == "chromium") {
+        EXPECT_EQ(webtest::ValidateHtml(files), std::vector<std::string>{});
+    }
+
+    testkit::writeFile(site.dir.file("axe.min.js"), testkit::readFile(webtest::AxeScriptPath()));
+    std::vector<BrowserStep> steps;
+    for (const char* size : {"1280x800", "375x667"}) {
+        for (const char* page : {"index.html", "guard.html", "links.html"}) {
+            steps.push_back({"viewport", "", size});
+            steps.push_back({"goto", "", site.server->url(page)});
+            const auto axe = webtest::AxeSteps("/axe.min.js");
+            steps.insert(steps.end(), axe.begin(), axe.end());
+        }
+    }
+    const auto result = webtest::RunInBrowser(site.server->url("index.html"), steps);
+    ASSERT_TRUE(result.ok) << result.error << "\n" << result.driverErr;
+    for (size_t i = 1; i < result.values.size(); i += 2)
+        EXPECT_EQ(result.values[i], "[]") << "page " << i / 2;
 }
