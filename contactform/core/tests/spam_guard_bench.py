@@ -91,19 +91,30 @@ def post(script, ini, fields):
     return elapsed
 
 
-def proof_times(folder, engine, runs, figures):
+def serve(folder, *ini):
+    """php -S on a free port of 127.0.0.1 serving the folder, with workers of
+    its own (alone it answers one connection at a time, and a connection a
+    browser opens ahead and leaves idle holds up the page); (process, port)."""
     env = dict(os.environ, PHP_CLI_SERVER_WORKERS="4")
     temp = tempfile.mkdtemp(dir=folder)
-    server = subprocess.Popen(["php", "-d", f"sys_temp_dir={temp}", "-S", "127.0.0.1:0", "-t", folder],
+    args = ["php", "-d", f"sys_temp_dir={temp}"]
+    for setting in ini:
+        args += ["-d", setting]
+    server = subprocess.Popen(args + ["-S", "127.0.0.1:0", "-t", folder],
                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+    while True:
+        line = server.stderr.readline()
+        if not line:
+            server.wait()
+            raise RuntimeError("php -S did not start")
+        found = re.search(r"http://127\.0\.0\.1:(\d+)", line)
+        if found:
+            return server, int(found.group(1))
+
+
+def proof_times(folder, engine, runs, figures):
+    server, port = serve(folder)
     try:
-        port = None
-        while port is None:
-            line = server.stderr.readline()
-            if not line:
-                sys.exit("php -S did not start")
-            found = re.search(r"http://127\.0\.0\.1:(\d+)", line)
-            port = found and found.group(1)
         url = f"http://127.0.0.1:{port}/index.html"
         with Browser(engine=engine) as browser:
             page = browser.open(url)
