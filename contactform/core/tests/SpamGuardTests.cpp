@@ -377,3 +377,22 @@ TEST_F(SpamGuard, OldUsedTokensAreSweptAFewAtATime)
     EXPECT_FALSE(fs::exists(old.parent_path()));
     EXPECT_EQ(count(recent), 100);
 }
+
+// Refused posts do not count toward the limits per hour: after any number
+// of them the one mail a visitor may send still goes, and only it counts.
+TEST_F(SpamGuard, OnlySentMailsCountTowardTheLimits)
+{
+    ContactFormSettings s = Guarded();
+    s.MaxPerHour = 1;
+    Write(s);
+    EXPECT_EQ(OutcomeOf(Post(Filled())), Outcome::CheckAgain);
+    EXPECT_EQ(OutcomeOf(Post(Filled({{"form_token", Token('c', 0)}}))), Outcome::CheckAgain);
+    EXPECT_EQ(OutcomeOf(Post(Filled({{"form_token", Token('c', 5)}, {"message", "www.a www.b www.c"}}))),
+              Outcome::TooManyLinks);
+    EXPECT_EQ(OutcomeOf(Post(Filled({{"form_token", Token('c', 5)}}), {"HTTP_ORIGIN=https://spam.example"})),
+              Outcome::Forbidden);
+    EXPECT_EQ(OutcomeOf(Post(Filled({{"form_token", Token('c', 5)}}))), Outcome::Sent);
+    const auto limited = Post(Filled({{"form_token", Token('c', 5, "9999999999999999")}}));
+    EXPECT_NE(limited.body.find("Too many emails were sent from your address"), std::string::npos) << limited.body;
+    EXPECT_EQ(trap.take().size(), 1u);
+}
