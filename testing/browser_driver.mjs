@@ -64,6 +64,10 @@
  *                CSS pixels; "WIDTHxHEIGHT@SCALE" also sets the device pixels
  *                per CSS pixel, as a browser zoomed to SCALE × 100 % has them
  *                (1280 x 800 at 200 %: "640x400@2")
+ *   pause        wait the value's number of milliseconds, as a person
+ *                reading the page does (with or without the page's scripts)
+ *   scripts      "off": the page's next documents run no script, as in a
+ *                browser with scripts turned off; "on" again (Chromium only)
  *   errors       the page's uncaught script errors so far, as a value
  *   console      the page's console messages so far ({"type", "text"})
  *   pages        every open page as a value: [{"id", "url", "opener"}]; the
@@ -455,6 +459,13 @@ async function runStep(pages, page, step) {
         });
         return undefined;
     }
+    case 'pause':
+        await sleep(Number(value));
+        return undefined;
+    case 'scripts':
+        // Chromium only: Firefox's protocol has no switch for it.
+        await page.setJavaScriptEnabled(value !== 'off');
+        return undefined;
     case 'errors':
         return [...state.errors];
     case 'console':

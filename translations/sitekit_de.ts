@@ -71,6 +71,10 @@
         <source>More delivery settings</source>
         <translation>Weitere Einstellungen der Zustellung</translation>
     </message>
+    <message>
+        <source>Spam guard…</source>
+        <translation>Spamschutz …</translation>
+    </message>
 </context>
 <context>
     <name>contactform::FormSetupPage</name>
@@ -505,6 +509,63 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     </message>
 </context>
 <context>
+    <name>contactform::SpamGuardDialog</name>
+    <message>
+        <source>Spam guard</source>
+        <translation>Spamschutz</translation>
+    </message>
+    <message>
+        <source>&amp;Keep robots out: send only what a browser that waited sends</source>
+        <translation>&amp;Roboter fernhalten: nur senden, was ein Browser nach einer Wartezeit sendet</translation>
+    </message>
+    <message>
+        <source>The form&apos;s small script does a short proof of work in the visitor&apos;s browser. A visitor without it gets the message back to send again; nothing goes to any other company.</source>
+        <translation>Das kleine Skript des Formulars erbringt im Browser des Besuchers einen kurzen Arbeitsnachweis. Ein Besucher ohne das Skript bekommt seine Nachricht zurück, um sie noch einmal zu senden; nichts geht an eine andere Firma.</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>&amp;Wait after the form is loaded:</source>
+        <translation>&amp;Wartezeit nach dem Laden des Formulars:</translation>
+    </message>
+    <message>
+        <source> bits</source>
+        <translation> Bit</translation>
+    </message>
+    <message>
+        <source>16 bits take about half a second; each bit more doubles the work.</source>
+        <translation>16 Bit dauern etwa eine halbe Sekunde; jedes Bit mehr verdoppelt die Arbeit.</translation>
+    </message>
+    <message>
+        <source>&amp;Proof of work:</source>
+        <translation>&amp;Arbeitsnachweis:</translation>
+    </message>
+    <message>
+        <source>https://www.example.com</source>
+        <translation>https://www.example.com</translation>
+    </message>
+    <message>
+        <source>&amp;Sites whose pages may post,
+one a line (empty: the script&apos;s own):</source>
+        <translation>We&amp;bsites, deren Seiten senden dürfen,
+eine je Zeile (leer: die des Skripts):</translation>
+    </message>
+    <message>
+        <source>&amp;Links a message may hold at most:</source>
+        <translation>Höchstens so viele &amp;Links je Nachricht:</translation>
+    </message>
+    <message>
+        <source>Links a message may hold at most</source>
+        <translation>Höchstens so viele Links je Nachricht</translation>
+    </message>
+    <message>
+        <source>Site %1 %2</source>
+        <translation>Website %1 %2</translation>
+    </message>
+</context>
+<context>
     <name>contactform::TForm1</name>
     <message>
         <source>Pelmora</source>
@@ -765,9 +826,6 @@ Replace it?</source>
 
 Ersetzen?</translation>
     </message>
-</context>
-<context>
-    <name>platform::dialogs</name>
     <message>
         <source>No browser could be started to show &quot;%1&quot;: that needs the program xdg-open. Install the package xdg-utils and a web browser, or set the environment variable BROWSER to your browser&apos;s program.</source>
         <translation>Es konnte kein Browser gestartet werden, um „%1“ zu zeigen: Dafür wird das Programm xdg-open gebraucht. Installieren Sie das Paket xdg-utils und einen Webbrowser, oder setzen Sie die Umgebungsvariable BROWSER auf das Programm Ihres Browsers.</translation>

@@ -156,6 +156,26 @@ Markup (classic unless given):
                                 accessible style, a tag such as en or de-CH
                                 (default en)
 
+Spam guard (off unless given):
+  spamGuard / --spam-guard      a post is sent only with a token the script
+                                signed, good once, and the proof of work the
+                                form's small script finds for it in the
+                                browser; a post without one (no script, a
+                                robot) gets the message back in a form to
+                                send again; posts from other sites are
+                                refused
+  spamGuardSeconds / --spam-guard-seconds  a token is good this many seconds
+                                after the form was loaded (default 3)
+  spamGuardWork / --spam-guard-work  the proof's leading zero bits (default
+                                16, about half a second); each bit more
+                                doubles the browser's work
+  allowedOrigins / --allowed-origin  a site whose pages may post to the
+                                script, such as https://www.example.com
+                                (repeatable; default: the script's own host)
+  maxLinks / --max-links        a message with more links (http://,
+                                https://, www.) is given back to the visitor
+                                (default: no limit)
+
 The mail-handler script is written to --script; the form markup, which posts
 to the script's file name, to --markup or else to standard output. Lines end
 in CR LF. A list without entries or no required field is refused, as the
@@ -210,6 +230,8 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
     std::string dkimDomain, dkimSelector, dkimKeyFile;
     std::vector<std::pair<std::string, std::string>> recipients;
     std::vector<std::string> trustedProxies;
+    std::string spamGuardSeconds, spamGuardWork, maxLinks;
+    std::vector<std::string> allowedOrigins;
     // An option with a value, named in the help as valueName.
     auto option = [&app](const std::string& name, auto& value, const std::string& help, const std::string& valueName) {
         return app.add_option(name, value, help)->type_name(valueName);
@@ -274,6 +296,20 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                                "classic|accessible");
     auto* languageOption = option("--page-language", pageLanguage,
                                   "Language of the script's pages in the accessible style (default: en)", "TAG");
+    auto* spamGuardOption =
+        app.add_flag("--spam-guard")
+            ->description(
+                "Send only posts with a signed token and the browser's proof of work; others get their message back to "
+                "send again");
+    auto* spamGuardSecondsOption = option("--spam-guard-seconds", spamGuardSeconds,
+                                          "A token is good this many seconds after it was issued (default: 3)", "N");
+    auto* spamGuardWorkOption = option("--spam-guard-work", spamGuardWork,
+                                       "The proof of work's leading zero bits (default: 16)", "BITS");
+    auto* allowedOriginOption = option("--allowed-origin", allowedOrigins,
+                                       "A site whose pages may post to the script (repeatable; default: the "
+                                       "script's own host)",
+                                       "ORIGIN");
+    auto* maxLinksOption = option("--max-links", maxLinks, "At most N links in a message (default: no limit)", "N");
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -427,6 +463,29 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
             if ((problem = CheckPageLanguage(pageLanguage)))
                 return refuse("--page-language", *problem);
             settings.PageLanguage = pageLanguage;
+        }
+        if (spamGuardOption->count())
+            settings.SpamGuard = true;
+        for (const auto& [option, text, check, target] :
+             {std::tuple{spamGuardSecondsOption, &spamGuardSeconds, &CheckSpamGuardSeconds, &settings.SpamGuardSeconds},
+              std::tuple{spamGuardWorkOption, &spamGuardWork, &CheckSpamGuardWork, &settings.SpamGuardWork},
+              std::tuple{maxLinksOption, &maxLinks, &CheckMaxLinks, &settings.MaxLinks}}) {
+            if (!option->count())
+                continue;
+            const auto number = WholeNumber(*text);
+            const std::string name = option->get_name();
+            if (!number)
+                return refuse(name.c_str(), "must be a whole number, not \"" + *text + "\"");
+            if ((problem = check(*number)))
+                return refuse(name.c_str(), *problem + ", not " + *text);
+            *target = static_cast<int>(*number);
+        }
+        if (allowedOriginOption->count()) {
+            for (const auto& origin : allowedOrigins) {
+                if ((problem = CheckAllowedOrigin(origin)))
+                    return refuse("--allowed-origin", *problem);
+            }
+            settings.AllowedOrigins = allowedOrigins;
         }
         settings.ScriptPath = scriptPath;
 

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 #include <string_view>
 #include <tuple>
@@ -400,6 +401,60 @@ std::optional<MarkupStyle> MarkupStyleNamed(const std::string& name)
         return MarkupStyle::Classic;
     if (name == "accessible")
         return MarkupStyle::Accessible;
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckSpamGuardSeconds(long long seconds)
+{
+    if (seconds < 0 || seconds > LongestSpamGuardWait)
+        return "must be from 0 to " + std::to_string(LongestSpamGuardWait) + " seconds";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckSpamGuardWork(long long bits)
+{
+    if (bits < 0 || bits > LargestSpamGuardWork)
+        return "must be from 0 to " + std::to_string(LargestSpamGuardWork) + " bits";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckMaxLinks(long long links)
+{
+    if (links < 0 || links > 10000)
+        return "must be from 0 to 10000 links";
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckAllowedOrigin(const std::string& origin)
+{
+    static const std::regex shape(
+        R"(^[Hh][Tt][Tt][Pp][Ss]?://([A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?(\.[A-Za-z0-9]([A-Za-z0-9-]*[A-Za-z0-9])?)*|\[[0-9A-Fa-f:.]+\])(:[0-9]{1,5})?$)");
+    const std::string problem =
+        "must be an origin such as https://www.example.com (http or https, a host and an optional port, no path), "
+        "not \""
+        + CutForMessage(origin) + "\"";
+    if (!std::regex_match(origin, shape))
+        return problem;
+    if (const auto colon = origin.rfind(':'); origin.back() != ']' && colon > origin.find("://")) {
+        const long port = std::strtol(origin.c_str() + colon + 1, nullptr, 10);
+        if (port < 1 || port > 65535)
+            return problem;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> CheckSpamGuardValues(const ContactFormSettings& settings)
+{
+    if (auto problem = CheckSpamGuardSeconds(settings.SpamGuardSeconds))
+        return "\"spamGuardSeconds\" " + *problem;
+    if (auto problem = CheckSpamGuardWork(settings.SpamGuardWork))
+        return "\"spamGuardWork\" " + *problem;
+    if (settings.MaxLinks != -1)
+        if (auto problem = CheckMaxLinks(settings.MaxLinks))
+            return "\"maxLinks\" " + *problem;
+    for (size_t i = 0; i < settings.AllowedOrigins.size(); ++i)
+        if (auto problem = CheckAllowedOrigin(settings.AllowedOrigins[i]))
+            return "\"allowedOrigins[" + std::to_string(i) + "]\" " + *problem;
     return std::nullopt;
 }
 

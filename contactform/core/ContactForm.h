@@ -90,6 +90,18 @@ struct ContactFormSettings {
     MarkupStyle Style = MarkupStyle::Classic;
     std::string PageLanguage = "en"; // the lang of the script's pages in the accessible style
 
+    // The spam guard, off by default: a post is sent only with a token the
+    // script signed, that is SpamGuardSeconds old or more, was not used
+    // before and, when the form's script fetched it, carries its proof of
+    // work; and only from a page of the allowed origins.
+    bool SpamGuard = false;
+    int SpamGuardSeconds = 3;
+    int SpamGuardWork = 16; // leading zero bits of the proof's SHA-256
+    // "https://www.example.com" and the like; empty: the host the script is
+    // served from.
+    std::vector<std::string> AllowedOrigins;
+    int MaxLinks = -1; // links a message may hold; -1: no limit
+
     bool operator==(const ContactFormSettings&) const = default;
 };
 
@@ -165,6 +177,19 @@ std::optional<std::string> CheckConfiguredText(const std::string& text);
 // ("singleAddress", "recipients[2].address", "subjectPrefix").
 std::optional<std::string> CheckConfiguredTexts(const ContactFormSettings& settings);
 std::optional<std::string> CheckPageLanguage(const std::string& language);
+
+// The spam guard's numbers and origins, one at a time as above: the
+// seconds a token must wait, the proof's bits, the links a message may hold
+// (no limit is not a number here), and an origin: http or https, a host and
+// an optional port, no path.
+inline constexpr int LongestSpamGuardWait = 3600;
+inline constexpr int LargestSpamGuardWork = 32;
+std::optional<std::string> CheckSpamGuardSeconds(long long seconds);
+std::optional<std::string> CheckSpamGuardWork(long long bits);
+std::optional<std::string> CheckMaxLinks(long long links);
+std::optional<std::string> CheckAllowedOrigin(const std::string& origin);
+// Every spam guard setting, named by its key ("allowedOrigins[1]").
+std::optional<std::string> CheckSpamGuardValues(const ContactFormSettings& settings);
 
 // The settings-file and command-line names of the markup styles.
 std::string MarkupStyleName(MarkupStyle style);

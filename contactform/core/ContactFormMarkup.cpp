@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "ContactForm.h"
 #include "Escaping.h"
+#include "SpamGuard.h"
 
 #include "platform/Paths.h"
 #include "platform/TextTemplate.h"
@@ -11,6 +12,7 @@ namespace contactform {
 
 using detail::FileAddressAttribute;
 using detail::HtmlEscaped;
+using detail::PhpString;
 using platform::appendTemplate;
 
 namespace {
@@ -55,19 +57,19 @@ constexpr std::string_view AccessibleRecipientEndTemplate = R"~(
 constexpr std::string_view AccessibleFieldsTemplate = R"~(
 <div class="contact-form-field">
 <label for="contact-form-name">Your Name:⟦NameNote⟧</label>
-<input type="text" id="contact-form-name" name="name" autocomplete="name"⟦NameRequired⟧>
+<input type="text" id="contact-form-name" name="name" autocomplete="name"⟦NameValue⟧⟦NameRequired⟧>
 </div>
 <div class="contact-form-field">
 <label for="contact-form-email">Your E-mail Address:⟦EmailNote⟧</label>
-<input type="email" id="contact-form-email" name="email" autocomplete="email"⟦EmailRequired⟧>
+<input type="email" id="contact-form-email" name="email" autocomplete="email"⟦EmailValue⟧⟦EmailRequired⟧>
 </div>
 <div class="contact-form-field">
 <label for="contact-form-subject">Subject:⟦SubjectNote⟧</label>
-<input type="text" id="contact-form-subject" name="subject"⟦SubjectRequired⟧>
+<input type="text" id="contact-form-subject" name="subject"⟦SubjectValue⟧⟦SubjectRequired⟧>
 </div>
 <div class="contact-form-field">
 <label for="contact-form-message">Message:⟦MessageNote⟧</label>
-<textarea id="contact-form-message" name="message" rows="10"⟦MessageRequired⟧></textarea>
+<textarea id="contact-form-message" name="message" rows="10"⟦MessageRequired⟧>⟦MessageValue⟧</textarea>
 </div>
 )~";
 
@@ -80,9 +82,12 @@ constexpr std::string_view AccessibleHoneypotTemplate = R"~(
 </div>
 )~";
 
-constexpr std::string_view AccessibleFormEndTemplate = R"~(
+constexpr std::string_view AccessibleButtonTemplate = R"~(
 <div class="contact-form-field">
 <button type="submit">send</button>
+)~";
+
+constexpr std::string_view AccessibleFormEndTemplate = R"~(
 </div>
 </form>
 )~";
@@ -90,13 +95,32 @@ constexpr std::string_view AccessibleFormEndTemplate = R"~(
 // Each option carries its entry's name as an explicit value: without one the
 // browser would post the option's text with its blanks trimmed and collapsed,
 // and the script could not tell which entry was chosen.
-std::string RecipientOption(const RecipientEntry& entry, bool selected)
+// In the guard's page (`posted`) the option the visitor chose is selected.
+std::string RecipientOption(const RecipientEntry& entry, bool selected, bool posted = false)
 {
     const std::string name = HtmlEscaped(entry.Name);
-    return std::string(selected ? "<option selected" : "<option") + " value=\"" + name + "\">" + name + "</option>";
+    const std::string start = posted ? "<option<?php guard_selected(" + PhpString(entry.Name) + "); ?>"
+        : selected                   ? "<option selected"
+                                     : "<option";
+    return start + " value=\"" + name + "\">" + name + "</option>";
 }
 
-LineList BuildAccessibleFormMarkup(const ContactFormSettings& settings)
+// The value attribute of a field in the guard's page, which gives the
+// visitor's text back; nothing in the form itself.
+std::string PostedValue(bool posted, const char* field)
+{
+    return posted ? std::string(R"( value="<?php guard_value(')") + field + R"('); ?>")" : std::string();
+}
+
+// The message in the guard's page, after a line break of its own: HTML
+// drops the one right after <textarea>, so a message that starts with one
+// keeps it.
+std::string PostedMessage(bool posted)
+{
+    return posted ? R"(<?php guard_value('message', "\n"); ?>)" : "";
+}
+
+LineList BuildAccessibleFormMarkup(const ContactFormSettings& settings, bool posted)
 {
     LineList lines;
     appendTemplate(lines, AccessibleStyleTemplate);
@@ -105,7 +129,7 @@ LineList BuildAccessibleFormMarkup(const ContactFormSettings& settings)
     if (settings.Mode == RecipientMode::List) {
         appendTemplate(lines, AccessibleRecipientStartTemplate);
         for (size_t i = 0; i < settings.Recipients.size(); ++i)
-            lines.push_back(RecipientOption(settings.Recipients[i], i == 0));
+            lines.push_back(RecipientOption(settings.Recipients[i], i == 0, posted));
         appendTemplate(lines, AccessibleRecipientEndTemplate);
     }
     const auto note = [](bool required) {
@@ -115,6 +139,10 @@ LineList BuildAccessibleFormMarkup(const ContactFormSettings& settings)
     appendTemplate(lines, AccessibleFieldsTemplate,
                    {{"NameNote", note(settings.ValidateName)},
                     {"NameRequired", attribute(settings.ValidateName)},
+                    {"NameValue", PostedValue(posted, "name")},
+                    {"EmailValue", PostedValue(posted, "email")},
+                    {"SubjectValue", PostedValue(posted, "subject")},
+                    {"MessageValue", PostedMessage(posted)},
                     {"EmailNote", note(settings.ValidateEmail)},
                     {"EmailRequired", attribute(settings.ValidateEmail)},
                     {"SubjectNote", note(settings.ValidateSubject)},
@@ -123,16 +151,19 @@ LineList BuildAccessibleFormMarkup(const ContactFormSettings& settings)
                     {"MessageRequired", attribute(settings.ValidateMessage)}});
     if (settings.Honeypot)
         appendTemplate(lines, AccessibleHoneypotTemplate, {{"Field", HoneypotField}});
+    appendTemplate(lines, AccessibleButtonTemplate);
+    detail::AddSpamGuardFormFields(lines, settings, posted);
     appendTemplate(lines, AccessibleFormEndTemplate);
+    detail::AddSpamGuardFormScript(lines, settings);
     return lines;
 }
 
-} // namespace
-
-LineList BuildContactFormMarkup(const ContactFormSettings& settings)
+// The form in either style; `posted`: in the guard's page of the script,
+// filled in with what was posted.
+LineList BuildFormMarkup(const ContactFormSettings& settings, bool posted)
 {
     if (settings.Style == MarkupStyle::Accessible)
-        return BuildAccessibleFormMarkup(settings);
+        return BuildAccessibleFormMarkup(settings, posted);
     LineList lines;
     auto add = [&lines](std::string line) { lines.push_back(std::move(line)); };
 
@@ -144,18 +175,22 @@ LineList BuildContactFormMarkup(const ContactFormSettings& settings)
         add(R"(Send to:<br>)");
         add(R"(<select size="1" name="sendto" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26">)");
         for (size_t i = 0; i < settings.Recipients.size(); ++i)
-            add(RecipientOption(settings.Recipients[i], i == 0));
+            add(RecipientOption(settings.Recipients[i], i == 0, posted));
         add(R"(</select>)");
         add(R"(<p>)");
     }
     add(R"(Your Name:<br>)");
-    add(R"(<input type="text" name="name" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26"><br><br>)");
+    add(R"(<input type="text" name="name")" + PostedValue(posted, "name")
+        + R"( style="border: 1px solid #cccccc; background-color: #ffffff;" size="26"><br><br>)");
     add(R"(Your E-mail Address:<br>)");
-    add(R"(<input type="text" name="email" style="border: 1px solid #cccccc; background-color: #ffffff;" size="26"><br><br>)");
+    add(R"(<input type="text" name="email")" + PostedValue(posted, "email")
+        + R"( style="border: 1px solid #cccccc; background-color: #ffffff;" size="26"><br><br>)");
     add(R"(Subject:<br>)");
-    add(R"(<input type="text" name="subject" style="border: 1px solid #cccccc; background-color: #ffffff;" size="48"><br><br>)");
+    add(R"(<input type="text" name="subject")" + PostedValue(posted, "subject")
+        + R"( style="border: 1px solid #cccccc; background-color: #ffffff;" size="48"><br><br>)");
     add(R"(Message:<br>)");
-    add(R"(<textarea name="message" cols="40" rows="10" style="border: 1px solid #cccccc; background-color: #ffffff;"></textarea>)");
+    add(R"(<textarea name="message" cols="40" rows="10" style="border: 1px solid #cccccc; background-color: #ffffff;">)"
+        + PostedMessage(posted) + "</textarea>");
     if (settings.Honeypot) {
         // Out of sight and out of the Tab order, but not type=hidden, which
         // programs that fill in forms know to leave alone. Text browsers
@@ -167,10 +202,24 @@ LineList BuildContactFormMarkup(const ContactFormSettings& settings)
     }
     add(R"(<br><br>)");
     add(R"(<input type="submit" value="send" style="border: 1px solid #cccccc; background-color: #ffffff;">)");
+    detail::AddSpamGuardFormFields(lines, settings, posted);
     add(R"(</p>)");
     add(R"(</form>)");
+    detail::AddSpamGuardFormScript(lines, settings);
     add(R"(</font>)");
     return lines;
+}
+
+} // namespace
+
+LineList BuildContactFormMarkup(const ContactFormSettings& settings)
+{
+    return BuildFormMarkup(settings, false);
+}
+
+LineList detail::BuildPostedFormMarkup(const ContactFormSettings& settings)
+{
+    return BuildFormMarkup(settings, true);
 }
 
 } // namespace contactform

@@ -9,6 +9,7 @@
 #include "Escaping.h"
 #include "MailDelivery.h"
 #include "MailMessage.h"
+#include "SpamGuard.h"
 
 #include "platform/TextTemplate.h"
 
@@ -460,6 +461,9 @@ function hourly_limit_count($sent)
 constexpr std::string_view FieldReadingTemplate = R"~(
 foreach (array(⟦Fields⟧) as $field)
     $_POST[$field] = form_text($_POST[$field] ?? "");
+)~";
+
+constexpr std::string_view RequiredFieldsTemplate = R"~(
 $visitor_mail = mail_address($_POST['email']);
 if (⟦Required⟧ && $visitor_mail !== false) {
 $name=$_POST['name'];
@@ -969,6 +973,11 @@ void AddAccessiblePages(LineList& lines, const ContactFormSettings& settings, co
 
 } // namespace
 
+void detail::AddAccessiblePageStart(LineList& lines, const ContactFormSettings& settings, const std::string& title)
+{
+    appendTemplate(lines, AccessiblePageStartTemplate, {{"Language", settings.PageLanguage}, {"Title", title}});
+}
+
 LineList BuildMailHandlerScript(const ContactFormSettings& settings)
 {
     const bool accessible = settings.Style == MarkupStyle::Accessible;
@@ -982,8 +991,10 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     detail::AddMailDeliveryFunctions(lines, settings);
     if (accessible)
         appendTemplate(lines, FormAddressTemplate);
-    appendTemplate(lines, FieldReadingTemplate,
-                   {{"Fields", PostedFields(settings)}, {"Required", required.condition()}});
+    detail::AddSpamGuardFunctions(lines, settings);
+    appendTemplate(lines, FieldReadingTemplate, {{"Fields", PostedFields(settings)}});
+    detail::AddSpamGuardChecks(lines, settings, required.condition());
+    appendTemplate(lines, RequiredFieldsTemplate, {{"Required", required.condition()}});
     appendTemplate(lines, settings.HostLookup ? HostLookupTemplate : HostAddressTemplate);
     appendTemplate(lines, TimeStampTemplate);
     AddRecipient(lines, settings);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace contactform {
@@ -111,104 +112,148 @@ public:
                     "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",        "keepCopies",
                     "markupStyle",   "pageLanguage",  "smtpTimeLimit",    "keepCopiesLimitMb", "dkimDomain",
                     "dkimSelector",  "dkimKeyFile",   "hostLookup"});
+                   {"mode",           "singleAddress", "recipients",       "validate",         "subjectPrefix",
+                    "senderAddress",  "honeypot",      "maxPerHour",       "maxPerHourAll",    "trustedProxies",
+                    "thankYouUrl",    "hideRecipient", "smtpHost",         "smtpPort",         "smtpSecurity",
+                    "smtpUser",       "smtpPassword",  "smtpPasswordFile", "smtpCaFile",       "keepCopies",
+                    "markupStyle",    "pageLanguage",  "spamGuard",        "spamGuardSeconds", "spamGuardWork",
+                    "allowedOrigins", "maxLinks"});
 
-        std::string mode;
-        text(root, "mode", "mode", mode);
-        if (mode == "single")
-            s.Mode = RecipientMode::Single;
-        else if (mode == "list")
-            s.Mode = RecipientMode::List;
-        else if (root.contains("mode"))
-            fail("\"mode\" must be \"single\" or \"list\", not " + QuoteForMessage(mode));
+                   std::string mode;
+                   text(root, "mode", "mode", mode);
+                   if (mode == "single")
+                       s.Mode = RecipientMode::Single;
+                   else if (mode == "list")
+                       s.Mode = RecipientMode::List;
+                   else if (root.contains("mode"))
+                       fail("\"mode\" must be \"single\" or \"list\", not " + QuoteForMessage(mode));
 
-        text(root, "singleAddress", "singleAddress", s.SingleAddress);
-        text(root, "subjectPrefix", "subjectPrefix", s.SubjectPrefix);
+                   text(root, "singleAddress", "singleAddress", s.SingleAddress);
+                   text(root, "subjectPrefix", "subjectPrefix", s.SubjectPrefix);
 
-        if (auto list = member(root, "recipients", &json::is_array, "recipients", "a list")) {
-            s.Recipients.clear();
-            for (size_t i = 0; i < list->size(); ++i) {
-                const std::string where = "recipients[" + std::to_string(i) + "]";
-                const json& entry = (*list)[i];
-                if (!entry.is_object() || !entry.contains("name") || !entry.contains("address"))
-                    fail("\"" + where + "\" must be an object with \"name\" and \"address\"");
-                expectKeys(entry, where + ".", {"name", "address"});
-                RecipientEntry recipient;
-                text(entry, "name", where + ".name", recipient.Name);
-                text(entry, "address", where + ".address", recipient.Address);
-                s.Recipients.push_back(std::move(recipient));
+                   if (auto list = member(root, "recipients", &json::is_array, "recipients", "a list")) {
+                       s.Recipients.clear();
+                       for (size_t i = 0; i < list->size(); ++i) {
+                           const std::string where = "recipients[" + std::to_string(i) + "]";
+                           const json& entry = (*list)[i];
+                           if (!entry.is_object() || !entry.contains("name") || !entry.contains("address"))
+                               fail("\"" + where + "\" must be an object with \"name\" and \"address\"");
+                           expectKeys(entry, where + ".", {"name", "address"});
+                           RecipientEntry recipient;
+                           text(entry, "name", where + ".name", recipient.Name);
+                           text(entry, "address", where + ".address", recipient.Address);
+                           s.Recipients.push_back(std::move(recipient));
+                       }
+                       if (auto problem = CheckRecipientNames(s.Recipients))
+                           fail(*problem);
+                   }
+
+                   if (auto validate = member(root, "validate", &json::is_object, "validate", "an object")) {
+                       expectKeys(*validate, "validate.", {"name", "email", "subject", "message"});
+                       flag(*validate, "name", "validate.name", s.ValidateName);
+                       flag(*validate, "email", "validate.email", s.ValidateEmail);
+                       flag(*validate, "subject", "validate.subject", s.ValidateSubject);
+                       flag(*validate, "message", "validate.message", s.ValidateMessage);
+                   }
+
+                   text(root, "senderAddress", "senderAddress", s.SenderAddress);
+                   if (auto problem = CheckSenderAddress(s.SenderAddress))
+                       fail("\"senderAddress\" " + *problem);
+                   flag(root, "honeypot", "honeypot", s.Honeypot);
+                   number(root, "maxPerHour", &CheckMaxPerHour, s.MaxPerHour);
+                   number(root, "maxPerHourAll", &CheckMaxPerHour, s.MaxPerHourAll);
+                   if (auto list = member(root, "trustedProxies", &json::is_array, "trustedProxies", "a list")) {
+                       s.TrustedProxies.clear();
+                       for (size_t i = 0; i < list->size(); ++i) {
+                           const std::string where = "trustedProxies[" + std::to_string(i) + "]";
+                           if (!(*list)[i].is_string())
+                               fail("\"" + where + "\" must be a text");
+                           s.TrustedProxies.push_back((*list)[i].get<std::string>());
+                           if (auto problem = CheckTrustedProxy(s.TrustedProxies.back()))
+                               fail("\"" + where + "\" " + *problem);
+                       }
+                   }
+                   text(root, "thankYouUrl", "thankYouUrl", s.ThankYouUrl);
+                   if (auto problem = CheckThankYouUrl(s.ThankYouUrl))
+                       fail("\"thankYouUrl\" " + *problem);
+                   flag(root, "hideRecipient", "hideRecipient", s.HideRecipient);
+                   flag(root, "hostLookup", "hostLookup", s.HostLookup);
+                   if (auto problem = CheckConfiguredTexts(s))
+                       fail(*problem);
+
+                   text(root, "smtpHost", "smtpHost", s.SmtpHost);
+                   number(root, "smtpPort", &CheckSmtpPort, s.SmtpPort);
+                   if (auto security = member(root, "smtpSecurity", &json::is_string, "smtpSecurity", "a text")) {
+                       const auto mode = SmtpSecurityFromName(security->get<std::string>());
+                       if (!mode)
+                           fail("\"smtpSecurity\" must be \"starttls\", \"tls\" or \"none\", not "
+                                + QuoteForMessage(security->get<std::string>()));
+                       s.Security = *mode;
+                   }
+                   text(root, "smtpUser", "smtpUser", s.SmtpUser);
+                   text(root, "smtpPassword", "smtpPassword", s.SmtpPassword);
+                   text(root, "smtpPasswordFile", "smtpPasswordFile", s.SmtpPasswordFile);
+                   text(root, "smtpCaFile", "smtpCaFile", s.SmtpCaFile);
+                   text(root, "keepCopies", "keepCopies", s.KeepCopies);
+                   number(root, "smtpTimeLimit", &CheckSmtpTimeLimit, s.SmtpTimeLimit);
+                   number(root, "keepCopiesLimitMb", &CheckKeepCopiesLimit, s.KeepCopiesLimitMb);
+                   if (auto problem = CheckSmtpValues(s))
+                       fail(*problem);
+                   text(root, "dkimDomain", "dkimDomain", s.DkimDomain);
+                   text(root, "dkimSelector", "dkimSelector", s.DkimSelector);
+                   text(root, "dkimKeyFile", "dkimKeyFile", s.DkimKeyFile);
+                   if (auto problem = CheckDkimValues(s))
+                       fail(*problem);
+                   if (root.contains("markupStyle")) {
+                       std::string style;
+                       text(root, "markupStyle", "markupStyle", style);
+                       const auto named = MarkupStyleNamed(style);
+                       if (!named)
+                           fail("\"markupStyle\" must be \"classic\" or \"accessible\", not " + QuoteForMessage(style));
+                       s.Style = *named;
+                   }
+                   text(root, "pageLanguage", "pageLanguage", s.PageLanguage);
+                   if (auto problem = CheckPageLanguage(s.PageLanguage))
+                       fail("\"pageLanguage\" " + *problem);
+                   readSpamGuard(root, s);
+                   return s;
+    }
+
+    // A whole number of the file, one too large for a long long read as the
+    // largest, so that it is refused as too large.
+    std::optional<long long> wholeNumber(const json& object, const char* key) const
+    {
+        auto number = member(object, key, &json::is_number_integer, key, "a whole number");
+        if (!number)
+            return std::nullopt;
+        return number->is_number_unsigned() && number->get<unsigned long long>() > LLONG_MAX ? LLONG_MAX
+                                                                                             : number->get<long long>();
+    }
+
+    void readSpamGuard(const json& root, ContactFormSettings& s) const
+    {
+        flag(root, "spamGuard", "spamGuard", s.SpamGuard);
+        for (const auto& [key, check, target] :
+             {std::tuple{"spamGuardSeconds", &CheckSpamGuardSeconds, &s.SpamGuardSeconds},
+              std::tuple{"spamGuardWork", &CheckSpamGuardWork, &s.SpamGuardWork},
+              std::tuple{"maxLinks", &CheckMaxLinks, &s.MaxLinks}}) {
+            if (const auto value = wholeNumber(root, key)) {
+                if (auto problem = check(*value))
+                    fail("\"" + std::string(key) + "\" " + *problem + ", not " + std::to_string(*value));
+                *target = static_cast<int>(*value);
             }
-            if (auto problem = CheckRecipientNames(s.Recipients))
-                fail(*problem);
         }
-
-        if (auto validate = member(root, "validate", &json::is_object, "validate", "an object")) {
-            expectKeys(*validate, "validate.", {"name", "email", "subject", "message"});
-            flag(*validate, "name", "validate.name", s.ValidateName);
-            flag(*validate, "email", "validate.email", s.ValidateEmail);
-            flag(*validate, "subject", "validate.subject", s.ValidateSubject);
-            flag(*validate, "message", "validate.message", s.ValidateMessage);
-        }
-
-        text(root, "senderAddress", "senderAddress", s.SenderAddress);
-        if (auto problem = CheckSenderAddress(s.SenderAddress))
-            fail("\"senderAddress\" " + *problem);
-        flag(root, "honeypot", "honeypot", s.Honeypot);
-        number(root, "maxPerHour", &CheckMaxPerHour, s.MaxPerHour);
-        number(root, "maxPerHourAll", &CheckMaxPerHour, s.MaxPerHourAll);
-        if (auto list = member(root, "trustedProxies", &json::is_array, "trustedProxies", "a list")) {
-            s.TrustedProxies.clear();
+        if (auto list = member(root, "allowedOrigins", &json::is_array, "allowedOrigins", "a list")) {
+            s.AllowedOrigins.clear();
             for (size_t i = 0; i < list->size(); ++i) {
-                const std::string where = "trustedProxies[" + std::to_string(i) + "]";
+                const std::string where = "allowedOrigins[" + std::to_string(i) + "]";
                 if (!(*list)[i].is_string())
                     fail("\"" + where + "\" must be a text");
-                s.TrustedProxies.push_back((*list)[i].get<std::string>());
-                if (auto problem = CheckTrustedProxy(s.TrustedProxies.back()))
+                s.AllowedOrigins.push_back((*list)[i].get<std::string>());
+                if (auto problem = CheckAllowedOrigin(s.AllowedOrigins.back()))
                     fail("\"" + where + "\" " + *problem);
             }
         }
-        text(root, "thankYouUrl", "thankYouUrl", s.ThankYouUrl);
-        if (auto problem = CheckThankYouUrl(s.ThankYouUrl))
-            fail("\"thankYouUrl\" " + *problem);
-        flag(root, "hideRecipient", "hideRecipient", s.HideRecipient);
-        flag(root, "hostLookup", "hostLookup", s.HostLookup);
-        if (auto problem = CheckConfiguredTexts(s))
-            fail(*problem);
-
-        text(root, "smtpHost", "smtpHost", s.SmtpHost);
-        number(root, "smtpPort", &CheckSmtpPort, s.SmtpPort);
-        if (auto security = member(root, "smtpSecurity", &json::is_string, "smtpSecurity", "a text")) {
-            const auto mode = SmtpSecurityFromName(security->get<std::string>());
-            if (!mode)
-                fail("\"smtpSecurity\" must be \"starttls\", \"tls\" or \"none\", not "
-                     + QuoteForMessage(security->get<std::string>()));
-            s.Security = *mode;
-        }
-        text(root, "smtpUser", "smtpUser", s.SmtpUser);
-        text(root, "smtpPassword", "smtpPassword", s.SmtpPassword);
-        text(root, "smtpPasswordFile", "smtpPasswordFile", s.SmtpPasswordFile);
-        text(root, "smtpCaFile", "smtpCaFile", s.SmtpCaFile);
-        text(root, "keepCopies", "keepCopies", s.KeepCopies);
-        number(root, "smtpTimeLimit", &CheckSmtpTimeLimit, s.SmtpTimeLimit);
-        number(root, "keepCopiesLimitMb", &CheckKeepCopiesLimit, s.KeepCopiesLimitMb);
-        if (auto problem = CheckSmtpValues(s))
-            fail(*problem);
-        text(root, "dkimDomain", "dkimDomain", s.DkimDomain);
-        text(root, "dkimSelector", "dkimSelector", s.DkimSelector);
-        text(root, "dkimKeyFile", "dkimKeyFile", s.DkimKeyFile);
-        if (auto problem = CheckDkimValues(s))
-            fail(*problem);
-        if (root.contains("markupStyle")) {
-            std::string style;
-            text(root, "markupStyle", "markupStyle", style);
-            const auto named = MarkupStyleNamed(style);
-            if (!named)
-                fail("\"markupStyle\" must be \"classic\" or \"accessible\", not " + QuoteForMessage(style));
-            s.Style = *named;
-        }
-        text(root, "pageLanguage", "pageLanguage", s.PageLanguage);
-        if (auto problem = CheckPageLanguage(s.PageLanguage))
-            fail("\"pageLanguage\" " + *problem);
-        return s;
     }
 
 private:
@@ -289,7 +334,7 @@ std::string SettingsToJson(const ContactFormSettings& s)
     ordered recipients = ordered::array();
     for (const auto& entry : s.Recipients)
         recipients.push_back({{"name", entry.Name}, {"address", entry.Address}});
-    const ordered root = {
+    ordered root = {
         {"mode", s.Mode == RecipientMode::List ? "list" : "single"},
         {"singleAddress", s.SingleAddress},
         {"recipients", recipients},
@@ -323,6 +368,19 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"markupStyle", MarkupStyleName(s.Style)},
         {"pageLanguage", s.PageLanguage},
     };
+    // The spam guard's keys only when one of them is set, so that the file
+    // of settings without the guard stays as it always was; maxLinks only
+    // with a limit.
+    const ContactFormSettings start;
+    if (s.SpamGuard || s.SpamGuardSeconds != start.SpamGuardSeconds || s.SpamGuardWork != start.SpamGuardWork
+        || !s.AllowedOrigins.empty()) {
+        root["spamGuard"] = s.SpamGuard;
+        root["spamGuardSeconds"] = s.SpamGuardSeconds;
+        root["spamGuardWork"] = s.SpamGuardWork;
+        root["allowedOrigins"] = s.AllowedOrigins;
+    }
+    if (s.MaxLinks >= 0)
+        root["maxLinks"] = s.MaxLinks;
     return root.dump(2) + "\n";
 }
 

@@ -12,7 +12,12 @@
 //     "smtpHost": "...", "smtpPort": 0, "smtpSecurity": "starttls" | "tls" | "none",
 //     "smtpUser": "...", "smtpPassword": "...", "smtpPasswordFile": "...",
 //     "smtpCaFile": "...", "keepCopies": "...",
-//     "markupStyle": "classic" | "accessible", "pageLanguage": "en" }
+//     "markupStyle": "classic" | "accessible", "pageLanguage": "en",
+//     "spamGuard": false, "spamGuardSeconds": 3, "spamGuardWork": 16,
+//     "allowedOrigins": [ "https://www.example.com", ... ], "maxLinks": 2 }
+//
+// The spam guard's keys are written only when one of them is set, and
+// "maxLinks" only with a limit (without it a message may hold any number).
 //
 // The mail server's password, when given here, is kept in the file as it is
 // typed, as it is in the script.

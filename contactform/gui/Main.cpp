@@ -5,6 +5,7 @@
 #include "MailsWindow.h"
 #include "MoreDeliveryDialog.h"
 #include "RecipientListWindow.h"
+#include "SpamGuardDialog.h"
 #include "TrialProcessHooks.h"
 #include "ui_DeliveryPage.h"
 #include "ui_FormSetupPage.h"
@@ -211,6 +212,7 @@ Ui::DeliveryPage& TForm1::deliveryPage()
     connect(page.EditSender, &QLineEdit::textChanged, this, &TForm1::showSenderAdvice);
     showSenderAdvice();
     connect(page.MoreDeliveryButton, &QPushButton::clicked, this, &TForm1::MoreDeliveryClick);
+    connect(page.SpamGuardButton, &QPushButton::clicked, this, &TForm1::SpamGuardClick);
     return *delivery_;
 }
 
@@ -518,6 +520,21 @@ void TForm1::MoreDeliveryClick()
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] { kept_ = dialog->settings(); });
     dialog->open();
+}
+
+void TForm1::SpamGuardClick()
+{
+    if (spamGuardDialog_) {
+        spamGuardDialog_->raise();
+        spamGuardDialog_->activateWindow();
+        return;
+    }
+    auto* dialog = new SpamGuardDialog(settingsFromControls(), this);
+    spamGuardDialog_ = dialog;
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { kept_ = dialog->settings(); });
+    connect(dialog, &QDialog::finished, this, [this] { spamGuardDialog_ = nullptr; });
+    spamGuardDialog_->open();
 }
 
 // Only the accessible style's pages declare a language; the field keeps its

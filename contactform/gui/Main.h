@@ -30,6 +30,7 @@ class DeliveryPage;
 class TForm2;
 class MailsWindow;
 class MailServerDialog;
+class SpamGuardDialog;
 namespace trial {
 class FormTrial;
 }
@@ -79,6 +80,11 @@ public:
     // site-wide limit, the trusted proxies), opened window-modal; OK takes
     // its values into the settings.
     void MoreDeliveryClick();
+
+    // "Spam guard…": the guard's and the link limit's settings, opened
+    // window-modal; OK takes its values into the settings.
+    void SpamGuardClick();
+    SpamGuardDialog* spamGuardDialog() const { return spamGuardDialog_; }
 
 protected:
     // A settings file (*.json) dropped on the window opens as "Open
@@ -144,6 +150,7 @@ private:
     // The settings the markup in the box was built from, and the box's note.
     std::optional<ContactFormSettings> markupBuiltFrom_;
     QLabel* markupNote_ = nullptr;
+    SpamGuardDialog* spamGuardDialog_ = nullptr;
 };
 
 } // namespace contactform

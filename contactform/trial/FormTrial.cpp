@@ -154,6 +154,8 @@ void FormTrial::start(const ContactFormSettings& settings)
         mailServer_ = platform::toQString(settings.SmtpHost);
         trial.SmtpHost.clear();
         trial.KeepCopies.clear();
+        // The page comes from this computer, not from the site's origins.
+        trial.AllowedOrigins.clear();
         trial.ScriptPath = folder + "/site/" + ScriptName;
         for (const char* sub : {"/site", "/mails", "/tmp"})
             if (!system.createDirectory(folder + sub))

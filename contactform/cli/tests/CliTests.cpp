@@ -149,6 +149,16 @@ TEST_F(PelmoraCli, OptionsSetWhatTheyName)
              s.Style = MarkupStyle::Accessible;
              s.PageLanguage = "de-CH";
          }},
+        {{"--max-links", "0"}, [](auto& s) { s.MaxLinks = 0; }},
+        // The guard's own settings without the guard (with it, each build
+        // has a secret of its own: see below).
+        {{"--spam-guard-seconds", "0", "--spam-guard-work", "32", "--allowed-origin", "https://a.example",
+          "--allowed-origin", "HTTP://[::1]:8080"},
+         [](auto& s) {
+             s.SpamGuardSeconds = 0;
+             s.SpamGuardWork = 32;
+             s.AllowedOrigins = {"https://a.example", "HTTP://[::1]:8080"};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -165,6 +175,29 @@ TEST_F(PelmoraCli, OptionsSetWhatTheyName)
             EXPECT_EQ(info.st_mode & 0777, 0600u);
         }
     }
+}
+
+// With the guard, the script signs with a secret made at each build, kept
+// in the script alone; the form gets its token fields and script.
+TEST_F(PelmoraCli, SpamGuardMakesANewSecretAtEachBuild)
+{
+    std::vector<std::string> secrets;
+    for (int build = 0; build < 2; ++build) {
+        const auto run = Run({"--script", script, "--markup", markup, "--spam-guard", "--spam-guard-seconds", "5"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        const std::string text = readFile(script);
+        const auto at = text.find("hex2bin('");
+        ASSERT_NE(at, std::string::npos);
+        secrets.push_back(text.substr(at + 9, 64));
+        EXPECT_EQ(secrets.back().find_first_not_of("0123456789abcdef"), std::string::npos) << secrets.back();
+        EXPECT_EQ(text.at(at + 9 + 64), '\'');
+        EXPECT_NE(text.find("if ($age < 5)"), std::string::npos);
+        const std::string form = readFile(markup);
+        EXPECT_NE(form.find(R"(<input type="hidden" name="form_token" value="">)"), std::string::npos) << form;
+        EXPECT_NE(form.find("<script>"), std::string::npos);
+        EXPECT_EQ(form.find(secrets.back()), std::string::npos);
+    }
+    EXPECT_NE(secrets[0], secrets[1]);
 }
 
 TEST_F(PelmoraCli, SettingsFileFirstThenOptions)
@@ -396,6 +429,13 @@ TEST_F(PelmoraCli, BadOptionValuesAreNamedAndNothingWritten)
          "--trusted-proxy: must be an IPv4 or IPv6 address"},
         {{"--thank-you-url", "https://site.example/" + std::string(1980, 'a')},
          "--thank-you-url: must be at most 2,000 characters long"},
+        {{"--spam-guard-seconds", "3601"}, "--spam-guard-seconds: must be from 0 to 3600 seconds, not 3601\n"},
+        {{"--spam-guard-work", "33"}, "--spam-guard-work: must be from 0 to 32 bits, not 33\n"},
+        {{"--spam-guard-work", "many"}, "--spam-guard-work: must be a whole number, not \"many\"\n"},
+        {{"--max-links", "-1"}, "--max-links: must be from 0 to 10000 links, not -1\n"},
+        {{"--allowed-origin", "https://a.example/"}, "--allowed-origin: must be an origin such as"},
+        {{"--allowed-origin", "a.example"}, "--allowed-origin: must be an origin such as"},
+        {{"--allowed-origin", "https://a.example:0"}, "--allowed-origin: must be an origin such as"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

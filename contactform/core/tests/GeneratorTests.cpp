@@ -820,3 +820,62 @@ TEST(AccessibleMailHandlerScript, SameHandlingOtherPages)
                              "The mail server did not accept the email", "Back to the form"})
         EXPECT_NE(pages.find(text), std::string::npos) << text;
 }
+
+// ---- spam guard ----
+
+// Without the guard and the link limit, the guard's other settings change
+// nothing: the form and the script are byte for byte as they always were,
+// for every kind of settings.
+TEST(SpamGuardOff, EveryOutputStaysAsItWas)
+{
+    std::vector<ContactFormSettings> table = {StartSettings(), ListSettings({{"Sales", "s@example.com"}})};
+    for (size_t i = 0; i < 2; ++i) {
+        ContactFormSettings s = table[i];
+        s.Honeypot = true;
+        s.MaxPerHour = 2;
+        s.SenderAddress = "forms@example.com";
+        s.SmtpHost = "mail.example.com";
+        s.KeepCopies = "/srv/copies";
+        s.ThankYouUrl = "https://example.com/thanks";
+        table.push_back(s);
+    }
+    for (size_t i = 0, size = table.size(); i < size; ++i) {
+        ContactFormSettings s = table[i];
+        s.Style = MarkupStyle::Accessible;
+        table.push_back(s);
+    }
+    for (const auto& plain : table) {
+        ContactFormSettings set = plain;
+        set.SpamGuardSeconds = 60;
+        set.SpamGuardWork = 0;
+        set.AllowedOrigins = {"https://www.example.com"};
+        EXPECT_EQ(BuildContactFormMarkup(set), BuildContactFormMarkup(plain));
+        EXPECT_EQ(BuildMailHandlerScript(set), BuildMailHandlerScript(plain));
+        const LineList script = BuildMailHandlerScript(plain);
+        EXPECT_EQ(std::find_if(script.begin(), script.end(),
+                               [](const std::string& line) { return line.find("guard_") != std::string::npos; }),
+                  script.end());
+    }
+}
+
+// With the guard, the form in either style carries the empty token fields
+// inside the form, a live region, and its script right after the form.
+TEST(SpamGuardOn, TheFormCarriesTokenFieldsAndItsScript)
+{
+    for (const auto style : {MarkupStyle::Classic, MarkupStyle::Accessible}) {
+        ContactFormSettings s = StartSettings();
+        s.Style = style;
+        s.SpamGuard = true;
+        const LineList lines = BuildContactFormMarkup(s);
+        const size_t token = IndexOf(lines, R"(<input type="hidden" name="form_token" value="">)");
+        const size_t proof = IndexOf(lines, R"(<input type="hidden" name="form_proof" value="">)");
+        const size_t end = IndexOf(lines, "</form>");
+        const size_t script = IndexOf(lines, "<script>");
+        EXPECT_LT(token, end);
+        EXPECT_EQ(proof, token + 1);
+        EXPECT_NE(lines[proof + 1].find(R"(role="status")"), std::string::npos) << lines[proof + 1];
+        EXPECT_EQ(script, end + 1);
+        EXPECT_LT(IndexOf(lines, "</script>"), lines.size());
+        EXPECT_NE(IndexOf(lines, "        early = early || Date.now() - loaded < 3000;"), lines.size());
+    }
+}

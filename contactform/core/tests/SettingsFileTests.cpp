@@ -44,6 +44,11 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
     s.DkimKeyFile = "/home/site/dkim key.pem";
     s.Style = MarkupStyle::Accessible;
     s.PageLanguage = "de-CH";
+    s.SpamGuard = true;
+    s.SpamGuardSeconds = 0;
+    s.SpamGuardWork = 32;
+    s.AllowedOrigins = {"https://www.site.example", "http://[2001:db8::1]:8080"};
+    s.MaxLinks = 0;
 
     const std::string path = folder.file("site.json");
     WriteSettingsFile(path, s);
@@ -202,6 +207,12 @@ TEST(SettingsFile, RefusesTextsTheScriptCannotCarry)
             {R"({"dkimDomain": "site.example", "dkimSelector": "s1"})", DkimIncompleteRefusal},
             {R"({"thankYouUrl": "https://example.com/)" + std::string(1990, 'a') + R"("})",
              R"("thankYouUrl" must be at most 2,000 characters long (characters outside ASCII count two to four); this one has 2010)"},
+            {R"({"spamGuard": 1})", R"("spamGuard" must be true or false)"},
+            {R"({"spamGuardSeconds": 3601})", R"("spamGuardSeconds" must be from 0 to 3600 seconds, not 3601)"},
+            {R"({"spamGuardWork": 1.5})", R"("spamGuardWork" must be a whole number)"},
+            {R"({"maxLinks": -1})", R"("maxLinks" must be from 0 to 10000 links, not -1)"},
+            {R"({"allowedOrigins": ["https://a.example", "https://b.example/form"]})",
+             R"("allowedOrigins[1]" must be an origin such as https://www.example.com (http or https, a host and an optional port, no path), not "https://b.example/form")"},
         }) {
         SCOPED_TRACE(c.json.substr(0, 80));
         try {

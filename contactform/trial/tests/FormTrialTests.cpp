@@ -177,6 +177,29 @@ TEST_F(TrialTest, TriesTheMarkupStyleOfTheSettings)
     EXPECT_NE(answer.body.find("<li>Name field is empty</li>"), std::string::npos) << answer.body;
 }
 
+// With the spam guard, and origins of the site given, the trial's own page
+// may post: a post without a token gets the guard's page, whose token then
+// sends the mail.
+TEST_F(TrialTest, TriesTheFormWithTheSpamGuard)
+{
+    ContactFormSettings settings;
+    settings.SpamGuard = true;
+    settings.SpamGuardSeconds = 0;
+    settings.AllowedOrigins = {"https://www.example.com"};
+    ASSERT_TRUE(startAndWait(settings)) << failure.toStdString();
+    webtest::FormFields fields = {
+        {"name", "Anne"}, {"email", "anne@example.com"}, {"subject", "Hi"}, {"message", "Hello"}};
+    const auto first = webtest::HttpPost(port(), "/contact.php", fields);
+    const std::string field = R"(name="form_token" value=")";
+    const auto at = first.body.find(field);
+    ASSERT_NE(at, std::string::npos) << first.body;
+    const auto start = at + field.size();
+    fields.push_back({"form_token", first.body.substr(start, first.body.find('"', start) - start)});
+    const auto second = webtest::HttpPost(port(), "/contact.php", fields);
+    EXPECT_NE(second.body.find("Email was sucesfully sent"), std::string::npos) << second.body;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return trial.mails().size() == 1; }, 10000));
+}
+
 TEST_F(TrialTest, WithoutPhpSaysWhatToInstall)
 {
     system.onFindInPath = [](const std::string&) { return std::string(); };
