@@ -106,117 +106,112 @@ public:
         if (!root.is_object())
             fail("the settings must be a JSON object");
         expectKeys(root, "",
-                   {"mode",          "singleAddress", "recipients",       "validate",          "subjectPrefix",
-                    "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll",     "trustedProxies",
-                    "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",          "smtpSecurity",
-                    "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",        "keepCopies",
-                    "markupStyle",   "pageLanguage",  "smtpTimeLimit",    "keepCopiesLimitMb", "dkimDomain",
-                    "dkimSelector",  "dkimKeyFile",   "hostLookup"});
-                   {"mode",           "singleAddress", "recipients",       "validate",         "subjectPrefix",
-                    "senderAddress",  "honeypot",      "maxPerHour",       "maxPerHourAll",    "trustedProxies",
-                    "thankYouUrl",    "hideRecipient", "smtpHost",         "smtpPort",         "smtpSecurity",
-                    "smtpUser",       "smtpPassword",  "smtpPasswordFile", "smtpCaFile",       "keepCopies",
-                    "markupStyle",    "pageLanguage",  "spamGuard",        "spamGuardSeconds", "spamGuardWork",
-                    "allowedOrigins", "maxLinks"});
+                   {"mode",          "singleAddress",  "recipients",       "validate",          "subjectPrefix",
+                    "senderAddress", "honeypot",       "maxPerHour",       "maxPerHourAll",     "trustedProxies",
+                    "thankYouUrl",   "hideRecipient",  "smtpHost",         "smtpPort",          "smtpSecurity",
+                    "smtpUser",      "smtpPassword",   "smtpPasswordFile", "smtpCaFile",        "keepCopies",
+                    "markupStyle",   "pageLanguage",   "smtpTimeLimit",    "keepCopiesLimitMb", "dkimDomain",
+                    "dkimSelector",  "dkimKeyFile",    "hostLookup",       "spamGuard",         "spamGuardSeconds",
+                    "spamGuardWork", "allowedOrigins", "maxLinks"});
 
-                   std::string mode;
-                   text(root, "mode", "mode", mode);
-                   if (mode == "single")
-                       s.Mode = RecipientMode::Single;
-                   else if (mode == "list")
-                       s.Mode = RecipientMode::List;
-                   else if (root.contains("mode"))
-                       fail("\"mode\" must be \"single\" or \"list\", not " + QuoteForMessage(mode));
+        std::string mode;
+        text(root, "mode", "mode", mode);
+        if (mode == "single")
+            s.Mode = RecipientMode::Single;
+        else if (mode == "list")
+            s.Mode = RecipientMode::List;
+        else if (root.contains("mode"))
+            fail("\"mode\" must be \"single\" or \"list\", not " + QuoteForMessage(mode));
 
-                   text(root, "singleAddress", "singleAddress", s.SingleAddress);
-                   text(root, "subjectPrefix", "subjectPrefix", s.SubjectPrefix);
+        text(root, "singleAddress", "singleAddress", s.SingleAddress);
+        text(root, "subjectPrefix", "subjectPrefix", s.SubjectPrefix);
 
-                   if (auto list = member(root, "recipients", &json::is_array, "recipients", "a list")) {
-                       s.Recipients.clear();
-                       for (size_t i = 0; i < list->size(); ++i) {
-                           const std::string where = "recipients[" + std::to_string(i) + "]";
-                           const json& entry = (*list)[i];
-                           if (!entry.is_object() || !entry.contains("name") || !entry.contains("address"))
-                               fail("\"" + where + "\" must be an object with \"name\" and \"address\"");
-                           expectKeys(entry, where + ".", {"name", "address"});
-                           RecipientEntry recipient;
-                           text(entry, "name", where + ".name", recipient.Name);
-                           text(entry, "address", where + ".address", recipient.Address);
-                           s.Recipients.push_back(std::move(recipient));
-                       }
-                       if (auto problem = CheckRecipientNames(s.Recipients))
-                           fail(*problem);
-                   }
+        if (auto list = member(root, "recipients", &json::is_array, "recipients", "a list")) {
+            s.Recipients.clear();
+            for (size_t i = 0; i < list->size(); ++i) {
+                const std::string where = "recipients[" + std::to_string(i) + "]";
+                const json& entry = (*list)[i];
+                if (!entry.is_object() || !entry.contains("name") || !entry.contains("address"))
+                    fail("\"" + where + "\" must be an object with \"name\" and \"address\"");
+                expectKeys(entry, where + ".", {"name", "address"});
+                RecipientEntry recipient;
+                text(entry, "name", where + ".name", recipient.Name);
+                text(entry, "address", where + ".address", recipient.Address);
+                s.Recipients.push_back(std::move(recipient));
+            }
+            if (auto problem = CheckRecipientNames(s.Recipients))
+                fail(*problem);
+        }
 
-                   if (auto validate = member(root, "validate", &json::is_object, "validate", "an object")) {
-                       expectKeys(*validate, "validate.", {"name", "email", "subject", "message"});
-                       flag(*validate, "name", "validate.name", s.ValidateName);
-                       flag(*validate, "email", "validate.email", s.ValidateEmail);
-                       flag(*validate, "subject", "validate.subject", s.ValidateSubject);
-                       flag(*validate, "message", "validate.message", s.ValidateMessage);
-                   }
+        if (auto validate = member(root, "validate", &json::is_object, "validate", "an object")) {
+            expectKeys(*validate, "validate.", {"name", "email", "subject", "message"});
+            flag(*validate, "name", "validate.name", s.ValidateName);
+            flag(*validate, "email", "validate.email", s.ValidateEmail);
+            flag(*validate, "subject", "validate.subject", s.ValidateSubject);
+            flag(*validate, "message", "validate.message", s.ValidateMessage);
+        }
 
-                   text(root, "senderAddress", "senderAddress", s.SenderAddress);
-                   if (auto problem = CheckSenderAddress(s.SenderAddress))
-                       fail("\"senderAddress\" " + *problem);
-                   flag(root, "honeypot", "honeypot", s.Honeypot);
-                   number(root, "maxPerHour", &CheckMaxPerHour, s.MaxPerHour);
-                   number(root, "maxPerHourAll", &CheckMaxPerHour, s.MaxPerHourAll);
-                   if (auto list = member(root, "trustedProxies", &json::is_array, "trustedProxies", "a list")) {
-                       s.TrustedProxies.clear();
-                       for (size_t i = 0; i < list->size(); ++i) {
-                           const std::string where = "trustedProxies[" + std::to_string(i) + "]";
-                           if (!(*list)[i].is_string())
-                               fail("\"" + where + "\" must be a text");
-                           s.TrustedProxies.push_back((*list)[i].get<std::string>());
-                           if (auto problem = CheckTrustedProxy(s.TrustedProxies.back()))
-                               fail("\"" + where + "\" " + *problem);
-                       }
-                   }
-                   text(root, "thankYouUrl", "thankYouUrl", s.ThankYouUrl);
-                   if (auto problem = CheckThankYouUrl(s.ThankYouUrl))
-                       fail("\"thankYouUrl\" " + *problem);
-                   flag(root, "hideRecipient", "hideRecipient", s.HideRecipient);
-                   flag(root, "hostLookup", "hostLookup", s.HostLookup);
-                   if (auto problem = CheckConfiguredTexts(s))
-                       fail(*problem);
+        text(root, "senderAddress", "senderAddress", s.SenderAddress);
+        if (auto problem = CheckSenderAddress(s.SenderAddress))
+            fail("\"senderAddress\" " + *problem);
+        flag(root, "honeypot", "honeypot", s.Honeypot);
+        number(root, "maxPerHour", &CheckMaxPerHour, s.MaxPerHour);
+        number(root, "maxPerHourAll", &CheckMaxPerHour, s.MaxPerHourAll);
+        if (auto list = member(root, "trustedProxies", &json::is_array, "trustedProxies", "a list")) {
+            s.TrustedProxies.clear();
+            for (size_t i = 0; i < list->size(); ++i) {
+                const std::string where = "trustedProxies[" + std::to_string(i) + "]";
+                if (!(*list)[i].is_string())
+                    fail("\"" + where + "\" must be a text");
+                s.TrustedProxies.push_back((*list)[i].get<std::string>());
+                if (auto problem = CheckTrustedProxy(s.TrustedProxies.back()))
+                    fail("\"" + where + "\" " + *problem);
+            }
+        }
+        text(root, "thankYouUrl", "thankYouUrl", s.ThankYouUrl);
+        if (auto problem = CheckThankYouUrl(s.ThankYouUrl))
+            fail("\"thankYouUrl\" " + *problem);
+        flag(root, "hideRecipient", "hideRecipient", s.HideRecipient);
+        flag(root, "hostLookup", "hostLookup", s.HostLookup);
+        if (auto problem = CheckConfiguredTexts(s))
+            fail(*problem);
 
-                   text(root, "smtpHost", "smtpHost", s.SmtpHost);
-                   number(root, "smtpPort", &CheckSmtpPort, s.SmtpPort);
-                   if (auto security = member(root, "smtpSecurity", &json::is_string, "smtpSecurity", "a text")) {
-                       const auto mode = SmtpSecurityFromName(security->get<std::string>());
-                       if (!mode)
-                           fail("\"smtpSecurity\" must be \"starttls\", \"tls\" or \"none\", not "
-                                + QuoteForMessage(security->get<std::string>()));
-                       s.Security = *mode;
-                   }
-                   text(root, "smtpUser", "smtpUser", s.SmtpUser);
-                   text(root, "smtpPassword", "smtpPassword", s.SmtpPassword);
-                   text(root, "smtpPasswordFile", "smtpPasswordFile", s.SmtpPasswordFile);
-                   text(root, "smtpCaFile", "smtpCaFile", s.SmtpCaFile);
-                   text(root, "keepCopies", "keepCopies", s.KeepCopies);
-                   number(root, "smtpTimeLimit", &CheckSmtpTimeLimit, s.SmtpTimeLimit);
-                   number(root, "keepCopiesLimitMb", &CheckKeepCopiesLimit, s.KeepCopiesLimitMb);
-                   if (auto problem = CheckSmtpValues(s))
-                       fail(*problem);
-                   text(root, "dkimDomain", "dkimDomain", s.DkimDomain);
-                   text(root, "dkimSelector", "dkimSelector", s.DkimSelector);
-                   text(root, "dkimKeyFile", "dkimKeyFile", s.DkimKeyFile);
-                   if (auto problem = CheckDkimValues(s))
-                       fail(*problem);
-                   if (root.contains("markupStyle")) {
-                       std::string style;
-                       text(root, "markupStyle", "markupStyle", style);
-                       const auto named = MarkupStyleNamed(style);
-                       if (!named)
-                           fail("\"markupStyle\" must be \"classic\" or \"accessible\", not " + QuoteForMessage(style));
-                       s.Style = *named;
-                   }
-                   text(root, "pageLanguage", "pageLanguage", s.PageLanguage);
-                   if (auto problem = CheckPageLanguage(s.PageLanguage))
-                       fail("\"pageLanguage\" " + *problem);
-                   readSpamGuard(root, s);
-                   return s;
+        text(root, "smtpHost", "smtpHost", s.SmtpHost);
+        number(root, "smtpPort", &CheckSmtpPort, s.SmtpPort);
+        if (auto security = member(root, "smtpSecurity", &json::is_string, "smtpSecurity", "a text")) {
+            const auto mode = SmtpSecurityFromName(security->get<std::string>());
+            if (!mode)
+                fail("\"smtpSecurity\" must be \"starttls\", \"tls\" or \"none\", not "
+                     + QuoteForMessage(security->get<std::string>()));
+            s.Security = *mode;
+        }
+        text(root, "smtpUser", "smtpUser", s.SmtpUser);
+        text(root, "smtpPassword", "smtpPassword", s.SmtpPassword);
+        text(root, "smtpPasswordFile", "smtpPasswordFile", s.SmtpPasswordFile);
+        text(root, "smtpCaFile", "smtpCaFile", s.SmtpCaFile);
+        text(root, "keepCopies", "keepCopies", s.KeepCopies);
+        number(root, "smtpTimeLimit", &CheckSmtpTimeLimit, s.SmtpTimeLimit);
+        number(root, "keepCopiesLimitMb", &CheckKeepCopiesLimit, s.KeepCopiesLimitMb);
+        if (auto problem = CheckSmtpValues(s))
+            fail(*problem);
+        text(root, "dkimDomain", "dkimDomain", s.DkimDomain);
+        text(root, "dkimSelector", "dkimSelector", s.DkimSelector);
+        text(root, "dkimKeyFile", "dkimKeyFile", s.DkimKeyFile);
+        if (auto problem = CheckDkimValues(s))
+            fail(*problem);
+        if (root.contains("markupStyle")) {
+            std::string style;
+            text(root, "markupStyle", "markupStyle", style);
+            const auto named = MarkupStyleNamed(style);
+            if (!named)
+                fail("\"markupStyle\" must be \"classic\" or \"accessible\", not " + QuoteForMessage(style));
+            s.Style = *named;
+        }
+        text(root, "pageLanguage", "pageLanguage", s.PageLanguage);
+        if (auto problem = CheckPageLanguage(s.PageLanguage))
+            fail("\"pageLanguage\" " + *problem);
+        readSpamGuard(root, s);
+        return s;
     }
 
     // A whole number of the file, one too large for a long long read as the

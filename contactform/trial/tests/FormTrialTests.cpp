@@ -189,13 +189,13 @@ TEST_F(TrialTest, TriesTheFormWithTheSpamGuard)
     ASSERT_TRUE(startAndWait(settings)) << failure.toStdString();
     webtest::FormFields fields = {
         {"name", "Anne"}, {"email", "anne@example.com"}, {"subject", "Hi"}, {"message", "Hello"}};
-    const auto first = webtest::HttpPost(port(), "/contact.php", fields);
+    const auto first = webtest::HttpPost(port(), "/contact.php", fields, cookie());
     const std::string field = R"(name="form_token" value=")";
     const auto at = first.body.find(field);
     ASSERT_NE(at, std::string::npos) << first.body;
     const auto start = at + field.size();
     fields.push_back({"form_token", first.body.substr(start, first.body.find('"', start) - start)});
-    const auto second = webtest::HttpPost(port(), "/contact.php", fields);
+    const auto second = webtest::HttpPost(port(), "/contact.php", fields, cookie());
     EXPECT_NE(second.body.find("Email was sucesfully sent"), std::string::npos) << second.body;
     EXPECT_TRUE(QTest::qWaitFor([&] { return trial.mails().size() == 1; }, 10000));
 }
