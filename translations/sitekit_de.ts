@@ -507,6 +507,38 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
         <source>Trusted proxies: %1</source>
         <translation>Vertrauenswürdige Proxys: %1</translation>
     </message>
+    <message>
+        <source>Look up the visitor&apos;s &amp;host name for the mail&apos;s Host line</source>
+        <translation>&amp;Hostnamen des Besuchers für die Host-Zeile der Mail nachschlagen</translation>
+    </message>
+    <message>
+        <source>The lookup asks the web server&apos;s resolver at each post, and a slow resolver slows every post. Off, the line gives the visitor&apos;s address alone.</source>
+        <translation>Das Nachschlagen fragt bei jedem Absenden den Resolver des Webservers, und ein langsamer Resolver verlangsamt jedes Absenden. Aus: Die Zeile nennt nur die Adresse des Besuchers.</translation>
+    </message>
+    <message>
+        <source> s</source>
+        <translation> s</translation>
+    </message>
+    <message>
+        <source>Mail server: the &amp;whole session within (seconds):</source>
+        <translation>Mailserver: die &amp;ganze Sitzung innerhalb von (Sekunden):</translation>
+    </message>
+    <message>
+        <source>Web servers give up on a page after about a minute; the default of 50 seconds answers the visitor before that.</source>
+        <translation>Webserver geben eine Seite nach etwa einer Minute auf; die Vorgabe von 50 Sekunden antwortet dem Besucher vorher.</translation>
+    </message>
+    <message>
+        <source> MB</source>
+        <translation> MB</translation>
+    </message>
+    <message>
+        <source>Kept copies may take at &amp;most (megabytes, all together):</source>
+        <translation>Aufbewahrte Kopien dürfen höchstens belegen (&amp;Megabyte, zusammen):</translation>
+    </message>
+    <message>
+        <source>Beyond it a mail is still sent, without a copy, and the reason goes to the error log.</source>
+        <translation>Darüber hinaus wird die Mail trotzdem gesendet, ohne Kopie, und der Grund kommt ins Fehlerprotokoll.</translation>
+    </message>
 </context>
 <context>
     <name>contactform::SpamGuardDialog</name>

@@ -77,8 +77,9 @@ public:
     // The dialog while it is open, else null.
     MailServerDialog* mailServerDialog() const { return mailServerDialog_; }
     // "More…": the delivery settings without a control on the page (the
-    // site-wide limit, the trusted proxies), opened window-modal; OK takes
-    // its values into the settings.
+    // site-wide limit, the trusted proxies, the host name lookup, the mail
+    // server's time limit, the kept copies' room), opened window-modal; OK
+    // takes its values into the settings.
     void MoreDeliveryClick();
 
     // "Spam guard…": the guard's and the link limit's settings, opened

@@ -4,6 +4,7 @@
 #include "platform/Dialogs.h"
 #include "platform/QtText.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -78,6 +79,48 @@ MoreDeliveryDialog::MoreDeliveryDialog(const ContactFormSettings& settings, QWid
                              taken.push_back(toBytes(address));
                          }
                          s.TrustedProxies = std::move(taken);
+                         return std::nullopt;
+                     }});
+
+    // The visitor's host name in the mail.
+    auto* lookup = new QCheckBox(tr("Look up the visitor's &host name for the mail's Host line"), this);
+    lookup->setObjectName(QStringLiteral("CheckHostLookup"));
+    form->addRow(lookup);
+    auto* lookupNote = new QLabel(tr("The lookup asks the web server's resolver at each post, and a slow resolver "
+                                     "slows every post. Off, the line gives the visitor's address alone."),
+                                  this);
+    lookupNote->setWordWrap(true);
+    form->addRow(lookupNote);
+    rows_.push_back({[lookup](const ContactFormSettings& s) { lookup->setChecked(s.HostLookup); },
+                     [lookup](ContactFormSettings& s) -> std::optional<QString> {
+                         s.HostLookup = lookup->isChecked();
+                         return std::nullopt;
+                     }});
+
+    // How long a post may talk to the mail server.
+    auto* timeLimit = new QSpinBox(this);
+    timeLimit->setObjectName(QStringLiteral("SpinSmtpTimeLimit"));
+    timeLimit->setRange(1, 600);
+    timeLimit->setSuffix(tr(" s"));
+    addRow(tr("Mail server: the &whole session within (seconds):"), timeLimit,
+           tr("Web servers give up on a page after about a minute; the default of 50 seconds answers the visitor "
+              "before that."));
+    rows_.push_back({[timeLimit](const ContactFormSettings& s) { timeLimit->setValue(s.SmtpTimeLimit); },
+                     [timeLimit](ContactFormSettings& s) -> std::optional<QString> {
+                         s.SmtpTimeLimit = timeLimit->value();
+                         return std::nullopt;
+                     }});
+
+    // How much room the kept copies may take.
+    auto* copiesLimit = new QSpinBox(this);
+    copiesLimit->setObjectName(QStringLiteral("SpinKeepCopiesLimit"));
+    copiesLimit->setRange(1, 1048576);
+    copiesLimit->setSuffix(tr(" MB"));
+    addRow(tr("Kept copies may take at &most (megabytes, all together):"), copiesLimit,
+           tr("Beyond it a mail is still sent, without a copy, and the reason goes to the error log."));
+    rows_.push_back({[copiesLimit](const ContactFormSettings& s) { copiesLimit->setValue(s.KeepCopiesLimitMb); },
+                     [copiesLimit](ContactFormSettings& s) -> std::optional<QString> {
+                         s.KeepCopiesLimitMb = copiesLimit->value();
                          return std::nullopt;
                      }});
 

@@ -226,7 +226,8 @@ TEST_F(SettingsFiles, KeysWithoutAControlSurviveSavingAndBuilding)
 // refused, Cancel changes nothing.
 TEST_F(SettingsFiles, MoreDeliverySettingsShowAndChangeWhatTheFileHolds)
 {
-    write("proxies.json", R"({ "maxPerHourAll": 40, "trustedProxies": [ "10.0.0.7", "2001:db8::1" ] })");
+    write("proxies.json", R"({ "maxPerHourAll": 40, "trustedProxies": [ "10.0.0.7", "2001:db8::1" ],
+                               "hostLookup": false, "smtpTimeLimit": 20, "keepCopiesLimitMb": 30 })");
     open(path("proxies.json"));
     auto openMore = [&] {
         click1("MoreDeliveryButton");
@@ -240,6 +241,9 @@ TEST_F(SettingsFiles, MoreDeliverySettingsShowAndChangeWhatTheFileHolds)
     auto* proxies = dialog->findChild<QPlainTextEdit*>("EditTrustedProxies");
     EXPECT_EQ(limit->value(), 40);
     EXPECT_EQ(proxies->toPlainText(), "10.0.0.7\n2001:db8::1");
+    EXPECT_FALSE(dialog->findChild<QCheckBox*>("CheckHostLookup")->isChecked());
+    EXPECT_EQ(dialog->findChild<QSpinBox*>("SpinSmtpTimeLimit")->value(), 20);
+    EXPECT_EQ(dialog->findChild<QSpinBox*>("SpinKeepCopiesLimit")->value(), 30);
     testkit::expectNamedControlsWithUniqueNames(*dialog);
     testkit::expectUniqueMnemonics(*dialog);
 
@@ -252,8 +256,14 @@ TEST_F(SettingsFiles, MoreDeliverySettingsShowAndChangeWhatTheFileHolds)
     EXPECT_EQ(form1.settingsFromControls().MaxPerHourAll, 40);
 
     proxies->setPlainText("192.0.2.1\n\n 2001:db8::2 ");
+    dialog->findChild<QCheckBox*>("CheckHostLookup")->setChecked(true);
+    dialog->findChild<QSpinBox*>("SpinSmtpTimeLimit")->setValue(45);
+    dialog->findChild<QSpinBox*>("SpinKeepCopiesLimit")->setValue(500);
     dialog->accept();
     QApplication::processEvents();
+    EXPECT_TRUE(form1.settingsFromControls().HostLookup);
+    EXPECT_EQ(form1.settingsFromControls().SmtpTimeLimit, 45);
+    EXPECT_EQ(form1.settingsFromControls().KeepCopiesLimitMb, 500);
     EXPECT_EQ(form1.settingsFromControls().MaxPerHourAll, 12);
     EXPECT_EQ(form1.settingsFromControls().TrustedProxies, (std::vector<std::string>{"192.0.2.1", "2001:db8::2"}));
 
