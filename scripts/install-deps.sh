@@ -14,6 +14,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang llvm libclang-rt-dev clang-format
   php-cli php-cgi
+  redis-server php-redis
   chromium firefox-esr
   xdg-utils fonts-dejavu-core
   fonts-liberation2

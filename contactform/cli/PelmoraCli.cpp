@@ -133,6 +133,16 @@ Mail server (SMTP) instead of PHP's mail(), which many hosts restrict:
   smtpCaFile / --smtp-ca-file   a CA file on the web server for a mail server
                                 with a certificate of its own CA
 
+State of the limits (a folder of the web server unless given):
+  stateStore / --state-store    "folder", or a Redis that all the site's web
+                                servers share, so that the limits hold across
+                                them: redis://[USER@]HOST[:PORT][/DATABASE],
+                                or rediss://... for TLS; needs PHP's redis
+                                extension on the web servers
+  stateStorePasswordFile / --state-store-password-file  Redis's password,
+                                read at each post from this file on the web
+                                server, outside the web root
+
 Markup (classic unless given):
   markupStyle / --markup-style  "classic": the form and the script's pages
                                 as always; "accessible": labelled fields,
@@ -193,6 +203,7 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
     std::string scriptPath, markupPath, settingsPath, to, requireList, prefix, sender, maxPerHour, maxPerHourAll,
         thankYouUrl, markupStyle, pageLanguage;
     std::string smtpHost, smtpPort, smtpSecurity, smtpUser, smtpPassword, smtpPasswordFile, smtpCaFile, keepCopies;
+    std::string stateStore, stateStorePasswordFile;
     std::vector<std::pair<std::string, std::string>> recipients;
     std::vector<std::string> trustedProxies;
     // An option with a value, named in the help as valueName.
@@ -246,6 +257,13 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                                     "Trust the mail server's certificate by this CA file on the web server", "PATH");
     auto* keepCopiesOption = option("--keep-copies", keepCopies,
                                     "Keep a copy of every sent message in this folder on the web server", "FOLDER");
+    auto* stateStoreOption = option("--state-store", stateStore,
+                                    "Keep the limits' counts in this folder (\"folder\", the default) or Redis "
+                                    "(redis://HOST[:PORT][/DB], rediss://... for TLS)",
+                                    "folder|URL");
+    auto* stateStorePasswordFileOption = option("--state-store-password-file", stateStorePasswordFile,
+                                                "Read the Redis password at each post from this file on the web server",
+                                                "PATH");
     auto* styleOption = option("--markup-style", markupStyle,
                                "classic: the form and pages as always; accessible: today's HTML, for screen "
                                "readers, keyboards and phones",
@@ -375,6 +393,18 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
             if (!mode)
                 return refuse("--smtp-security", "must be starttls, tls or none, not \"" + smtpSecurity + "\"");
             settings.Security = *mode;
+        }
+        if (stateStoreOption->count()) {
+            if ((problem = CheckStateStore(stateStore)))
+                return refuse("--state-store", *problem);
+            settings.StateStore = stateStore;
+        }
+        if (stateStorePasswordFileOption->count())
+            settings.StateStorePasswordFile = stateStorePasswordFile;
+        if (stateStoreOption->count() || stateStorePasswordFileOption->count()) {
+            if ((problem = CheckStateStoreValues(settings)))
+                return refuse(stateStorePasswordFileOption->count() ? "--state-store-password-file" : "--state-store",
+                              *problem);
         }
         if (styleOption->count()) {
             const auto style = MarkupStyleNamed(markupStyle);

@@ -17,6 +17,9 @@ using platform::LineList;
 
 enum class RecipientMode { Single, List };
 
+// The state store of a script that keeps its counts on the web server itself.
+inline constexpr char StateStoreFolder[] = "folder";
+
 // How the script talks to the mail server: STARTTLS on a plain connection,
 // TLS from the first byte, or no encryption at all.
 enum class SmtpSecurity { StartTls, Tls, None };
@@ -71,6 +74,12 @@ struct ContactFormSettings {
     // A folder on the server that keeps a copy of every post that passes the
     // checks, whatever becomes of its delivery; empty: no copies.
     std::string KeepCopies;
+    // Where the limits keep their counts: "folder" (a folder of the web
+    // server's own), or a Redis address that several web servers share (see
+    // StateStoreAddress); the Redis password is read from this file on the
+    // server at each post.
+    std::string StateStore = StateStoreFolder;
+    std::string StateStorePasswordFile;
     MarkupStyle Style = MarkupStyle::Classic;
     std::string PageLanguage = "en"; // the lang of the script's pages in the accessible style
 
@@ -141,6 +150,24 @@ std::optional<std::string> CheckConfiguredText(const std::string& text);
 // ("singleAddress", "recipients[2].address", "subjectPrefix").
 std::optional<std::string> CheckConfiguredTexts(const ContactFormSettings& settings);
 std::optional<std::string> CheckPageLanguage(const std::string& language);
+
+// A Redis address as stateStore takes it: redis://[USER@]HOST[:PORT][/DB],
+// or rediss://… for TLS. HOST is a name, an IPv4 address or an IPv6 address
+// in brackets; the password never is part of it.
+struct StateStoreAddress {
+    bool Tls = false;
+    std::string User; // empty: the default user
+    std::string Host; // without brackets
+    int Port = 6379;
+    int Database = 0;
+};
+// The address, or nothing for "folder"; the problem in words for anything
+// else (the option not named).
+std::optional<std::string> CheckStateStore(const std::string& store);
+std::optional<StateStoreAddress> ParseStateStore(const std::string& store);
+bool UsesRedisStateStore(const ContactFormSettings& settings);
+// The store and its password file, named by their keys.
+std::optional<std::string> CheckStateStoreValues(const ContactFormSettings& settings);
 
 // The settings-file and command-line names of the markup styles.
 std::string MarkupStyleName(MarkupStyle style);

@@ -8,6 +8,7 @@
 #include "ContactForm.h"
 #include "Escaping.h"
 #include "MailDelivery.h"
+#include "RedisStateStore.h"
 
 #include "platform/TextTemplate.h"
 
@@ -105,7 +106,7 @@ function one_mailbox($address)
 // times of the mails of the last hour: for each visitor at most as many as
 // the visitor may send, and for all visitors together at most as many as
 // they may send, so its size does not grow with the posts before.
-constexpr std::string_view HourlyLimitTemplate = R"~(
+constexpr std::string_view VisitorAddressTemplate = R"~(
 // The visitor the limit counts: the connecting address, or behind a trusted
 // proxy the right-most forwarded address that is not a trusted proxy. An
 // IPv6 visitor counts by the /64 a subscriber usually holds whole.
@@ -132,6 +133,10 @@ function visitor_address($proxies)
     return inet_ntop(substr($visitor, 0, 8) . str_repeat("\0", 8)) . "/64";
 }
 
+)~";
+
+// The limits' state in the web server's own folder.
+constexpr std::string_view FolderLimitTemplate = R"~(
 function limit_error()
 {
     $error = error_get_last();
@@ -707,7 +712,9 @@ void AddSending(LineList& lines, const ContactFormSettings& settings)
     std::string proxies;
     for (const auto& proxy : settings.TrustedProxies)
         proxies += (proxies.empty() ? "" : ", ") + PhpString(proxy);
-    appendTemplate(lines, HourlyLimitSendTemplate,
+    const std::string_view limitSend = UsesRedisStateStore(settings) ? detail::RedisLimitSendTemplate
+                                                                     : HourlyLimitSendTemplate;
+    appendTemplate(lines, limitSend,
                    {{"Keyword", settings.Honeypot ? "elseif" : "if"},
                     {"Proxies", proxies},
                     {"PerVisitor", std::to_string(settings.MaxPerHour)},
@@ -788,8 +795,13 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     LineList lines;
 
     appendTemplate(lines, FunctionsTemplate);
-    if (HasHourlyLimit(settings))
-        appendTemplate(lines, HourlyLimitTemplate);
+    if (HasHourlyLimit(settings)) {
+        appendTemplate(lines, VisitorAddressTemplate);
+        if (UsesRedisStateStore(settings))
+            detail::AddRedisStateStoreFunctions(lines, settings);
+        else
+            appendTemplate(lines, FolderLimitTemplate);
+    }
     detail::AddMailDeliveryFunctions(lines, settings);
     if (accessible)
         appendTemplate(lines, FormAddressTemplate);

@@ -89,10 +89,17 @@ public:
     {
         if (!root.is_object())
             fail("the settings must be a JSON object");
-        expectKeys(root, "", {"mode",          "singleAddress", "recipients",       "validate",      "subjectPrefix",
-                              "senderAddress", "honeypot",      "maxPerHour",       "maxPerHourAll", "trustedProxies",
-                              "thankYouUrl",   "hideRecipient", "smtpHost",         "smtpPort",      "smtpSecurity",
-                              "smtpUser",      "smtpPassword",  "smtpPasswordFile", "smtpCaFile",    "keepCopies",
+        expectKeys(root, "", {"mode",          "singleAddress",
+                              "recipients",    "validate",
+                              "subjectPrefix", "senderAddress",
+                              "honeypot",      "maxPerHour",
+                              "maxPerHourAll", "trustedProxies",
+                              "thankYouUrl",   "hideRecipient",
+                              "smtpHost",      "smtpPort",
+                              "smtpSecurity",  "smtpUser",
+                              "smtpPassword",  "smtpPasswordFile",
+                              "smtpCaFile",    "keepCopies",
+                              "stateStore",    "stateStorePasswordFile",
                               "markupStyle",   "pageLanguage"});
 
         std::string mode;
@@ -188,6 +195,10 @@ public:
         text(root, "keepCopies", "keepCopies", s.KeepCopies);
         if (auto problem = CheckSmtpValues(s))
             fail(*problem);
+        text(root, "stateStore", "stateStore", s.StateStore);
+        text(root, "stateStorePasswordFile", "stateStorePasswordFile", s.StateStorePasswordFile);
+        if (auto problem = CheckStateStoreValues(s))
+            fail(*problem);
         if (root.contains("markupStyle")) {
             std::string style;
             text(root, "markupStyle", "markupStyle", style);
@@ -264,6 +275,8 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"smtpPasswordFile", s.SmtpPasswordFile},
         {"smtpCaFile", s.SmtpCaFile},
         {"keepCopies", s.KeepCopies},
+        {"stateStore", s.StateStore},
+        {"stateStorePasswordFile", s.StateStorePasswordFile},
         {"markupStyle", MarkupStyleName(s.Style)},
         {"pageLanguage", s.PageLanguage},
     };

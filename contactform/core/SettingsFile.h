@@ -12,6 +12,7 @@
 //     "smtpHost": "...", "smtpPort": 0, "smtpSecurity": "starttls" | "tls" | "none",
 //     "smtpUser": "...", "smtpPassword": "...", "smtpPasswordFile": "...",
 //     "smtpCaFile": "...", "keepCopies": "...",
+//     "stateStore": "folder" | "redis://..." | "rediss://...", "stateStorePasswordFile": "...",
 //     "markupStyle": "classic" | "accessible", "pageLanguage": "en" }
 //
 // The mail server's password, when given here, is kept in the file as it is
