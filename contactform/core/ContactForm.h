@@ -106,6 +106,13 @@ inline constexpr char TestMailBody[] =
     "This mail was sent through your mail server by the contact form's own code, to test its settings.\n";
 LineList BuildSmtpTestScript(const ContactFormSettings& settings);
 
+// A PHP command-line script that tries the Redis state store with the
+// script's own code: it connects, runs the limits' step for a visitor of
+// its own (and gives the place back) and keeps a token that soon expires.
+// It prints "- " notes, then "OK", or "FAILED <what happened>" and exit
+// status 1. Nothing for the folder store.
+LineList BuildStateStoreTestScript(const ContactFormSettings& settings);
+
 // The refusals of a build, in the order the build asks them: the text of the
 // error box, or nothing when the settings may be built.
 inline constexpr char EmptyRecipientListRefusal[] =

@@ -184,8 +184,11 @@ function redis_state_settings()
         'passwordFile' => ⟦PasswordFile⟧, 'prefix' => ⟦Prefix⟧);
 }
 
+// The store's test reads the last line logged.
 function redis_state_log($text)
 {
+    global $redis_state;
+    $redis_state['logged'] = $text;
     error_log("Contact form " . __FILE__ . ": " . preg_replace('/[\x00-\x1f\x7f]/', ' ', $text));
 }
 
@@ -377,6 +380,32 @@ function redis_state_use_token($token, $ttl)
 
 )~";
 
+// The window's "Test the store": what the script does at a post, with a
+// visitor of its own whose place is given back at once, and a token that
+// expires in seconds, so the test leaves no count behind.
+constexpr std::string_view StoreTestTemplate = R"~(
+ini_set('error_log', '/dev/null');
+function store_test_failed($problem)
+{
+    echo "FAILED $problem\n";
+    exit(1);
+}
+$redis = redis_state_connect();
+if (is_string($redis))
+    store_test_failed($redis);
+echo "- connected to " . $redis_state['where'] . (redis_state_settings()['passwordFile'] != "" ? ", logged in" : "") . "\n";
+if (redis_state_take_place("store-test", 1000000, 0) !== false)
+    store_test_failed($redis_state['logged'] ?? "the limits' script gave no answer");
+redis_state_give_back();
+if (isset($redis_state['logged']))
+    store_test_failed($redis_state['logged']);
+echo "- the limits' script ran and gave its place back\n";
+if (redis_state_use_token("store-test-" . bin2hex(random_bytes(8)), 5) !== true)
+    store_test_failed($redis_state['logged'] ?? "a new token was taken for a used one");
+echo "- a token was kept\n";
+echo "OK\n";
+)~";
+
 // 64-bit FNV-1a: short, and the same on every build.
 std::uint64_t Fnv1a(std::string_view text, std::uint64_t hash = 14695981039346656037ull)
 {
@@ -436,3 +465,15 @@ void AddRedisStateStoreFunctions(LineList& lines, const ContactFormSettings& set
 }
 
 } // namespace contactform::detail
+
+namespace contactform {
+
+LineList BuildStateStoreTestScript(const ContactFormSettings& settings)
+{
+    LineList lines = {"<?php"};
+    detail::AddRedisStateStoreFunctions(lines, settings);
+    platform::appendTemplate(lines, detail::StoreTestTemplate);
+    return lines;
+}
+
+} // namespace contactform

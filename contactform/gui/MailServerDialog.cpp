@@ -31,6 +31,8 @@ QString InDialogWords(const std::string& problem)
                                      {"\"smtpPasswordFile\"", "Password file"},
                                      {"\"smtpCaFile\"", "Trusted certificates"},
                                      {"\"keepCopies\"", "Keep copies in"},
+                                     {"\"stateStore\"", "State store"},
+                                     {"\"stateStorePasswordFile\"", "Store password file"},
                                      {"\"senderAddress\"", "Sender address (Delivery page)"}})
         text.replace(QLatin1String(key), QLatin1String(label));
     return text;
@@ -54,12 +56,15 @@ MailServerDialog::MailServerDialog(const ContactFormSettings& settings, QWidget*
     ui->RadioPasswordInScript->setChecked(settings.SmtpPasswordFile.empty());
     ui->EditCaFile->setText(toQString(settings.SmtpCaFile));
     ui->EditKeepCopies->setText(toQString(settings.KeepCopies));
+    ui->EditStateStore->setText(toQString(settings.StateStore));
+    ui->EditStatePasswordFile->setText(toQString(settings.StateStorePasswordFile));
     securityChanged();
     passwordKindChanged();
 
     connect(ui->ComboSecurity, &QComboBox::currentIndexChanged, this, &MailServerDialog::securityChanged);
     connect(ui->RadioPasswordFile, &QRadioButton::toggled, this, &MailServerDialog::passwordKindChanged);
     connect(ui->ButtonTestMail, &QPushButton::clicked, this, &MailServerDialog::sendTestMail);
+    connect(ui->ButtonTestStore, &QPushButton::clicked, this, &MailServerDialog::testStore);
     connect(ui->ButtonBox, &QDialogButtonBox::accepted, this, &MailServerDialog::accept);
     connect(ui->ButtonBox, &QDialogButtonBox::rejected, this, &MailServerDialog::reject);
 }
@@ -102,6 +107,10 @@ ContactFormSettings MailServerDialog::settings() const
     s.SmtpPasswordFile = file ? toBytes(ui->EditPasswordFile->text()) : std::string();
     s.SmtpCaFile = toBytes(ui->EditCaFile->text());
     s.KeepCopies = toBytes(ui->EditKeepCopies->text());
+    // An empty box is the folder, as its placeholder says.
+    const QString store = ui->EditStateStore->text().trimmed();
+    s.StateStore = store.isEmpty() ? std::string(StateStoreFolder) : toBytes(store);
+    s.StateStorePasswordFile = toBytes(ui->EditStatePasswordFile->text());
     return s;
 }
 
@@ -109,6 +118,8 @@ QString MailServerDialog::problem() const
 {
     const ContactFormSettings s = settings();
     if (const auto problem = CheckSmtpValues(s))
+        return InDialogWords(*problem);
+    if (const auto problem = CheckStateStoreValues(s))
         return InDialogWords(*problem);
     if (!s.SmtpHost.empty() && s.SenderAddress.empty())
         return QStringLiteral("Mail through a mail server needs a sender address, an address of your site: "
@@ -120,9 +131,12 @@ void MailServerDialog::accept()
 {
     // A missing sender is not refused here: it is entered on the Delivery
     // page, and the build names it.
-    if (const auto problem = CheckSmtpValues(settings())) {
-        platform::dialogs::showError(this, InDialogWords(*problem));
-        return;
+    const ContactFormSettings s = settings();
+    for (const auto& problem : {CheckSmtpValues(s), CheckStateStoreValues(s)}) {
+        if (problem) {
+            platform::dialogs::showError(this, InDialogWords(*problem));
+            return;
+        }
     }
     QDialog::accept();
 }
@@ -147,23 +161,57 @@ void MailServerDialog::sendTestMail()
         return;
     }
 
-    // The script holds the password: it lies in a folder of this user's
+    storeTest_ = false;
+    if (startTestScript(BuildSmtpTestScript(s)))
+        ui->LabelTestOutcome->setText(QStringLiteral("Sending…"));
+}
+
+void MailServerDialog::testStore()
+{
+    if (process_)
+        return;
+    ui->TextServerAnswers->clear();
+    const ContactFormSettings s = settings();
+    QString refusal;
+    if (const auto problem = CheckStateStoreValues(s))
+        refusal = InDialogWords(*problem);
+    else if (!UsesRedisStateStore(s))
+        refusal = QStringLiteral("The folder needs no test: each web server counts in a folder of its own. Enter "
+                                 "a Redis address to share the counts.");
+    else
+        refusal = trial::FormTrial::missingPhpText();
+    if (!refusal.isEmpty()) {
+        showStoreOutcome(false, refusal);
+        return;
+    }
+    storeTest_ = true;
+    if (startTestScript(BuildStateStoreTestScript(s)))
+        ui->LabelStoreOutcome->setText(QStringLiteral("Connecting…"));
+}
+
+bool MailServerDialog::startTestScript(const LineList& lines)
+{
+    // The script may hold a password: it lies in a folder of this user's
     // alone and goes with the test.
     testFolder_ = std::make_unique<QTemporaryDir>();
-    const QString script = testFolder_->filePath(QStringLiteral("test-mail.php"));
+    const QString script = testFolder_->filePath(QStringLiteral("test.php"));
     try {
-        platform::writeLineList(BuildSmtpTestScript(s), toBytes(script));
+        platform::writeLineList(lines, toBytes(script));
     } catch (const platform::Error& e) {
-        showOutcome(false, QString::fromUtf8(e.what()));
-        return;
+        const QString text = QString::fromUtf8(e.what());
+        if (storeTest_)
+            showStoreOutcome(false, text);
+        else
+            showOutcome(false, text);
+        return false;
     }
     QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner);
 
     sent_ = false;
     failure_.clear();
     pending_.clear();
-    ui->LabelTestOutcome->setText(QStringLiteral("Sending…"));
     ui->ButtonTestMail->setEnabled(false);
+    ui->ButtonTestStore->setEnabled(false);
     process_ = new QProcess(this);
     process_->setProcessChannelMode(QProcess::MergedChannels);
     connect(process_, &QProcess::readyRead, this, &MailServerDialog::readTestOutput);
@@ -173,6 +221,7 @@ void MailServerDialog::sendTestMail()
             testEnded(-1, QProcess::CrashExit);
     });
     process_->start(QStringLiteral("php"), {QStringLiteral("-f"), script});
+    return true;
 }
 
 void MailServerDialog::readTestOutput()
@@ -210,8 +259,23 @@ void MailServerDialog::testEnded(int exitCode, QProcess::ExitStatus status)
     process_ = nullptr;
     testFolder_.reset();
     ui->ButtonTestMail->setEnabled(true);
+    ui->ButtonTestStore->setEnabled(true);
     const bool sent = sent_ && status == QProcess::NormalExit && exitCode == 0;
     const ContactFormSettings s = settings();
+    if (storeTest_) {
+        if (sent)
+            showStoreOutcome(true,
+                             QStringLiteral("The store works: this computer reached %1, counted a test post "
+                                            "and kept a test token.")
+                                 .arg(toQString(s.StateStore)));
+        else if (!started)
+            showStoreOutcome(false, QStringLiteral("PHP could not be started."));
+        else if (!failure_.isEmpty())
+            showStoreOutcome(false, QStringLiteral("The store could not be used from this computer: %1").arg(failure_));
+        else
+            showStoreOutcome(false, QStringLiteral("The store could not be tested: PHP ended without an answer."));
+        return;
+    }
     const std::string to = s.Mode == RecipientMode::List
         ? (s.Recipients.empty() ? std::string() : s.Recipients.front().Address)
         : s.SingleAddress;
@@ -229,6 +293,12 @@ void MailServerDialog::showOutcome(bool sent, const QString& text)
 {
     ui->LabelTestOutcome->setText(text);
     emit testFinished(sent);
+}
+
+void MailServerDialog::showStoreOutcome(bool works, const QString& text)
+{
+    ui->LabelStoreOutcome->setText(text);
+    emit storeTestFinished(works);
 }
 
 } // namespace contactform

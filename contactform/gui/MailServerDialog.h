@@ -41,6 +41,12 @@ public:
     // the outcome. Does nothing while a test runs.
     void sendTestMail();
     bool isTesting() const { return process_ != nullptr; }
+    // "Test the store": the script's own Redis code, run by PHP on this
+    // computer, connects to the state store shown, counts a test post and
+    // gives it back, and keeps a token that soon expires; its steps fill the
+    // answers box, storeTestFinished tells the outcome. Does nothing while a
+    // test runs.
+    void testStore();
 
     // OK: refuses values the build would refuse, with a message (but for a
     // missing sender, which is entered on the Delivery page).
@@ -48,6 +54,7 @@ public:
 
 signals:
     void testFinished(bool sent);
+    void storeTestFinished(bool works);
 
 private:
     void securityChanged();
@@ -55,6 +62,10 @@ private:
     void readTestOutput();
     void testEnded(int exitCode, QProcess::ExitStatus status);
     void showOutcome(bool sent, const QString& text);
+    void showStoreOutcome(bool works, const QString& text);
+    // Runs the PHP script with the test protocol (see BuildSmtpTestScript);
+    // false, with the outcome shown, when it cannot be written.
+    bool startTestScript(const LineList& script);
 
     std::unique_ptr<Ui::MailServerDialog> ui;
     ContactFormSettings base_;
@@ -63,6 +74,7 @@ private:
     QByteArray pending_; // output not yet ended by a line break
     QString failure_;    // the script's last "FAILED" line
     bool sent_ = false;
+    bool storeTest_ = false; // the test that runs is "Test the store"
 };
 
 } // namespace contactform

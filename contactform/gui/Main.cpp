@@ -404,6 +404,8 @@ void TForm1::showMailServerSummary()
                                           : QStringLiteral("Mail goes out through %1.").arg(toQString(kept_.SmtpHost));
     if (!kept_.KeepCopies.empty())
         text += QStringLiteral(" Copies are kept.");
+    if (UsesRedisStateStore(kept_))
+        text += QStringLiteral(" The limits count in a shared store.");
     delivery_->MailServerSummary->setText(text);
 }
 
