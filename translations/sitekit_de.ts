@@ -241,6 +241,30 @@
         <source>The server&apos;s answers</source>
         <translation>Die Antworten des Servers</translation>
     </message>
+    <message>
+        <source>State st&amp;ore:</source>
+        <translation>&amp;Zustandsspeicher:</translation>
+    </message>
+    <message>
+        <source>folder, or redis://host:6379/0 for several web servers</source>
+        <translation>folder, oder redis://host:6379/0 für mehrere Webserver</translation>
+    </message>
+    <message>
+        <source>Store p&amp;assword file:</source>
+        <translation>Speicher-P&amp;asswortdatei:</translation>
+    </message>
+    <message>
+        <source>a file on the web server (empty: no password)</source>
+        <translation>eine Datei auf dem Webserver (leer: kein Passwort)</translation>
+    </message>
+    <message>
+        <source>The limits per hour count in a folder of the web server. A site on several web servers counts them in one Redis they all reach instead (redis://, or rediss:// for TLS), so that the limits hold across all of them; the web servers need PHP&apos;s redis extension.</source>
+        <translation>Die Grenzen pro Stunde zählen in einem Ordner des Webservers. Eine Website auf mehreren Webservern zählt sie stattdessen in einem Redis, das alle erreichen (redis://, oder rediss:// für TLS), damit die Grenzen über alle hinweg gelten; die Webserver brauchen PHPs Erweiterung redis.</translation>
+    </message>
+    <message>
+        <source>Test the sto&amp;re</source>
+        <translation>Speicher p&amp;rüfen</translation>
+    </message>
 </context>
 <context>
     <name>contactform::MailsWindow</name>
