@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <sstream>
 #include <sys/socket.h>
 
 using namespace contactform;
@@ -213,13 +214,15 @@ TEST_F(RedisStoreTest, LogsInWithThePasswordFileAsDefaultOrOwnUser)
     EXPECT_EQ(asDefault.log(), "");
     EXPECT_EQ(redis.command({"-n", "3", "DBSIZE"}, "admin secret"), "1");
 
-    EXPECT_EQ(redis.command({"ACL",          "SETUSER",   "contactform",    "on",
-                             ">form secret", "resetkeys", "~contactform:*", "resetchannels",
-                             "-@all",        "+eval",     "+evalsha",       "+set",
-                             "+select",      "+ping",     "+time",          "+zremrangebyscore",
-                             "+zcard",       "+zadd",     "+zrem",          "+expire"},
-                            "admin secret"),
-              "OK");
+    // The guide's own ACL line, with its password.
+    const std::string guide = testkit::readFile(SITEKIT_SOURCE_DIR "/docs/deploying-the-contact-form.md");
+    const auto acl = guide.find("ACL SETUSER contactform ");
+    ASSERT_NE(acl, std::string::npos);
+    std::vector<std::string> words;
+    std::istringstream line(guide.substr(acl, guide.find('\n', acl) - acl));
+    for (std::string word; line >> word;)
+        words.push_back(word == ">a-long-random-password" ? ">form secret" : word);
+    EXPECT_EQ(redis.command(words, "admin secret"), "OK");
     s.StateStore = "redis://contactform@127.0.0.1:" + std::to_string(redis.port()) + "/3";
     testkit::writeFile(files / "form", "form secret");
     s.StateStorePasswordFile = files.file("form");
