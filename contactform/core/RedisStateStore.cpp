@@ -245,11 +245,18 @@ function redis_state_open()
     $redis_state['deadline'] = microtime(true) + 2.0;
     $redis_state['where'] = $where;
     $step = "cannot connect";
+    // PHP's own warnings say more, such as why a certificate was refused.
+    $redis_state['warnings'] = array();
+    set_error_handler(function ($level, $message) {
+        global $redis_state;
+        $redis_state['warnings'][] = $message;
+        return true;
+    });
     try {
         $redis = new Redis();
         $context = $s['tls'] ? array('stream' => array('verify_peer' => true, 'verify_peer_name' => true)) : array();
-        if (!@$redis->connect(($s['tls'] ? "tls://" : "") . $s['host'], $s['port'], 2.0, null, 0, 2.0, $context))
-            return "$where: $step: " . ($redis->getLastError() ?? error_get_last()['message'] ?? "unknown error");
+        if (!$redis->connect(($s['tls'] ? "tls://" : "") . $s['host'], $s['port'], 2.0, null, 0, 2.0, $context))
+            return "$where: $step: " . ($redis->getLastError() ?? "no reason given") . redis_state_warnings();
         if ($password !== null) {
             $step = "refused the password" . ($s['user'] != "" ? " of user $s[user]" : "");
             redis_state_wait($redis);
@@ -264,8 +271,18 @@ function redis_state_open()
         }
     } catch (Throwable $e) {
         return redis_state_failure($e, $step);
+    } finally {
+        restore_error_handler();
     }
     return $redis;
+}
+
+function redis_state_warnings()
+{
+    global $redis_state;
+    $warnings = $redis_state['warnings'] ?? array();
+    $redis_state['warnings'] = array();
+    return $warnings ? " (" . implode("; ", $warnings) . ")" : "";
 }
 
 // Why a step failed: past the deadline, the answer that never came.
@@ -273,7 +290,7 @@ function redis_state_failure($e, $step)
 {
     global $redis_state;
     $late = microtime(true) >= $redis_state['deadline'] - 0.05 ? "no answer within 2 seconds: " : "";
-    return $redis_state['where'] . ": $step: " . $late . $e->getMessage();
+    return $redis_state['where'] . ": $step: " . $late . $e->getMessage() . redis_state_warnings();
 }
 
 // One Lua script's answer, or false and $problem.

@@ -6,6 +6,7 @@
 #include "contactform/core/ContactForm.h"
 #include "contactform/core/RedisStateStore.h"
 #include "contactform/testing/RedisTestServer.h"
+#include "contactform/testing/SmtpTestServer.h"
 #include "contactform/testing/WebHarness.h"
 
 #include <gtest/gtest.h>
@@ -233,6 +234,40 @@ TEST_F(RedisStoreTest, LogsInWithThePasswordFileAsDefaultOrOwnUser)
     EXPECT_EQ(OutcomeOf(asUser.post("192.0.2.10")), Outcome::Sent); // the place was given back
     EXPECT_EQ(asUser.log(), "");
     EXPECT_EQ(trap.take().size(), 3u);
+}
+
+// rediss:// speaks TLS and checks the certificate and the name against the
+// web server's trusted certificates (here PHP's openssl.cafile).
+TEST_F(RedisStoreTest, TlsChecksTheCertificateAndTheName)
+{
+    const auto& certs = smtptest::Certs();
+    const int tlsPort = webtest::FreePort();
+    struct Case {
+        const char* what;
+        std::string certificate;
+        bool trusted;
+        Outcome outcome;
+        std::string logged;
+    };
+    for (const auto& c :
+         {Case{"a certificate of the trusted CA", "good", true, Outcome::Sent, ""},
+          Case{"a CA PHP does not trust", "good", false, Outcome::Unchecked, "certificate verify failed"},
+          Case{"another host's certificate", "other", true, Outcome::Unchecked, "did not match"}}) {
+        SCOPED_TRACE(c.what);
+        redistest::RedisServer redis({"--tls-port", std::to_string(tlsPort), "--tls-cert-file",
+                                      certs.cert(c.certificate), "--tls-key-file", certs.key(c.certificate),
+                                      "--tls-auth-clients", "no"});
+        const WebServer server(InRedis("rediss://localhost:" + std::to_string(tlsPort), 1), trap.sendmailPath());
+        const std::vector<std::string> ini = {"openssl.cafile=" + (c.trusted ? certs.ca : certs.cert("self"))};
+        EXPECT_EQ(OutcomeOf(server.post("192.0.2.1", {}, ini)), c.outcome);
+        if (c.outcome == Outcome::Sent) {
+            EXPECT_EQ(OutcomeOf(server.post("192.0.2.1", {}, ini)), Outcome::LimitedVisitor);
+        }
+        const std::string log = server.log();
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+        EXPECT_EQ(c.logged.empty(), log.empty()) << log;
+    }
+    EXPECT_EQ(trap.take().size(), 1u);
 }
 
 // Whenever Redis cannot be used, nothing is sent, the page says the limit
