@@ -385,3 +385,29 @@ TEST(RedisStoreScript, OnlyARedisStoreAddsItsBlock)
     std::string output;
     EXPECT_TRUE(webtest::PhpLint(dir.file("contact.php"), &output)) << output;
 }
+
+// The store touches only the limits: the form is the same, and so is a
+// script without limits, whatever else is set.
+TEST(RedisStoreScript, NothingButTheLimitsDependsOnTheStore)
+{
+    for (int variant = 0; variant < 8; ++variant) {
+        ContactFormSettings folder;
+        folder.Honeypot = variant & 1;
+        if (variant & 2)
+            folder.Style = MarkupStyle::Accessible;
+        if (variant & 4) {
+            folder.SmtpHost = "mail.site.example";
+            folder.SenderAddress = "forms@site.example";
+            folder.KeepCopies = "/srv/copies";
+        }
+        SCOPED_TRACE(variant);
+        ContactFormSettings redis = folder;
+        redis.StateStore = "redis://10.0.0.5/2";
+        redis.StateStorePasswordFile = "/etc/contactform/redis";
+        EXPECT_EQ(BuildMailHandlerScript(redis), BuildMailHandlerScript(folder));
+        EXPECT_EQ(BuildContactFormMarkup(redis), BuildContactFormMarkup(folder));
+        folder.MaxPerHour = redis.MaxPerHour = 4;
+        EXPECT_EQ(BuildContactFormMarkup(redis), BuildContactFormMarkup(folder));
+        EXPECT_NE(BuildMailHandlerScript(redis), BuildMailHandlerScript(folder));
+    }
+}
