@@ -173,9 +173,10 @@ using platform::appendTemplate;
 
 namespace {
 
-// The Lua scripts run by EVALSHA, and by EVAL when Redis does not know them
-// yet. KEYS: the visitor's set and the set of all; ARGV: the two limits and
-// the new place's name. A limit of 0 leaves its set alone.
+// The Redis block of the script. Its Lua scripts run by EVALSHA, and by EVAL
+// when Redis does not know them yet. The take's KEYS: the visitor's set and
+// the set of all; its ARGV: the two limits and the new place's name. A limit
+// of 0 leaves its set alone.
 constexpr std::string_view RedisStateTemplate = R"~(
 // The Redis that holds the state of this form's limits and tokens, shared by all its web servers.
 function redis_state_settings()
