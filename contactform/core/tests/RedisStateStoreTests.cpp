@@ -290,7 +290,7 @@ TEST_F(RedisStoreTest, EveryFailureRefusesThePostAndLogsWhy)
     socklen_t length = sizeof address;
     ::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length);
     const std::string silentUrl = "redis://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
-    testkit::writeFile(files / "wrong", "wrong\n");
+    testkit::writeFile(files / "wrong", "not-the-password\n");
     testkit::writeFile(files / "empty", "\n");
     fs::create_directory(files / "folder");
 
@@ -324,7 +324,7 @@ TEST_F(RedisStoreTest, EveryFailureRefusesThePostAndLogsWhy)
         const std::string log = server.log();
         EXPECT_NE(log.find("no mail was sent, the limits per hour could not be checked"), std::string::npos) << log;
         EXPECT_NE(log.find(c.logged), std::string::npos) << log;
-        EXPECT_EQ(log.find("right"), std::string::npos) << log;
+        EXPECT_EQ(log.find("not-the-password"), std::string::npos) << log; // never a password
         EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
         EXPECT_FALSE(server.madeFolderState());
     }
