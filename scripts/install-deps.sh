@@ -15,6 +15,7 @@ packages=(
   clang llvm libclang-rt-dev clang-format
   php-cli php-cgi
   redis-server php-redis
+  php-fpm nginx apache2-utils
   chromium firefox-esr
   xdg-utils fonts-dejavu-core
   fonts-liberation2

@@ -114,6 +114,10 @@ Delivery options (all off unless given):
   thankYouUrl / --thank-you-url after a sent mail, go to this http(s) page
   hideRecipient / --hide-recipient  the success page does not show the
                                 recipient's address
+  hostLookup / --no-host-lookup  false: the mail's Host line gives the
+                                visitor's address alone, without looking up
+                                its host name, so no post waits for the
+                                name server (default true: address.name)
   keepCopies / --keep-copies    a folder on the web server, best outside
                                 the web root, that keeps every message that
                                 passes the checks as a .eml file, so that none
@@ -241,6 +245,9 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                                   "After a sent mail, send the visitor to this http:// or https:// page", "URL");
     auto* hideOption =
         app.add_flag("--hide-recipient")->description("Do not show the recipient's address on the success page");
+    auto* noHostLookupOption = app.add_flag("--no-host-lookup")
+                                   ->description("Give the visitor's address in the mail's Host line without "
+                                                 "looking up its host name, so that no post waits for the name server");
     auto* smtpHostOption = option("--smtp-host", smtpHost, "Send through this mail server instead of PHP's mail()",
                                   "HOST");
     auto* smtpPortOption = option("--smtp-port", smtpPort,
@@ -356,6 +363,8 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
         }
         if (hideOption->count())
             settings.HideRecipient = true;
+        if (noHostLookupOption->count())
+            settings.HostLookup = false;
 
         for (const auto& [option, value, target] :
              {std::tuple<CLI::Option*, const std::string*, std::string*>{smtpUserOption, &smtpUser, &settings.SmtpUser},

@@ -61,6 +61,10 @@ struct ContactFormSettings {
     std::vector<std::string> TrustedProxies;
     std::string ThankYouUrl;    // non-empty: a sent mail is answered by a redirect there
     bool HideRecipient = false; // the success page does not show the recipient's address
+    // The mail's Host line names the visitor's host, looked up at each post
+    // (reverse DNS, as long as the resolver takes); false: the address alone,
+    // so that no post waits for the resolver.
+    bool HostLookup = true;
 
     // Mail through the site's own mail server instead of PHP's mail(); an
     // empty host keeps mail().

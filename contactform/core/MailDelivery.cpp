@@ -222,8 +222,10 @@ function smtp_send($from, $to, $message, &$failure, $trace = null)
         $tls['cafile'] = $s['caFile'];
     if ($trace)
         $trace("-", "connecting to " . $s['host'] . " port " . $s['port'] . ($s['security'] == "none" ? " (not encrypted)" : ""));
+    // Without tcp_nodelay the message's last packet waits for the server's
+    // delayed acknowledgement of the one before: 40 ms a mail on Linux.
     $conn = @stream_socket_client("tcp://" . $s['host'] . ":" . $s['port'], $number, $text, 10,
-        STREAM_CLIENT_CONNECT, stream_context_create(array('ssl' => $tls)));
+        STREAM_CLIENT_CONNECT, stream_context_create(array('ssl' => $tls, 'socket' => array('tcp_nodelay' => true))));
     if (!$conn) {
         $failure = array("connect", log_text($text != "" ? $text : "error $number"));
         return false;

@@ -98,14 +98,8 @@ function one_mailbox($address)
 
 )~";
 
-// The limits per hour. Their state lies in a folder of the temporary folder
-// that belongs to the account PHP runs as and that no other account may
-// enter, so that no other account can lift or reset them. When the state
-// cannot be used safely the post is refused and the reason goes to the
-// server's error log: the limits never lapse unnoticed. The state holds the
-// times of the mails of the last hour: for each visitor at most as many as
-// the visitor may send, and for all visitors together at most as many as
-// they may send, so its size does not grow with the posts before.
+// The limits per hour count each visitor by address, whichever store keeps
+// their state (the folder below, or Redis: RedisStateStore.h).
 constexpr std::string_view VisitorAddressTemplate = R"~(
 // The visitor the limit counts: the connecting address, or behind a trusted
 // proxy the right-most forwarded address that is not a trusted proxy. An
@@ -135,7 +129,27 @@ function visitor_address($proxies)
 
 )~";
 
-// The limits' state in the web server's own folder.
+// The limits per hour. Their state lies in a folder of the temporary folder
+// that belongs to the account PHP runs as and that no other account may
+// enter, so that no other account can lift or reset them; the limits keep
+// theirs in its subfolder "limits" (every folder checked alike), and leave
+// whatever else the folder holds alone. When the state cannot be used safely
+// the post is refused and the reason goes to the server's error log: the
+// limits never lapse unnoticed.
+//
+// A limit's file holds one line per key: the key, then the mails of the last
+// hour as "second:count". The limit for all visitors has one file; the
+// visitors are spread by the hash of their address over 4096 files, so that
+// a post reads and writes a few kilobytes however many visitors the hour has
+// seen. A key's line moves to the end whenever it changes, so lines whose
+// mails are all older than an hour gather at the start, where each write
+// drops a few, and each post sweeps another file of its folder.
+//
+// A post takes its place under the lock of each file it counts in and lets
+// go of the locks before the mail is sent; a mail that is not sent gives its
+// place back. So the counts are exact, and no post waits for another's mail.
+// The files are written over in place, never replaced, since each is its
+// own lock.
 constexpr std::string_view FolderLimitTemplate = R"~(
 function limit_error()
 {
@@ -165,9 +179,31 @@ function limit_file($path, $mode, $uid)
     return $file;
 }
 
-// The state, locked: array('dir', 'lock', 'times' => visitor => times), or
-// why it cannot be used.
-function limit_open()
+// A folder of the state, made when missing: "" when it is this account's own
+// and no other account may enter it, else why not.
+function limit_folder($dir, $uid)
+{
+    $info = @lstat($dir);
+    if (!$info) {
+        $mask = umask(077);
+        @mkdir($dir, 0700);
+        umask($mask);
+        $info = @lstat($dir);
+    }
+    if (!$info)
+        return "cannot make the folder $dir: " . limit_error();
+    if (($info['mode'] & 0170000) != 0040000)
+        return "$dir is not a folder";
+    if ($info['uid'] != $uid)
+        return "the folder $dir belongs to account $info[uid], not to the account PHP runs as ($uid)";
+    if ($info['mode'] & 077)
+        return "the folder $dir may be entered by other accounts";
+    return "";
+}
+
+// The limits that apply, each array(reason, path, key, most, uid), in the
+// order their locks are taken; or why their state cannot be used.
+function limit_places($visitor, $perVisitor, $all)
 {
     if (function_exists('posix_geteuid')) {
         $uid = posix_geteuid();
@@ -178,125 +214,205 @@ function limit_open()
         $uid = fstat($probe)['uid'];
         fclose($probe);
     }
-    $dir = sys_get_temp_dir() . "/contactform-" . $uid . "-" . md5(__FILE__);
-    $mask = umask(077);
-    @mkdir($dir, 0700);
-    umask($mask);
-    $info = @lstat($dir);
-    if (!$info)
-        return "cannot make the folder $dir: " . limit_error();
-    if (($info['mode'] & 0170000) != 0040000)
-        return "$dir is not a folder";
-    if ($info['uid'] != $uid)
-        return "the folder $dir belongs to account $info[uid], not to the account PHP runs as ($uid)";
-    if ($info['mode'] & 077)
-        return "the folder $dir may be entered by other accounts";
-    $lock = limit_file("$dir/lock", "c", $uid);
-    if (!$lock)
-        return "cannot open $dir/lock as a plain file of this account: " . limit_error();
-    if (!flock($lock, LOCK_EX)) {
-        fclose($lock);
-        return "cannot lock $dir/lock";
+    $dir = sys_get_temp_dir() . "/contactform-" . $uid . "-" . md5(__FILE__) . "/limits";
+    $hash = md5($visitor);
+    $visitors = "$dir/visitors/" . substr($hash, 0, 2);
+    $folders = $perVisitor > 0 ? array(dirname($dir), $dir, dirname($visitors), $visitors) : array(dirname($dir), $dir);
+    foreach ($folders as $folder) {
+        $problem = limit_folder($folder, $uid);
+        if ($problem != "")
+            return $problem;
     }
-    $state = array('dir' => $dir, 'lock' => $lock, 'times' => array());
-    $text = "";
-    if (@lstat("$dir/state")) {
-        $file = limit_file("$dir/state", "r", $uid);
-        $text = $file ? stream_get_contents($file) : false;
-        if ($file)
-            fclose($file);
-        if ($text === false) {
-            limit_close($state);
-            return "cannot read $dir/state as a plain file of this account: " . limit_error();
-        }
-    }
-    $recent = time() - 3600;
-    foreach (explode("\n", $text) as $line) {
-        $entry = explode(" ", $line);
-        $times = array_values(array_filter(array_map('intval', array_slice($entry, 1)), function ($time) use ($recent) {
-            return $time > $recent;
-        }));
-        if ($times)
-            $state['times'][$entry[0]] = $times;
-    }
-    return $state;
+    $places = array();
+    if ($perVisitor > 0)
+        $places[] = array('reason' => "visitor", 'path' => "$visitors/" . $hash[2], 'key' => $visitor, 'most' => $perVisitor, 'uid' => $uid);
+    if ($all > 0)
+        $places[] = array('reason' => "all", 'path' => "$dir/all", 'key' => "*", 'most' => $all, 'uid' => $uid);
+    return $places;
 }
 
-// Writes the state whole under a new name and renames it over the old, so
-// that the state is never seen half written; "" or why it failed.
-function limit_save($state)
+// Opens the place's file and locks it: the place with its open 'file' and
+// its 'text', or why not. Each file is its own lock, and is never removed
+// or replaced, so a post that waited for the lock holds the file that counts.
+function limit_lock($place, $wait = true)
 {
-    $text = "";
-    foreach ($state['times'] as $key => $times)
-        $text .= $key . " " . implode(" ", $times) . "\n";
-    $new = $state['dir'] . "/state.new";
-    @unlink($new);
-    $mask = umask(077);
-    $file = @fopen($new, "x");
-    umask($mask);
+    $file = limit_file($place['path'], "c+", $place['uid']);
     if (!$file)
-        return "cannot create $new: " . limit_error();
-    $written = fwrite($file, $text) === strlen($text) && fflush($file);
-    if (!fclose($file) || !$written || !@rename($new, $state['dir'] . "/state"))
-        return "cannot write $new: " . limit_error();
+        return "cannot open " . $place['path'] . " as a plain file of this account: " . limit_error();
+    if (!flock($file, $wait ? LOCK_EX : LOCK_EX | LOCK_NB)) {
+        fclose($file);
+        return "cannot lock " . $place['path'];
+    }
+    $text = stream_get_contents($file);
+    if ($text === false) {
+        flock($file, LOCK_UN);
+        fclose($file);
+        return "cannot read " . $place['path'] . ": " . limit_error();
+    }
+    $place['file'] = $file;
+    $place['text'] = rtrim($text, "\n") == "" ? "" : rtrim($text, "\n") . "\n";
+    $place['size'] = strlen($text);
+    return $place;
+}
+
+function limit_unlock($place)
+{
+    flock($place['file'], LOCK_UN);
+    fclose($place['file']);
+}
+
+// Writes the text over the locked file in one write, line feeds filling what
+// the old text was longer, so that a post stopped halfway never leaves a
+// text cut short; then cuts the file to its text. "" or why it failed.
+function limit_write($place, $text)
+{
+    $padded = $text . str_repeat("\n", max(0, $place['size'] - strlen($text)));
+    if (!rewind($place['file']) || fwrite($place['file'], $padded) !== strlen($padded) || !fflush($place['file'])
+        || !ftruncate($place['file'], strlen($text)))
+        return "cannot write " . $place['path'] . ": " . limit_error();
     return "";
 }
 
-function limit_close($state)
+// Cuts the key's line out of the text: its mails of the last hour, second => count.
+function limit_cut(&$text, $key, $since)
 {
-    flock($state['lock'], LOCK_UN);
-    fclose($state['lock']);
+    $times = array();
+    $at = strpos("\n" . $text, "\n$key ");
+    if ($at === false)
+        return $times;
+    $end = strpos($text, "\n", $at);
+    $end = $end === false ? strlen($text) : $end + 1;
+    $line = trim(substr($text, $at + strlen($key) + 1, $end - $at - strlen($key) - 1));
+    $text = substr($text, 0, $at) . substr($text, $end);
+    foreach (explode(" ", $line) as $pair) {
+        $parts = explode(":", $pair);
+        $time = (int)$parts[0];
+        $count = (int)($parts[1] ?? 1);
+        if ($time > $since && $count > 0)
+            $times[$time] = ($times[$time] ?? 0) + $count;
+    }
+    return $times;
 }
 
-// Holds the state from the check to the count, so that posts at the same time
-// never pass the check together: false when the mail may go (it is counted
-// already), else why not: "visitor", "all" or "unchecked".
+// The text with the key's line at its end, without the few lines at its
+// start whose last mail is older than an hour.
+function limit_join($text, $key, $times, $since)
+{
+    for ($start = 0, $dropped = 0; $dropped < 8 && $start < strlen($text); $dropped++) {
+        $end = strpos($text, "\n", $start);
+        $end = $end === false ? strlen($text) : $end;
+        $line = substr($text, $start, $end - $start);
+        $space = strrpos($line, " ");
+        if ($space !== false && (int)substr($line, $space + 1) > $since)
+            break;
+        $start = $end + 1;
+    }
+    $text = (string)substr($text, $start);
+    if ($text != "" && substr($text, -1) != "\n")
+        $text .= "\n";
+    if (!$times)
+        return $text;
+    $pairs = array();
+    foreach ($times as $time => $count)
+        $pairs[] = "$time:$count";
+    return $text . $key . " " . implode(" ", $pairs) . "\n";
+}
+
+// Another visitors' file of the folder, picked at random, loses the lines
+// older than an hour, so that a flood's lines go once it is over; one that
+// another post holds is left for later.
+function limit_sweep($place, $since)
+{
+    $other = $place;
+    $other['path'] = dirname($place['path']) . "/" . dechex(random_int(0, 15));
+    if ($other['path'] == $place['path'] || !@lstat($other['path']))
+        return;
+    $other = limit_lock($other, false);
+    if (is_string($other))
+        return;
+    $text = limit_join($other['text'], "", array(), $since);
+    if ($text != $other['text'])
+        limit_write($other, $text);
+    limit_unlock($other);
+}
+
+// Takes the post's place in every limit, or in none when one is reached:
+// false when the mail may go (it is counted already), else why not:
+// "visitor", "all" or "unchecked". The locks are let go before the mail is
+// sent.
 function hourly_limit_reached($visitor, $perVisitor, $all)
 {
     global $hourly_limit;
-    $state = limit_open();
+    $now = time();
+    $places = limit_places($visitor, $perVisitor, $all);
+    $problem = is_string($places) ? $places : "";
+    $locked = array();
     $reached = false;
-    if (is_string($state)) {
-        $problem = $state;
-    } else {
-        if ($perVisitor > 0 && count($state['times'][$visitor] ?? array()) >= $perVisitor)
-            $reached = "visitor";
-        elseif ($all > 0 && count($state['times']['*'] ?? array()) >= $all)
-            $reached = "all";
-        if ($reached) {
-            limit_close($state);
-            return $reached;
+    foreach (is_string($places) ? array() : $places as $place) {
+        $place = limit_lock($place);
+        if (is_string($place)) {
+            $problem = $place;
+            break;
         }
-        if ($perVisitor > 0)
-            $state['times'][$visitor][] = time();
-        if ($all > 0)
-            $state['times']['*'][] = time();
-        $problem = limit_save($state);
-        if ($problem == "") {
-            $hourly_limit = array($state, $visitor, $perVisitor, $all);
-            return false;
-        }
-        limit_close($state);
+        $text = $place['text'];
+        $times = limit_cut($text, $place['key'], $now - 3600);
+        if (array_sum($times) >= $place['most'])
+            $reached = $place['reason'];
+        $times[$now] = ($times[$now] ?? 0) + 1;
+        $place['new'] = limit_join($text, $place['key'], $times, $now - 3600);
+        $locked[] = $place;
+        if ($reached)
+            break;
+    }
+    $written = array();
+    foreach ($problem != "" || $reached ? array() : $locked as $place) {
+        $problem = limit_write($place, $place['new']);
+        if ($problem != "")
+            break;
+        $written[] = $place;
+    }
+    // A limit counted before another failed is taken back: the post is refused.
+    foreach ($problem != "" ? $written : array() as $place)
+        limit_write(array('size' => strlen($place['new'])) + $place, $place['text']);
+    // The limit for all first, which every post waits for.
+    foreach (array_reverse($locked) as $place)
+        limit_unlock($place);
+    if ($locked && $locked[0]['reason'] == "visitor")
+        limit_sweep($locked[0], $now - 3600);
+    if ($reached)
+        return $reached;
+    if ($problem == "") {
+        $hourly_limit = array($places, $now);
+        return false;
     }
     error_log("Contact form " . __FILE__ . ": no mail was sent, the limits per hour could not be checked: $problem");
     return "unchecked";
 }
 
-// Only a sent mail counts: a refused one is taken back.
+// Only a sent mail counts: a mail that was not sent gives its place back.
 function hourly_limit_count($sent)
 {
     global $hourly_limit;
-    list($state, $visitor, $perVisitor, $all) = $hourly_limit;
-    if (!$sent) {
-        if ($perVisitor > 0)
-            array_pop($state['times'][$visitor]);
-        if ($all > 0)
-            array_pop($state['times']['*']);
-        $problem = limit_save($state);
+    list($places, $now) = $hourly_limit;
+    if ($sent)
+        return;
+    foreach ($places as $place) {
+        $place = limit_lock($place);
+        if (is_string($place)) {
+            $problem = $place;
+        } else {
+            $text = $place['text'];
+            $times = limit_cut($text, $place['key'], $now - 3600);
+            if (($times[$now] ?? 0) > 1)
+                $times[$now]--;
+            else
+                unset($times[$now]);
+            $problem = limit_write($place, limit_join($text, $place['key'], $times, time() - 3600));
+            limit_unlock($place);
+        }
         if ($problem != "")
             error_log("Contact form " . __FILE__ . ": a mail that was not sent still counts: $problem");
     }
-    limit_close($state);
 }
 
 )~";
@@ -311,8 +427,19 @@ $email=$_POST['email'];
 $subject1=$_POST['subject'];
 $message=$_POST['message'];
 $ip=$_SERVER["REMOTE_ADDR"];
+)~";
+
+constexpr std::string_view HostLookupTemplate = R"~(
 $host = gethostbyaddr($_SERVER['REMOTE_ADDR']);
 $host = $ip.".".$host;
+)~";
+
+// The resolver may take seconds, and PHP cannot bound the lookup.
+constexpr std::string_view HostAddressTemplate = R"~(
+$host = $ip; // the address alone: no post waits for the resolver
+)~";
+
+constexpr std::string_view TimeStampTemplate = R"~(
 $mon=date('m');
 $day=date('j');
 $year=date('y');
@@ -807,6 +934,8 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
         appendTemplate(lines, FormAddressTemplate);
     appendTemplate(lines, FieldReadingTemplate,
                    {{"Fields", PostedFields(settings)}, {"Required", required.condition()}});
+    appendTemplate(lines, settings.HostLookup ? HostLookupTemplate : HostAddressTemplate);
+    appendTemplate(lines, TimeStampTemplate);
     AddRecipient(lines, settings);
     appendTemplate(lines, BodyTemplate, {{"Prefix", PhpString(settings.SubjectPrefix)}});
     AddMailHeaders(lines, settings);

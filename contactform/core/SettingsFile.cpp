@@ -100,7 +100,8 @@ public:
                               "smtpPassword",  "smtpPasswordFile",
                               "smtpCaFile",    "keepCopies",
                               "stateStore",    "stateStorePasswordFile",
-                              "markupStyle",   "pageLanguage"});
+                              "markupStyle",   "pageLanguage",
+                              "hostLookup"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
@@ -170,6 +171,7 @@ public:
         if (auto problem = CheckThankYouUrl(s.ThankYouUrl))
             fail("\"thankYouUrl\" " + *problem);
         flag(root, "hideRecipient", "hideRecipient", s.HideRecipient);
+        flag(root, "hostLookup", "hostLookup", s.HostLookup);
         if (auto problem = CheckConfiguredTexts(s))
             fail(*problem);
 
@@ -267,6 +269,7 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"trustedProxies", s.TrustedProxies},
         {"thankYouUrl", s.ThankYouUrl},
         {"hideRecipient", s.HideRecipient},
+        {"hostLookup", s.HostLookup},
         {"smtpHost", s.SmtpHost},
         {"smtpPort", s.SmtpPort},
         {"smtpSecurity", SmtpSecurityName(s.Security)},

@@ -8,7 +8,7 @@
 //     "validate": { "name": true, "email": true, "subject": true, "message": true },
 //     "subjectPrefix": "...",
 //     "senderAddress": "...", "honeypot": false, "maxPerHour": 0,
-//     "thankYouUrl": "...", "hideRecipient": false,
+//     "thankYouUrl": "...", "hideRecipient": false, "hostLookup": true,
 //     "smtpHost": "...", "smtpPort": 0, "smtpSecurity": "starttls" | "tls" | "none",
 //     "smtpUser": "...", "smtpPassword": "...", "smtpPasswordFile": "...",
 //     "smtpCaFile": "...", "keepCopies": "...",

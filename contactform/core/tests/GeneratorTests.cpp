@@ -525,6 +525,10 @@ TEST(MailHandlerScript, EachDeliveryOptionChangesOnlyItsRows)
          [](auto& s) { s.HideRecipient = true; },
          {R"(-      <p><center><b><font color="#000000">Email was sucesfully sent to: <?php echo htmlspecialchars($to) ?></font></b></center><p>)",
           R"(+      <p><center><b><font color="#000000">Email was sucesfully sent</font></b></center><p>)"}},
+        {"no host-name lookup",
+         [](auto& s) { s.HostLookup = false; },
+         {R"(-$host = gethostbyaddr($_SERVER['REMOTE_ADDR']);)", R"(-$host = $ip.".".$host;)",
+          R"(+$host = $ip; // the address alone: no post waits for the resolver)"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <map>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -111,6 +112,13 @@ protected:
         return temp / ("contactform-" + std::to_string(php.uid) + "-" + md5.out);
     }
 
+    // The file that counts the visitor's mails: one of 4096 by the hash of its address.
+    static fs::path VisitorFile(const fs::path& folder, const std::string& visitor)
+    {
+        const auto md5 = testkit::runProcess({"php", "-r", "echo md5($argv[1]);", visitor});
+        return folder / "limits" / "visitors" / md5.out.substr(0, 2) / md5.out.substr(2, 1);
+    }
+
     std::vector<std::string> Ini(std::vector<std::string> more = {}) const
     {
         std::vector<std::string> ini = webtest::PhpTestIni(sendmail);
@@ -187,11 +195,14 @@ TEST_F(LimitTest, PerVisitorLimitInAFolderOfPhpsOwnAccount)
     EXPECT_TRUE(S_ISDIR(info.st_mode));
     EXPECT_EQ(info.st_uid, php.uid);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    for (const auto& entry : fs::directory_iterator(folder)) {
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
         ASSERT_EQ(::lstat(entry.path().c_str(), &info), 0);
         EXPECT_EQ(info.st_uid, php.uid) << entry.path();
-        EXPECT_EQ(info.st_mode & 0777, 0600u) << entry.path();
+        EXPECT_EQ(info.st_mode & 07777, S_ISDIR(info.st_mode) ? 0700u : 0600u) << entry.path();
+        files += S_ISREG(info.st_mode);
     }
+    EXPECT_EQ(files, 2u); // each visitor's file
     EXPECT_EQ(Log(), "");
 }
 
@@ -245,41 +256,74 @@ TEST_F(LimitTest, StateThatCannotBeKeptSafelyRefusesAndLogsWhy)
          },
          {},
          "may be entered by other accounts"},
-        {"its lock a link",
+        {"its limits' folder made first by another account",
          [&](const fs::path& folder) {
-             fs::create_directory(folder);
+             fs::create_directories(folder / "limits");
              Own(folder, php.uid, fs::perms(0700));
+             Own(folder / "limits", OtherAccount, fs::perms(0700));
+         },
+         {},
+         "/limits belongs to account 4242"},
+        {"a visitors' folder open to all",
+         [&](const fs::path& folder) {
+             const fs::path visitors = VisitorFile(folder, "192.0.2.1").parent_path();
+             fs::create_directories(visitors);
+             for (fs::path f = visitors; f != folder.parent_path(); f = f.parent_path())
+                 Own(f, php.uid, fs::perms(0700));
+             Own(visitors, php.uid, fs::perms(0777));
+         },
+         {},
+         "may be entered by other accounts"},
+        {"the visitors' folders a link",
+         [&](const fs::path& folder) {
+             fs::create_directories(folder / "limits");
+             Own(folder, php.uid, fs::perms(0700));
+             Own(folder / "limits", php.uid, fs::perms(0700));
+             fs::create_directory(elsewhere);
+             Own(elsewhere, php.uid, fs::perms(0700));
+             fs::create_directory_symlink(elsewhere, folder / "limits" / "visitors");
+         },
+         {},
+         "/limits/visitors is not a folder"},
+        {"the count for all a link",
+         [&](const fs::path& folder) {
+             fs::create_directories(folder / "limits");
+             Own(folder, php.uid, fs::perms(0700));
+             Own(folder / "limits", php.uid, fs::perms(0700));
              testkit::writeFile(elsewhere, "");
              Own(elsewhere, php.uid, fs::perms(0600));
-             fs::create_symlink(elsewhere, folder / "lock");
+             fs::create_symlink(elsewhere, folder / "limits" / "all");
          },
          {},
-         "/lock as a plain file of this account"},
-        {"its state a pipe nobody writes to",
+         "/limits/all as a plain file of this account"},
+        {"the count for all a pipe nobody writes to",
          [&](const fs::path& folder) {
-             fs::create_directory(folder);
+             fs::create_directories(folder / "limits");
              Own(folder, php.uid, fs::perms(0700));
-             ASSERT_EQ(::mkfifo((folder / "state").c_str(), 0600), 0);
-             Own(folder / "state", php.uid, fs::perms(0600));
+             Own(folder / "limits", php.uid, fs::perms(0700));
+             ASSERT_EQ(::mkfifo((folder / "limits" / "all").c_str(), 0600), 0);
+             Own(folder / "limits" / "all", php.uid, fs::perms(0600));
          },
          {},
-         "/state as a plain file of this account"},
-        {"its state a file of another account",
+         "/limits/all as a plain file of this account"},
+        {"the visitor's count a file of another account",
          [&](const fs::path& folder) {
-             fs::create_directory(folder);
-             Own(folder, php.uid, fs::perms(0700));
-             testkit::writeFile(folder / "state", "");
-             Own(folder / "state", OtherAccount, fs::perms(0666));
+             const fs::path file = VisitorFile(folder, "192.0.2.1");
+             fs::create_directories(file.parent_path());
+             for (fs::path f = file.parent_path(); f != folder.parent_path(); f = f.parent_path())
+                 Own(f, php.uid, fs::perms(0700));
+             testkit::writeFile(file, "");
+             Own(file, OtherAccount, fs::perms(0666));
          },
          {},
-         "/state as a plain file of this account"},
+         " as a plain file of this account"},
         {"its folder not writable",
          [&](const fs::path& folder) {
              fs::create_directory(folder);
              Own(folder, php.uid, fs::perms(0500));
          },
          {},
-         "/lock as a plain file of this account"},
+         "cannot make the folder"},
         {"temporary folder missing",
          [&](const fs::path&) {},
          {"sys_temp_dir=/nonexistent/tmp"},
@@ -318,7 +362,7 @@ TEST_F(LimitTest, AnotherAccountCanNeitherLiftNorResetTheLimit)
     const std::string other = std::to_string(OtherAccount);
     for (const std::string& attack :
          {"rm -rf '" + folder.string() + "'", "mv '" + folder.string() + "' '" + folder.string() + ".old'",
-          "rm -f '" + folder.string() + "/state'", ": > '" + folder.string() + "/state'",
+          "rm -rf '" + folder.string() + "/limits'", ": > '" + VisitorFile(folder, "192.0.2.1").string() + "'",
           "mkdir -p '" + folder.string() + "/x'"}) {
         const auto run = testkit::runProcess(
             {"setpriv", "--reuid=" + other, "--regid=" + other, "--clear-groups", "sh", "-c", attack});
@@ -406,29 +450,66 @@ TEST_F(LimitTest, LimitForAllVisitorsAndOnlySentMailsCount)
     EXPECT_EQ(Mails(), 2u);
 }
 
-// The state holds the mails of the last hour and nothing else: what an
-// earlier hour left is dropped at the next post, and refused posts add
-// nothing.
+// A visitor's file holds the mails of the last hour: mails older than that
+// no longer count, the lines of visitors whose mails are all older go a few
+// at each write, and the other files of the folder are swept of theirs.
 TEST_F(LimitTest, StateHoldsOnlyTheLastHour)
 {
     const std::string script = Write(Limited(2, 50));
-    EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.1")), Outcome::Sent);
-    const fs::path state = StateFolder(script) / "state";
-    std::string old;
-    for (int i = 0; i < 100000; ++i)
-        old += "198.51." + std::to_string(i / 256 % 256) + "." + std::to_string(i % 256) + " 1000 2000\n";
-    old += "192.0.2.9 " + std::to_string(::time(nullptr) - 3700) + "\n";
-    testkit::writeFile(state, old + testkit::readFile(state));
-    Own(state, php.uid, fs::perms(0600));
+    EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.9")), Outcome::Sent);
+    const fs::path folder = StateFolder(script);
+    const fs::path file = VisitorFile(folder, "192.0.2.9");
+    const std::string old = std::to_string(::time(nullptr) - 3700);
+    std::string lines;
+    for (int i = 0; i < 6; ++i)
+        lines += "198.51.100." + std::to_string(i) + " 1000:3 " + old + ":1\n";
+    testkit::writeFile(file, lines + "192.0.2.9 " + old + ":2\n");
+    Own(file, php.uid, fs::perms(0600));
+    // The other files of the folder, all of an earlier hour.
+    for (const char* other : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b", "c", "d", "e", "f"})
+        if (file.parent_path() / other != file) {
+            testkit::writeFile(file.parent_path() / other, "198.51.100.200 " + old + ":1\n");
+            Own(file.parent_path() / other, php.uid, fs::perms(0600));
+        }
 
     EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.9")), Outcome::Sent);
-    EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.1")), Outcome::Sent);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.1")), Outcome::LimitedVisitor);
+    EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.9")), Outcome::Sent);
+    EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.9")), Outcome::LimitedVisitor);
     EXPECT_EQ(Mails(), 3u);
-    const std::string kept = testkit::readFile(state);
-    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3) << kept; // two visitors and all of them
-    EXPECT_LT(kept.size(), 200u) << kept;
+    const std::string kept = testkit::readFile(file);
+    EXPECT_EQ(kept.rfind("192.0.2.9 ", 0), 0u) << kept;
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 1) << kept;
+    // A post stopped between writing and cutting the file leaves line feeds
+    // after the text; the count is the same.
+    testkit::writeFile(file, kept + std::string(500, '\n'));
+    EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.9")), Outcome::LimitedVisitor);
+    EXPECT_EQ(Mails(), 0u);
+
+    // Every post sweeps one file of its folder picked at random: after 240,
+    // the chance that one of the fifteen old files is left is below 1e-5.
+    const std::string many = Write(Limited(1000000));
+    const fs::path manyFile = VisitorFile(StateFolder(many), "192.0.2.9");
+    fs::create_directories(manyFile.parent_path());
+    for (fs::path f = manyFile.parent_path(); f != temp; f = f.parent_path())
+        Own(f, php.uid, fs::perms(0700));
+    for (const char* other : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b", "c", "d", "e", "f"}) {
+        testkit::writeFile(manyFile.parent_path() / other, "198.51.100.200 " + old + ":1\n");
+        Own(manyFile.parent_path() / other, php.uid, fs::perms(0600));
+    }
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::future<Outcome>> posts;
+        for (int i = 0; i < 8; ++i)
+            posts.push_back(std::async(std::launch::async, [&] { return OutcomeOf(Post(many, "192.0.2.9")); }));
+        for (auto& post : posts)
+            EXPECT_EQ(post.get(), Outcome::Sent);
+    }
+    EXPECT_EQ(Mails(), 240u);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(manyFile.parent_path()))
+        if (fs::file_size(entry.path()) > 0)
+            left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{manyFile.filename().string()});
+    EXPECT_EQ(Log(), "");
 }
 
 // Posts at the same moment never pass the limits together.
@@ -463,4 +544,69 @@ TEST_F(LimitTest, FiftySimultaneousPostsSendExactlyTheLimit)
         EXPECT_EQ(sent, c.mails);
         EXPECT_EQ(Mails(), c.mails);
     }
+}
+
+// No post waits for another's mail: the mail program of each post waits
+// until the limit's worth of them run at once, which they can only if no lock
+// is held while mail is sent; meanwhile the other posts of the visitor are
+// refused, since the places are taken. Mails the program fails to send give
+// their places back, so the next round sends as many again.
+TEST_F(LimitTest, PostsSendAtOnceAndNeverPassTheLimitTogether)
+{
+    const fs::path started = root / "started";
+    fs::create_directory(started);
+    fs::permissions(started, fs::perms(01777));
+    const std::string barrier = (root / "barrier-sendmail").string();
+    // Its first argument: the exit status once the others are there.
+    testkit::writeFile(barrier,
+                       "#!/bin/sh\n"
+                       "touch \""
+                           + started.string()
+                           + "/$$\"\n"
+                             "i=0\n"
+                             "while [ \"$(ls '"
+                           + started.string()
+                           + "' | wc -l)\" -lt 4 ]; do\n"
+                             "  i=$((i + 1)); [ $i -lt 300 ] || exit 75; sleep 0.1\n"
+                             "done\n"
+                             "[ \"$1\" = 0 ] || exit \"$1\"\n"
+                             "f=$(mktemp '"
+                           + inbox.string()
+                           + "/mail.XXXXXX') || exit 75\n"
+                             "cat > \"$f\"\n");
+    fs::permissions(barrier, fs::perms(0755));
+    const std::string script = Write(Limited(4, 6));
+    for (const char* status : {"1", "0"}) {
+        SCOPED_TRACE(std::string("mail program ending with ") + status);
+        fs::remove_all(started);
+        fs::create_directory(started);
+        fs::permissions(started, fs::perms(01777));
+        sendmail = barrier + " " + status;
+        std::vector<std::future<webtest::PhpResponse>> posts;
+        for (int i = 0; i < 12; ++i)
+            posts.push_back(std::async(std::launch::async, [this, script] {
+                webtest::CgiRequest request;
+                request.remoteAddress = "192.0.2.1";
+                request.runAs = AsPhp();
+                return webtest::PostToPhpCgi(script, Filled(), Ini(), request);
+            }));
+        std::map<Outcome, int> outcomes;
+        for (auto& post : posts)
+            ++outcomes[OutcomeOf(post.get())];
+        if (std::string(status) == "0") {
+            EXPECT_EQ(outcomes[Outcome::Sent], 4);
+            EXPECT_EQ(outcomes[Outcome::LimitedVisitor], 8);
+            EXPECT_EQ(Mails(), 4u);
+        } else {
+            // A post that comes once the first places are given back may take one.
+            EXPECT_GE(outcomes[Outcome::NotSent], 4);
+            EXPECT_EQ(outcomes[Outcome::NotSent] + outcomes[Outcome::LimitedVisitor], 12);
+            EXPECT_EQ(Mails(), 0u);
+        }
+    }
+    // Of the six for all visitors, only the four sent are taken.
+    EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.2")), Outcome::Sent);
+    EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.2")), Outcome::Sent);
+    EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.3")), Outcome::LimitedAll);
+    EXPECT_EQ(Mails(), 2u);
 }

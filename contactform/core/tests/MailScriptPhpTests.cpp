@@ -636,3 +636,24 @@ TEST_F(MailScriptTest, EnvelopeSenderIsTheSenderAddress)
         EXPECT_EQ(testkit::readFile(arguments), expected);
     }
 }
+
+// Without the lookup the Host line is the visitor's address alone, and no
+// name is looked up: PHP without gethostbyaddr runs it, and stops on the
+// default script, which looks the name up.
+TEST_F(MailScriptTest, WithoutHostLookupTheHostLineIsTheAddress)
+{
+    auto ini = webtest::PhpTestIni(trap.sendmailPath());
+    ini.push_back("disable_functions=gethostbyaddr");
+    webtest::PhpServer noLookup(dir.path(), ini);
+    ContactFormSettings s = Settings();
+    s.HostLookup = false;
+    auto response = webtest::HttpPost(noLookup.port(), "/" + Write(s, "address.php"), Filled());
+    EXPECT_TRUE(IsSuccessPage(response.body)) << response.body;
+    auto mails = Mails();
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_NE(mails[0].text.find("\r\nHost: 127.0.0.1\r\nTime: "), std::string::npos) << mails[0].text;
+
+    response = webtest::HttpPost(noLookup.port(), "/" + Write(Settings()), Filled());
+    EXPECT_NE(response.body.find("gethostbyaddr"), std::string::npos) << response.body;
+    EXPECT_TRUE(Mails().empty());
+}

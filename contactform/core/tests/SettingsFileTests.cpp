@@ -25,6 +25,7 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
     s.TrustedProxies = {"203.0.113.7", "2001:db8::7"};
     s.ThankYouUrl = "https://site.example/thanks?a=1&b=\"2\"";
     s.HideRecipient = true;
+    s.HostLookup = false;
     s.SmtpHost = "mail.site.example";
     s.SmtpPort = 65535;
     s.Security = SmtpSecurity::None;
@@ -75,6 +76,7 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
   "trustedProxies": [],
   "thankYouUrl": "",
   "hideRecipient": false,
+  "hostLookup": true,
   "smtpHost": "",
   "smtpPort": 0,
   "smtpSecurity": "starttls",
