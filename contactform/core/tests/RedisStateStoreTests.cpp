@@ -378,7 +378,8 @@ TEST(RedisStoreScript, OnlyARedisStoreAddsItsBlock)
     redis.StateStore = "rediss://[2001:db8::5]:6380/2";
     const std::string redisScript = platform::joinLines(BuildMailHandlerScript(redis));
     EXPECT_NE(redisScript.find("'host' => \"2001:db8::5\", 'port' => 6380, 'tls' => true"), std::string::npos);
-    EXPECT_EQ(redisScript.find("function limit_open"), std::string::npos);
+    for (const char* folderCode : {"function limit_", "hourly_limit", "sys_get_temp_dir"})
+        EXPECT_EQ(redisScript.find(folderCode), std::string::npos) << folderCode;
     EXPECT_NE(redisScript.find("function visitor_address"), std::string::npos);
     testkit::TempDir dir;
     platform::writeLineList(BuildMailHandlerScript(redis), dir.file("contact.php"));
@@ -399,6 +400,7 @@ TEST(RedisStoreScript, NothingButTheLimitsDependsOnTheStore)
             folder.SmtpHost = "mail.site.example";
             folder.SenderAddress = "forms@site.example";
             folder.KeepCopies = "/srv/copies";
+            folder.HostLookup = false;
         }
         SCOPED_TRACE(variant);
         ContactFormSettings redis = folder;
