@@ -137,9 +137,10 @@ function visitor_address($proxies)
 // the post is refused and the reason goes to the server's error log: the
 // limits never lapse unnoticed.
 //
-// A limit's file holds one line per key: the key, then the mails of the last
-// hour as "second:count". The limit for all visitors has one file; the
-// visitors are spread by the hash of their address over 4096 files, so that
+// A limit's file holds one line per key: the key, the number of its mails,
+// then the mails of the last hour as "second:count". The limit for all
+// visitors has one file; the visitors are spread by the hash of their
+// address over 4096 files, so that
 // a post reads and writes a few kilobytes however many visitors the hour has
 // seen. A key's line moves to the end whenever it changes, so lines whose
 // mails are all older than an hour gather at the start, where each write
@@ -273,30 +274,48 @@ function limit_write($place, $text)
     return "";
 }
 
-// Cuts the key's line out of the text: its mails of the last hour, second => count.
+// Cuts the key's line out of the text: array(count, mails) of its mails of
+// the last hour, "second:count ..." oldest first. A line keeps the sum of its
+// mails after the key, so that a post looks at no more than the mails that
+// have just grown older than an hour, however many the line holds.
 function limit_cut(&$text, $key, $since)
 {
-    $times = array();
     $at = strpos("\n" . $text, "\n$key ");
     if ($at === false)
-        return $times;
+        return array(0, "");
     $end = strpos($text, "\n", $at);
     $end = $end === false ? strlen($text) : $end + 1;
     $line = trim(substr($text, $at + strlen($key) + 1, $end - $at - strlen($key) - 1));
     $text = substr($text, 0, $at) . substr($text, $end);
-    foreach (explode(" ", $line) as $pair) {
-        $parts = explode(":", $pair);
-        $time = (int)$parts[0];
-        $count = (int)($parts[1] ?? 1);
-        if ($time > $since && $count > 0)
-            $times[$time] = ($times[$time] ?? 0) + $count;
+    $from = strpos($line, " ");
+    if ($from === false)
+        return array(0, "");
+    $count = (int)substr($line, 0, $from);
+    for ($from++; $from < strlen($line) && (int)substr($line, $from, 12) <= $since; $from = $next + 1) {
+        $next = strpos($line, " ", $from);
+        $next = $next === false ? strlen($line) : $next;
+        $colon = strpos($line, ":", $from);
+        $count -= $colon !== false && $colon < $next ? (int)substr($line, $colon + 1, $next - $colon - 1) : 1;
     }
-    return $times;
+    $mails = (string)substr($line, $from);
+    return array($mails == "" ? 0 : $count, $mails);
+}
+
+// The mails with one more (or, $change -1, one less) in the second $now.
+function limit_change($mails, $now, $change)
+{
+    $at = strrpos(" " . $mails, " $now:");
+    if ($at === false)
+        return $change > 0 ? trim("$mails $now:1") : $mails;
+    $end = strpos($mails . " ", " ", $at);
+    $count = (int)substr($mails, $at + strlen("$now:"), $end - $at - strlen("$now:")) + $change;
+    $pair = $count > 0 ? "$now:$count" : "";
+    return trim(preg_replace('/  +/', ' ', substr($mails, 0, $at) . $pair . substr($mails, $end)));
 }
 
 // The text with the key's line at its end, without the few lines at its
 // start whose last mail is older than an hour.
-function limit_join($text, $key, $times, $since)
+function limit_join($text, $key, $count, $mails, $since)
 {
     for ($start = 0, $dropped = 0; $dropped < 8 && $start < strlen($text); $dropped++) {
         $end = strpos($text, "\n", $start);
@@ -310,12 +329,9 @@ function limit_join($text, $key, $times, $since)
     $text = (string)substr($text, $start);
     if ($text != "" && substr($text, -1) != "\n")
         $text .= "\n";
-    if (!$times)
+    if ($mails == "")
         return $text;
-    $pairs = array();
-    foreach ($times as $time => $count)
-        $pairs[] = "$time:$count";
-    return $text . $key . " " . implode(" ", $pairs) . "\n";
+    return "$text$key $count $mails\n";
 }
 
 // Another visitors' file of the folder, picked at random, loses the lines
@@ -330,7 +346,7 @@ function limit_sweep($place, $since)
     $other = limit_lock($other, false);
     if (is_string($other))
         return;
-    $text = limit_join($other['text'], "", array(), $since);
+    $text = limit_join($other['text'], "", 0, "", $since);
     if ($text != $other['text'])
         limit_write($other, $text);
     limit_unlock($other);
@@ -355,11 +371,10 @@ function hourly_limit_reached($visitor, $perVisitor, $all)
             break;
         }
         $text = $place['text'];
-        $times = limit_cut($text, $place['key'], $now - 3600);
-        if (array_sum($times) >= $place['most'])
+        list($count, $mails) = limit_cut($text, $place['key'], $now - 3600);
+        if ($count >= $place['most'])
             $reached = $place['reason'];
-        $times[$now] = ($times[$now] ?? 0) + 1;
-        $place['new'] = limit_join($text, $place['key'], $times, $now - 3600);
+        $place['new'] = limit_join($text, $place['key'], $count + 1, limit_change($mails, $now, 1), $now - 3600);
         $locked[] = $place;
         if ($reached)
             break;
@@ -402,12 +417,10 @@ function hourly_limit_count($sent)
             $problem = $place;
         } else {
             $text = $place['text'];
-            $times = limit_cut($text, $place['key'], $now - 3600);
-            if (($times[$now] ?? 0) > 1)
-                $times[$now]--;
-            else
-                unset($times[$now]);
-            $problem = limit_write($place, limit_join($text, $place['key'], $times, time() - 3600));
+            list($count, $mails) = limit_cut($text, $place['key'], $now - 3600);
+            $left = limit_change($mails, $now, -1);
+            $count -= $left === $mails ? 0 : 1;
+            $problem = limit_write($place, limit_join($text, $place['key'], $count, $left, time() - 3600));
             limit_unlock($place);
         }
         if ($problem != "")

@@ -462,22 +462,23 @@ TEST_F(LimitTest, StateHoldsOnlyTheLastHour)
     const std::string old = std::to_string(::time(nullptr) - 3700);
     std::string lines;
     for (int i = 0; i < 6; ++i)
-        lines += "198.51.100." + std::to_string(i) + " 1000:3 " + old + ":1\n";
-    testkit::writeFile(file, lines + "192.0.2.9 " + old + ":2\n");
+        lines += "198.51.100." + std::to_string(i) + " 4 1000:3 " + old + ":1\n";
+    // Of the visitor's three mails, one of the last hour.
+    const std::string recent = std::to_string(::time(nullptr) - 100);
+    testkit::writeFile(file, lines + "192.0.2.9 3 " + old + ":2 " + recent + ":1\n");
     Own(file, php.uid, fs::perms(0600));
     // The other files of the folder, all of an earlier hour.
     for (const char* other : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b", "c", "d", "e", "f"})
         if (file.parent_path() / other != file) {
-            testkit::writeFile(file.parent_path() / other, "198.51.100.200 " + old + ":1\n");
+            testkit::writeFile(file.parent_path() / other, "198.51.100.200 1 " + old + ":1\n");
             Own(file.parent_path() / other, php.uid, fs::perms(0600));
         }
 
     EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.9")), Outcome::Sent);
-    EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.9")), Outcome::Sent);
     EXPECT_EQ(OutcomeOf(Post(script, "192.0.2.9")), Outcome::LimitedVisitor);
-    EXPECT_EQ(Mails(), 3u);
+    EXPECT_EQ(Mails(), 2u);
     const std::string kept = testkit::readFile(file);
-    EXPECT_EQ(kept.rfind("192.0.2.9 ", 0), 0u) << kept;
+    EXPECT_EQ(kept.rfind("192.0.2.9 2 " + recent + ":1 ", 0), 0u) << kept;
     EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 1) << kept;
     // A post stopped between writing and cutting the file leaves line feeds
     // after the text; the count is the same.
@@ -493,7 +494,7 @@ TEST_F(LimitTest, StateHoldsOnlyTheLastHour)
     for (fs::path f = manyFile.parent_path(); f != temp; f = f.parent_path())
         Own(f, php.uid, fs::perms(0700));
     for (const char* other : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "a", "b", "c", "d", "e", "f"}) {
-        testkit::writeFile(manyFile.parent_path() / other, "198.51.100.200 " + old + ":1\n");
+        testkit::writeFile(manyFile.parent_path() / other, "198.51.100.200 1 " + old + ":1\n");
         Own(manyFile.parent_path() / other, php.uid, fs::perms(0600));
     }
     for (int round = 0; round < 30; ++round) {
