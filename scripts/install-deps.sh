@@ -43,6 +43,7 @@ test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang llvm libclang-rt-dev clang-format
   php-cli php-cgi
+  redis-server php-redis
   php-fpm nginx apache2-utils
   chromium firefox-esr
   fonts-liberation2

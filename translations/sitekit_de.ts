@@ -433,6 +433,58 @@ Value: v=DKIM1; k=rsa; p=%3</source>
 Typ: TXT
 Wert: v=DKIM1; k=rsa; p=%3</translation>
     </message>
+    <message>
+        <source>State st&amp;ore:</source>
+        <translation>&amp;Zustandsspeicher:</translation>
+    </message>
+    <message>
+        <source>folder, or redis://host:6379/0 for several web servers</source>
+        <translation>folder, oder redis://host:6379/0 für mehrere Webserver</translation>
+    </message>
+    <message>
+        <source>Store p&amp;assword file:</source>
+        <translation>Speicher-P&amp;asswortdatei:</translation>
+    </message>
+    <message>
+        <source>a file on the web server (empty: no password)</source>
+        <translation>eine Datei auf dem Webserver (leer: kein Passwort)</translation>
+    </message>
+    <message>
+        <source>The limits per hour count in a folder of the web server. A site on several web servers counts them in one Redis they all reach instead (redis://, or rediss:// for TLS), so that the limits hold across all of them; the web servers need PHP&apos;s redis extension.</source>
+        <translation>Die Grenzen pro Stunde zählen in einem Ordner des Webservers. Eine Website auf mehreren Webservern zählt sie stattdessen in einem Redis, das alle erreichen (redis://, oder rediss:// für TLS), damit die Grenzen über alle hinweg gelten; die Webserver brauchen PHPs Erweiterung redis.</translation>
+    </message>
+    <message>
+        <source>Test the sto&amp;re</source>
+        <translation>Speicher p&amp;rüfen</translation>
+    </message>
+    <message>
+        <source>Send a test mail</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The password of %1 on the mail server (it is not kept):</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder needs no test: each web server counts in a folder of its own. Enter a Redis address to share the counts.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connecting…</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The store works: this computer reached %1, counted a test post and kept a test token.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The store could not be used from this computer: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The store could not be tested: PHP ended without an answer.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>contactform::MailsWindow</name>
@@ -754,6 +806,10 @@ Mit den Einstellungen, die jetzt im Fenster stehen, neu starten? Die bisher abge
     <message>
         <source>The script signs it for %1 (DKIM).</source>
         <translation>Das Skript signiert sie für %1 (DKIM).</translation>
+    </message>
+    <message>
+        <source>The limits count in a shared store.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

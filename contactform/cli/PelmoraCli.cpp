@@ -146,6 +146,15 @@ DKIM signing by the script, where the host does not sign your domain's mail:
                                 outside the web root, read at each post; when
                                 it cannot be read the mail goes unsigned and
                                 the reason goes to the error log
+State of the limits (a folder of the web server unless given):
+  stateStore / --state-store    "folder", or a Redis that all the site's web
+                                servers share, so that the limits hold across
+                                them: redis://[USER@]HOST[:PORT][/DATABASE],
+                                or rediss://... for TLS; needs PHP's redis
+                                extension on the web servers
+  stateStorePasswordFile / --state-store-password-file  Redis's password,
+                                read at each post from this file on the web
+                                server, outside the web root
 
 Markup (classic unless given):
   markupStyle / --markup-style  "classic": the form and the script's pages
@@ -228,6 +237,7 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
         thankYouUrl, markupStyle, pageLanguage;
     std::string smtpHost, smtpPort, smtpSecurity, smtpUser, smtpPassword, smtpPasswordFile, smtpCaFile, keepCopies;
     std::string dkimDomain, dkimSelector, dkimKeyFile;
+    std::string stateStore, stateStorePasswordFile;
     std::vector<std::pair<std::string, std::string>> recipients;
     std::vector<std::string> trustedProxies;
     std::string spamGuardSeconds, spamGuardWork, maxLinks;
@@ -290,6 +300,14 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
     auto* dkimSelectorOption = option("--dkim-selector", dkimSelector, "The DKIM selector of the key", "SELECTOR");
     auto* dkimKeyFileOption = option("--dkim-key-file", dkimKeyFile,
                                      "The DKIM private key (PEM) on the web server, read at each post", "PATH");
+        }
+    auto* stateStoreOption = option("--state-store", stateStore,
+                                    "Keep the limits' counts in this folder (\"folder\", the default) or Redis "
+                                    "(redis://HOST[:PORT][/DB], rediss://... for TLS)",
+                                    "folder|URL");
+    auto* stateStorePasswordFileOption = option("--state-store-password-file", stateStorePasswordFile,
+                                                "Read the Redis password at each post from this file on the web server",
+                                                "PATH");
     auto* styleOption = option("--markup-style", markupStyle,
                                "classic: the form and pages as always; accessible: today's HTML, for screen "
                                "readers, keyboards and phones",
@@ -452,6 +470,17 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                     problem->replace(at, key.size(), name);
             err << *problem << '\n';
             return ExitRefused;
+        if (stateStoreOption->count()) {
+            if ((problem = CheckStateStore(stateStore)))
+                return refuse("--state-store", *problem);
+            settings.StateStore = stateStore;
+        }
+        if (stateStorePasswordFileOption->count())
+            settings.StateStorePasswordFile = stateStorePasswordFile;
+        if (stateStoreOption->count() || stateStorePasswordFileOption->count()) {
+            if ((problem = CheckStateStoreValues(settings)))
+                return refuse(stateStorePasswordFileOption->count() ? "--state-store-password-file" : "--state-store",
+                              *problem);
         }
         if (styleOption->count()) {
             const auto style = MarkupStyleNamed(markupStyle);

@@ -17,6 +17,9 @@ using platform::LineList;
 
 enum class RecipientMode { Single, List };
 
+// The state store of a script that keeps its counts on the web server itself.
+inline constexpr char StateStoreFolder[] = "folder";
+
 // How the script talks to the mail server: STARTTLS on a plain connection,
 // TLS from the first byte, or no encryption at all.
 enum class SmtpSecurity { StartTls, Tls, None };
@@ -87,6 +90,12 @@ struct ContactFormSettings {
     std::string DkimDomain;
     std::string DkimSelector;
     std::string DkimKeyFile;
+    // Where the limits keep their counts: "folder" (a folder of the web
+    // server's own), or a Redis address that several web servers share (see
+    // StateStoreAddress); the Redis password is read from this file on the
+    // server at each post.
+    std::string StateStore = StateStoreFolder;
+    std::string StateStorePasswordFile;
     MarkupStyle Style = MarkupStyle::Classic;
     std::string PageLanguage = "en"; // the lang of the script's pages in the accessible style
 
@@ -130,6 +139,13 @@ inline constexpr char TestMailSubject[] = "Test mail from your contact form";
 inline constexpr char TestMailBody[] =
     "This mail was sent through your mail server by the contact form's own code, to test its settings.\n";
 LineList BuildSmtpTestScript(const ContactFormSettings& settings);
+
+// A PHP command-line script that tries the Redis state store with the
+// script's own code: it connects, runs the limits' step for a visitor of
+// its own (and gives the place back) and keeps a token that soon expires.
+// It prints "- " notes, then "OK", or "FAILED <what happened>" and exit
+// status 1. Nothing for the folder store.
+LineList BuildStateStoreTestScript(const ContactFormSettings& settings);
 
 // The refusals of a build, in the order the build asks them: the text of the
 // error box, or nothing when the settings may be built.
@@ -190,6 +206,23 @@ std::optional<std::string> CheckMaxLinks(long long links);
 std::optional<std::string> CheckAllowedOrigin(const std::string& origin);
 // Every spam guard setting, named by its key ("allowedOrigins[1]").
 std::optional<std::string> CheckSpamGuardValues(const ContactFormSettings& settings);
+// A Redis address as stateStore takes it: redis://[USER@]HOST[:PORT][/DB],
+// or rediss://… for TLS. HOST is a name, an IPv4 address or an IPv6 address
+// in brackets; the password never is part of it.
+struct StateStoreAddress {
+    bool Tls = false;
+    std::string User; // empty: the default user
+    std::string Host; // without brackets
+    int Port = 6379;
+    int Database = 0;
+};
+// The address, or nothing for "folder"; the problem in words for anything
+// else (the option not named).
+std::optional<std::string> CheckStateStore(const std::string& store);
+std::optional<StateStoreAddress> ParseStateStore(const std::string& store);
+bool UsesRedisStateStore(const ContactFormSettings& settings);
+// The store and its password file, named by their keys.
+std::optional<std::string> CheckStateStoreValues(const ContactFormSettings& settings);
 
 // The settings-file and command-line names of the markup styles.
 std::string MarkupStyleName(MarkupStyle style);

@@ -10,6 +10,7 @@
 #include "MailDelivery.h"
 #include "MailMessage.h"
 #include "SpamGuard.h"
+#include "RedisStateStore.h"
 
 #include "platform/TextTemplate.h"
 
@@ -130,29 +131,9 @@ function one_mailbox($address)
 
 )~";
 
-// The limits per hour. Their state lies in a folder of the temporary folder
-// that belongs to the account PHP runs as and that no other account may
-// enter, so that no other account can lift or reset them; the limits keep
-// theirs in its subfolder "limits" (every folder checked alike), and leave
-// whatever else the folder holds alone. When the state cannot be used safely
-// the post is refused and the reason goes to the server's error log: the
-// limits never lapse unnoticed.
-//
-// A limit's file holds one line per key: the key, the number of its mails,
-// then the mails of the last hour as "second:count". The limit for all
-// visitors has one file; the visitors are spread by the hash of their
-// address over 4096 files, so that
-// a post reads and writes a few kilobytes however many visitors the hour has
-// seen. A key's line moves to the end whenever it changes, so lines whose
-// mails are all older than an hour gather at the start, where each write
-// drops a few, and each post sweeps another file of its folder.
-//
-// A post takes its place under the lock of each file it counts in and lets
-// go of the locks before the mail is sent; a mail that is not sent gives its
-// place back. So the counts are exact, and no post waits for another's mail.
-// The files are written over in place, never replaced, since each is its
-// own lock.
-constexpr std::string_view HourlyLimitTemplate = R"~(
+// The limits per hour count each visitor by address, whichever store keeps
+// their state (the folder below, or Redis: RedisStateStore.h).
+constexpr std::string_view VisitorAddressTemplate = R"~(
 // The visitor the limit counts: the connecting address, or behind a trusted
 // proxy the right-most forwarded address that is not a trusted proxy. An
 // IPv6 visitor counts by the /64 a subscriber usually holds whole.
@@ -179,6 +160,31 @@ function visitor_address($proxies)
     return inet_ntop(substr($visitor, 0, 8) . str_repeat("\0", 8)) . "/64";
 }
 
+)~";
+
+// The limits per hour. Their state lies in a folder of the temporary folder
+// that belongs to the account PHP runs as and that no other account may
+// enter, so that no other account can lift or reset them; the limits keep
+// theirs in its subfolder "limits" (every folder checked alike), and leave
+// whatever else the folder holds alone. When the state cannot be used safely
+// the post is refused and the reason goes to the server's error log: the
+// limits never lapse unnoticed.
+//
+// A limit's file holds one line per key: the key, the number of its mails,
+// then the mails of the last hour as "second:count". The limit for all
+// visitors has one file; the visitors are spread by the hash of their
+// address over 4096 files, so that
+// a post reads and writes a few kilobytes however many visitors the hour has
+// seen. A key's line moves to the end whenever it changes, so lines whose
+// mails are all older than an hour gather at the start, where each write
+// drops a few, and each post sweeps another file of its folder.
+//
+// A post takes its place under the lock of each file it counts in and lets
+// go of the locks before the mail is sent; a mail that is not sent gives its
+// place back. So the counts are exact, and no post waits for another's mail.
+// The files are written over in place, never replaced, since each is its
+// own lock.
+constexpr std::string_view FolderLimitTemplate = R"~(
 function limit_error()
 {
     $error = error_get_last();
@@ -884,7 +890,9 @@ void AddSending(LineList& lines, const ContactFormSettings& settings)
     std::string proxies;
     for (const auto& proxy : settings.TrustedProxies)
         proxies += (proxies.empty() ? "" : ", ") + PhpString(proxy);
-    appendTemplate(lines, HourlyLimitSendTemplate,
+    const std::string_view limitSend = UsesRedisStateStore(settings) ? detail::RedisLimitSendTemplate
+                                                                     : HourlyLimitSendTemplate;
+    appendTemplate(lines, limitSend,
                    {{"Keyword", settings.Honeypot ? "elseif" : "if"},
                     {"Proxies", proxies},
                     {"PerVisitor", std::to_string(settings.MaxPerHour)},
@@ -986,8 +994,13 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
 
     appendTemplate(lines, FunctionsTemplate);
     detail::AddMessageFunctions(lines, settings);
-    if (HasHourlyLimit(settings))
-        appendTemplate(lines, HourlyLimitTemplate);
+    if (HasHourlyLimit(settings)) {
+        appendTemplate(lines, VisitorAddressTemplate);
+        if (UsesRedisStateStore(settings))
+            detail::AddRedisStateStoreFunctions(lines, settings);
+        else
+            appendTemplate(lines, FolderLimitTemplate);
+    }
     detail::AddMailDeliveryFunctions(lines, settings);
     if (accessible)
         appendTemplate(lines, FormAddressTemplate);

@@ -105,14 +105,7 @@ public:
     {
         if (!root.is_object())
             fail("the settings must be a JSON object");
-        expectKeys(root, "",
-                   {"mode",          "singleAddress",  "recipients",       "validate",          "subjectPrefix",
-                    "senderAddress", "honeypot",       "maxPerHour",       "maxPerHourAll",     "trustedProxies",
-                    "thankYouUrl",   "hideRecipient",  "smtpHost",         "smtpPort",          "smtpSecurity",
-                    "smtpUser",      "smtpPassword",   "smtpPasswordFile", "smtpCaFile",        "keepCopies",
-                    "markupStyle",   "pageLanguage",   "smtpTimeLimit",    "keepCopiesLimitMb", "dkimDomain",
-                    "dkimSelector",  "dkimKeyFile",    "hostLookup",       "spamGuard",         "spamGuardSeconds",
-                    "spamGuardWork", "allowedOrigins", "maxLinks"});
+        expectKeys(root, "", {"mode", "singleAddress", "recipients", "validate", "subjectPrefix", "senderAddress", "honeypot", "maxPerHour", "maxPerHourAll", "trustedProxies", "thankYouUrl", "hideRecipient", "smtpHost", "smtpPort", "smtpSecurity", "smtpUser", "smtpPassword", "smtpPasswordFile", "smtpCaFile", "keepCopies", "markupStyle", "pageLanguage", "smtpTimeLimit", "keepCopiesLimitMb", "dkimDomain", "dkimSelector", "dkimKeyFile", "hostLookup", "spamGuard", "spamGuardSeconds", "spamGuardWork", "allowedOrigins", "maxLinks", "stateStore", "stateStorePasswordFile"});
 
         std::string mode;
         text(root, "mode", "mode", mode);
@@ -198,6 +191,10 @@ public:
         text(root, "dkimSelector", "dkimSelector", s.DkimSelector);
         text(root, "dkimKeyFile", "dkimKeyFile", s.DkimKeyFile);
         if (auto problem = CheckDkimValues(s))
+            fail(*problem);
+        text(root, "stateStore", "stateStore", s.StateStore);
+        text(root, "stateStorePasswordFile", "stateStorePasswordFile", s.StateStorePasswordFile);
+        if (auto problem = CheckStateStoreValues(s))
             fail(*problem);
         if (root.contains("markupStyle")) {
             std::string style;
@@ -360,6 +357,8 @@ std::string SettingsToJson(const ContactFormSettings& s)
         {"dkimDomain", s.DkimDomain},
         {"dkimSelector", s.DkimSelector},
         {"dkimKeyFile", s.DkimKeyFile},
+        {"stateStore", s.StateStore},
+        {"stateStorePasswordFile", s.StateStorePasswordFile},
         {"markupStyle", MarkupStyleName(s.Style)},
         {"pageLanguage", s.PageLanguage},
     };

@@ -12,6 +12,7 @@
 //     "smtpHost": "...", "smtpPort": 0, "smtpSecurity": "starttls" | "tls" | "none",
 //     "smtpUser": "...", "smtpPassword": "...", "smtpPasswordFile": "...",
 //     "smtpCaFile": "...", "keepCopies": "...",
+//     "stateStore": "folder" | "redis://..." | "rediss://...", "stateStorePasswordFile": "...",
 //     "markupStyle": "classic" | "accessible", "pageLanguage": "en",
 //     "spamGuard": false, "spamGuardSeconds": 3, "spamGuardWork": 16,
 //     "allowedOrigins": [ "https://www.example.com", ... ], "maxLinks": 2 }

@@ -40,6 +40,8 @@ QString InDialogWords(const std::string& problem)
                                      {"\"dkimDomain\"", "DKIM domain"},
                                      {"\"dkimSelector\"", "Selector"},
                                      {"\"dkimKeyFile\"", "Private key file"},
+                                     {"\"stateStore\"", "State store"},
+                                     {"\"stateStorePasswordFile\"", "Store password file"},
                                      {"\"senderAddress\"", "Sender address (Delivery page)"}})
         text.replace(QLatin1String(key), QLatin1String(label));
     return text;
@@ -104,6 +106,8 @@ MailServerDialog::MailServerDialog(const ContactFormSettings& settings, QWidget*
     showWarningInPaletteColour();
     // Its caption stays whole beside the outcome, which wraps.
     ui->ButtonTestMail->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ui->EditStateStore->setText(toQString(settings.StateStore));
+    ui->EditStatePasswordFile->setText(toQString(settings.StateStorePasswordFile));
     securityChanged();
     passwordKindChanged();
 
@@ -113,6 +117,7 @@ MailServerDialog::MailServerDialog(const ContactFormSettings& settings, QWidget*
     connect(ui->ButtonMakeKey, &QPushButton::clicked, this, &MailServerDialog::makeKeyPair);
     connect(ui->EditDkimDomain, &QLineEdit::textChanged, this, &MailServerDialog::showDkimRecord);
     connect(ui->EditDkimSelector, &QLineEdit::textChanged, this, &MailServerDialog::showDkimRecord);
+    connect(ui->ButtonTestStore, &QPushButton::clicked, this, &MailServerDialog::testStore);
     connect(ui->ButtonBox, &QDialogButtonBox::accepted, this, &MailServerDialog::accept);
     connect(ui->ButtonBox, &QDialogButtonBox::rejected, this, &MailServerDialog::reject);
 }
@@ -240,6 +245,10 @@ ContactFormSettings MailServerDialog::settings() const
     s.DkimDomain = toBytes(ui->EditDkimDomain->text().trimmed());
     s.DkimSelector = toBytes(ui->EditDkimSelector->text().trimmed());
     s.DkimKeyFile = toBytes(ui->EditDkimKeyFile->text());
+    // An empty box is the folder, as its placeholder says.
+    const QString store = ui->EditStateStore->text().trimmed();
+    s.StateStore = store.isEmpty() ? std::string(StateStoreFolder) : toBytes(store);
+    s.StateStorePasswordFile = toBytes(ui->EditStatePasswordFile->text());
     return s;
 }
 
@@ -249,6 +258,8 @@ QString MailServerDialog::problem() const
     if (const auto problem = CheckSmtpValues(s))
         return InDialogWords(*problem);
     if (const auto problem = CheckDkimValues(s))
+        return InDialogWords(*problem);
+    if (const auto problem = CheckStateStoreValues(s))
         return InDialogWords(*problem);
     if (!s.SmtpHost.empty() && s.SenderAddress.empty())
         return tr("Mail through a mail server needs a sender address, an address of your site: "
@@ -260,7 +271,8 @@ void MailServerDialog::accept()
 {
     // A missing sender is not refused here: it is entered on the Delivery
     // page, and the build names it.
-    for (const auto& problem : {CheckSmtpValues(settings()), CheckDkimValues(settings())}) {
+    const ContactFormSettings s = settings();
+    for (const auto& problem : {CheckSmtpValues(s), CheckDkimValues(s), CheckStateStoreValues(s)}) {
         if (problem) {
             platform::dialogs::showError(this, InDialogWords(*problem));
             return;
@@ -295,30 +307,86 @@ void MailServerDialog::sendTestMail()
     // for this test.
     if (!s.SmtpUser.empty() && !s.SmtpPasswordFile.empty()) {
         const auto typed = platform::dialogs::getPassword(
-            this, QStringLiteral("Send a test mail"),
-            QStringLiteral("The password of %1 on the mail server (it is not kept):").arg(toQString(s.SmtpUser)));
+            this, tr("Send a test mail"),
+            tr("The password of %1 on the mail server (it is not kept):").arg(toQString(s.SmtpUser)));
         if (!typed)
             return;
         s.SmtpPasswordFile.clear();
         s.SmtpPassword = toBytes(*typed);
     }
 
-    // The script holds the password: it lies in a folder of this user's
+    storeTest_ = false;
+    if (startTestScript(BuildSmtpTestScript(s)))
+        ui->LabelTestOutcome->setText(tr("Sending…"));
+}
+
+void MailServerDialog::testStore()
+{
+    if (process_)
+        return;
+    ui->TextServerAnswers->clear();
+    const ContactFormSettings s = settings();
+    QString refusal;
+    if (const auto problem = CheckStateStoreValues(s))
+        refusal = InDialogWords(*problem);
+    else if (!UsesRedisStateStore(s))
+        refusal = tr("The folder needs no test: each web server counts in a folder of its own. Enter "
+                     "a Redis address to share the counts.");
+    else
+        refusal = trial::FormTrial::missingPhpText();
+    if (!refusal.isEmpty()) {
+        showStoreOutcome(false, refusal);
+        return;
+    }
+    // As with the mail server's, the store's password file names a file on
+    // the web server, and no file of that name here is read: the password
+    // is asked for and handed to the test in a file of its own folder.
+    std::unique_ptr<QTemporaryDir> passwordFolder;
+    ContactFormSettings tested = s;
+    if (!s.StateStorePasswordFile.empty()) {
+        const auto typed =
+            platform::dialogs::getPassword(this, tr("Test the store"), tr("The password of the store (it is not kept):"));
+        if (!typed)
+            return;
+        passwordFolder = std::make_unique<QTemporaryDir>();
+        tested.StateStorePasswordFile = toBytes(passwordFolder->filePath(QStringLiteral("password")));
+        try {
+            platform::services().writeFile(tested.StateStorePasswordFile, toBytes(*typed),
+                                           platform::WriteMode::Secret);
+        } catch (const platform::Error& e) {
+            showStoreOutcome(false, QString::fromUtf8(e.what()));
+            return;
+        }
+    }
+    storeTest_ = true;
+    const bool started = startTestScript(BuildStateStoreTestScript(tested));
+    storePasswordFolder_ = std::move(passwordFolder); // removed with the next test or the dialog
+    if (started)
+        ui->LabelStoreOutcome->setText(tr("Connecting…"));
+}
+
+bool MailServerDialog::startTestScript(const LineList& lines)
+{
+    // The script may hold a password: it lies in a folder of this user's
     // alone and goes with the test.
     testFolder_ = std::make_unique<QTemporaryDir>();
-    const QString script = testFolder_->filePath(QStringLiteral("test-mail.php"));
+    const QString script = testFolder_->filePath(QStringLiteral("test.php"));
     try {
-        platform::writeLineList(BuildSmtpTestScript(s), toBytes(script), platform::WriteMode::Secret);
+        platform::writeLineList(lines, toBytes(script), platform::WriteMode::Secret);
     } catch (const platform::Error& e) {
-        showOutcome(false, QString::fromUtf8(e.what()));
-        return;
+        const QString text = QString::fromUtf8(e.what());
+        if (storeTest_)
+            showStoreOutcome(false, text);
+        else
+            showOutcome(false, text);
+        return false;
     }
 
     sent_ = false;
     failure_.clear();
     pending_.clear();
-    ui->LabelTestOutcome->setText(tr("Sending…"));
     ui->ButtonTestMail->setEnabled(false);
+    ui->ButtonTestStore->setEnabled(false);
     process_ = new QProcess(this);
     process_->setProcessChannelMode(QProcess::MergedChannels);
     connect(process_, &QProcess::readyRead, this, &MailServerDialog::readTestOutput);
@@ -328,6 +396,7 @@ void MailServerDialog::sendTestMail()
             testEnded(-1, QProcess::CrashExit);
     });
     process_->start(QStringLiteral("php"), {QStringLiteral("-f"), script});
+    return true;
 }
 
 void MailServerDialog::readTestOutput()
@@ -365,8 +434,23 @@ void MailServerDialog::testEnded(int exitCode, QProcess::ExitStatus status)
     process_ = nullptr;
     testFolder_.reset();
     ui->ButtonTestMail->setEnabled(true);
+    ui->ButtonTestStore->setEnabled(true);
     const bool sent = sent_ && status == QProcess::NormalExit && exitCode == 0;
     const ContactFormSettings s = settings();
+    if (storeTest_) {
+        if (sent)
+            showStoreOutcome(true,
+                             tr("The store works: this computer reached %1, counted a test post "
+                                            "and kept a test token.")
+                                 .arg(toQString(s.StateStore)));
+        else if (!started)
+            showStoreOutcome(false, tr("PHP could not be started."));
+        else if (!failure_.isEmpty())
+            showStoreOutcome(false, tr("The store could not be used from this computer: %1").arg(failure_));
+        else
+            showStoreOutcome(false, tr("The store could not be tested: PHP ended without an answer."));
+        return;
+    }
     const std::string to = s.Mode == RecipientMode::List
         ? (s.Recipients.empty() ? std::string() : s.Recipients.front().Address)
         : s.SingleAddress;
@@ -517,6 +601,12 @@ void MailServerDialog::showKeyOutcome(bool made, const QString& text)
 {
     ui->LabelKeyOutcome->setText(text);
     emit keyPairFinished(made);
+}
+
+void MailServerDialog::showStoreOutcome(bool works, const QString& text)
+{
+    ui->LabelStoreOutcome->setText(text);
+    emit storeTestFinished(works);
 }
 
 } // namespace contactform

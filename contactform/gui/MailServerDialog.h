@@ -49,6 +49,12 @@ public:
     // the outcome. Does nothing while a test runs.
     void sendTestMail();
     bool isTesting() const { return process_ != nullptr; }
+    // "Test the store": the script's own Redis code, run by PHP on this
+    // computer, connects to the state store shown, counts a test post and
+    // gives it back, and keeps a token that soon expires; its steps fill the
+    // answers box, storeTestFinished tells the outcome. Does nothing while a
+    // test runs.
+    void testStore();
 
     // "Make a key pair…": asks where to save the private key, has openssl
     // make an RSA key of 2048 bits and its public half, and shows the DNS
@@ -64,6 +70,7 @@ public:
 signals:
     void testFinished(bool sent);
     void keyPairFinished(bool made);
+    void storeTestFinished(bool works);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -81,6 +88,10 @@ private:
     void keyStepEnded();
     void showKeyOutcome(bool made, const QString& text);
     void showDkimRecord();
+    void showStoreOutcome(bool works, const QString& text);
+    // Runs the PHP script with the test protocol (see BuildSmtpTestScript);
+    // false, with the outcome shown, when it cannot be written.
+    bool startTestScript(const LineList& script);
 
     std::unique_ptr<Ui::MailServerDialog> ui;
     QVBoxLayout* content_ = nullptr; // the settings, in a scroll area
@@ -99,6 +110,8 @@ private:
     QString keyPath_;       // where the user saves the private key
     QTimer* keyTimer_ = nullptr;
     QString publicKey_; // the p= value of the record, base64
+    bool storeTest_ = false; // the test that runs is "Test the store"
+    std::unique_ptr<QTemporaryDir> storePasswordFolder_; // the typed password of the store's test
 };
 
 } // namespace contactform

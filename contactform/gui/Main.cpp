@@ -492,6 +492,8 @@ void TForm1::showMailServerSummary()
         text += QLatin1Char(' ') + tr("Copies are kept.");
     if (!kept_.DkimDomain.empty())
         text += QLatin1Char(' ') + tr("The script signs it for %1 (DKIM).").arg(toQString(kept_.DkimDomain));
+    if (UsesRedisStateStore(kept_))
+        text += QLatin1Char(' ') + tr("The limits count in a shared store.");
     delivery_->MailServerSummary->setText(text);
 }
 

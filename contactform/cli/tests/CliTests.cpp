@@ -142,6 +142,14 @@ TEST_F(PelmoraCli, OptionsSetWhatTheyName)
              s.DkimSelector = "contact2027";
              s.DkimKeyFile = "/home/site/k y.pem";
          }},
+        {{"--max-per-hour", "5", "--state-store", "rediss://forms@redis.site.example:6380/2",
+          "--state-store-password-file", "/etc/contactform/redis"},
+         [](auto& s) {
+             s.MaxPerHour = 5;
+             s.StateStore = "rediss://forms@redis.site.example:6380/2";
+             s.StateStorePasswordFile = "/etc/contactform/redis";
+         }},
+        {{"--state-store", "folder"}, [](auto&) {}},
         {{"--markup-style", "accessible"}, [](auto& s) { s.Style = MarkupStyle::Accessible; }},
         {{"--markup-style", "classic"}, [](auto&) {}},
         {{"--markup-style", "accessible", "--page-language", "de-CH"},
@@ -436,6 +444,13 @@ TEST_F(PelmoraCli, BadOptionValuesAreNamedAndNothingWritten)
         {{"--allowed-origin", "https://a.example/"}, "--allowed-origin: must be an origin such as"},
         {{"--allowed-origin", "a.example"}, "--allowed-origin: must be an origin such as"},
         {{"--allowed-origin", "https://a.example:0"}, "--allowed-origin: must be an origin such as"},
+        {{"--state-store", "redis.site.example:6379"}, "--state-store: must be \"folder\" or a Redis address"},
+        {{"--state-store", "redis://user:secret@redis.site.example"},
+         "--state-store: must not hold the password: it belongs in the password file"},
+        {{"--state-store", "redis://forms@redis.site.example"},
+         "--state-store: \"stateStore\" names the Redis user \"forms\", who logs in with a password"},
+        {{"--state-store", "redis://127.0.0.1", "--state-store-password-file", "/a\nb"},
+         "--state-store-password-file: \"stateStorePasswordFile\" holds a control character"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -487,14 +502,41 @@ TEST_F(PelmoraCli, HelpExplainsEveryOptionAndTheSettingsFile)
 {
     const auto run = Run({"--help"});
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* text : {"--script",          "--markup",           "--settings",         "--to",
-                             "--recipient",       "--require",          "--prefix",           "--sender",
-                             "--honeypot",        "--max-per-hour",     "--max-per-hour-all", "--trusted-proxy",
-                             "\"maxPerHourAll\"", "\"trustedProxies\"", "--thank-you-url",    "--hide-recipient",
-                             "\"mode\"",          "\"singleAddress\"",  "\"recipients\"",     "\"validate\"",
-                             "\"subjectPrefix\"", "\"senderAddress\"",  "\"honeypot\"",       "\"maxPerHour\"",
-                             "\"thankYouUrl\"",   "\"hideRecipient\"",  "you@example.com",    "[webform]",
-                             "--markup-style",    "--page-language",    "\"markupStyle\"",    "\"pageLanguage\"",
+    for (const char* text : {"--script",
+                             "--markup",
+                             "--settings",
+                             "--to",
+                             "--recipient",
+                             "--require",
+                             "--prefix",
+                             "--sender",
+                             "--honeypot",
+                             "--max-per-hour",
+                             "--max-per-hour-all",
+                             "--trusted-proxy",
+                             "\"maxPerHourAll\"",
+                             "\"trustedProxies\"",
+                             "--thank-you-url",
+                             "--hide-recipient",
+                             "\"mode\"",
+                             "\"singleAddress\"",
+                             "\"recipients\"",
+                             "\"validate\"",
+                             "\"subjectPrefix\"",
+                             "\"senderAddress\"",
+                             "\"honeypot\"",
+                             "\"maxPerHour\"",
+                             "\"thankYouUrl\"",
+                             "\"hideRecipient\"",
+                             "you@example.com",
+                             "[webform]",
+                             "--markup-style",
+                             "--page-language",
+                             "\"markupStyle\"",
+                             "\"pageLanguage\"",
+                             "--state-store",
+                             "--state-store-password-file",
+                             "stateStorePasswordFile",
                              "standard output"})
         EXPECT_NE(run.out.find(text), std::string::npos) << text;
     EXPECT_FALSE(fileExists(script));

@@ -42,6 +42,8 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
     s.DkimDomain = "site.example";
     s.DkimSelector = "contact2027";
     s.DkimKeyFile = "/home/site/dkim key.pem";
+    s.StateStore = "rediss://forms@[2001:db8::6]:6380/15";
+    s.StateStorePasswordFile = "/etc/contactform/redis password";
     s.Style = MarkupStyle::Accessible;
     s.PageLanguage = "de-CH";
     s.SpamGuard = true;
@@ -102,6 +104,8 @@ TEST(SettingsFile, EverySettingMakesTheRoundTrip)
   "dkimDomain": "",
   "dkimSelector": "",
   "dkimKeyFile": "",
+  "stateStore": "folder",
+  "stateStorePasswordFile": "",
   "markupStyle": "classic",
   "pageLanguage": "en"
 }
@@ -205,6 +209,14 @@ TEST(SettingsFile, RefusesTextsTheScriptCannotCarry)
             {R"({"dkimDomain": "site.example", "dkimSelector": "s_1", "dkimKeyFile": "/k.pem"})",
              R"("dkimSelector" must be a name of ASCII letters, digits, '-' and '.' such as contact2027; not "s_1")"},
             {R"({"dkimDomain": "site.example", "dkimSelector": "s1"})", DkimIncompleteRefusal},
+            {R"({"stateStore": "redis://:secret@redis.example"})",
+             R"("stateStore" must not hold the password: it belongs in the password file ("stateStorePasswordFile"))"},
+            {R"({"stateStore": "redis://forms@redis.example"})",
+             R"("stateStore" names the Redis user "forms", who logs in with a password: give "stateStorePasswordFile" too)"},
+            {R"({"stateStore": "redis://127.0.0.1", "stateStorePasswordFile": "php://stdin"})",
+             R"("stateStorePasswordFile" must be a path on the web server such as /etc/contactform/redis-password, not an address: "php://stdin")"},
+            {R"({"stateStore": "memcached://127.0.0.1"})",
+             R"("stateStore" must be "folder" or a Redis address such as redis://127.0.0.1:6379/0 or rediss://redis.example.com (redis://[USER@]HOST[:PORT][/DATABASE]); not "memcached://127.0.0.1")"},
             {R"({"thankYouUrl": "https://example.com/)" + std::string(1990, 'a') + R"("})",
              R"("thankYouUrl" must be at most 2,000 characters long (characters outside ASCII count two to four); this one has 2010)"},
             {R"({"spamGuard": 1})", R"("spamGuard" must be true or false)"},
@@ -305,5 +317,61 @@ TEST(SettingsFile, LongRecipientListsAndTheirDuplicates)
         EXPECT_EQ(e.problem(),
                   "The name of recipient 500001, \"Recipient 7\", is also the name of recipient 8. Each "
                   "recipient needs a name of its own, or the visitor's choice cannot tell them apart.");
+    }
+}
+
+// Every form of address the script can use, and each mistake told plainly.
+TEST(SettingsFile, StateStoreAddresses)
+{
+    struct Good {
+        std::string url;
+        bool tls;
+        std::string user, host;
+        int port, database;
+    };
+    for (const auto& c : std::vector<Good>{
+             {"redis://127.0.0.1", false, "", "127.0.0.1", 6379, 0},
+             {"redis://redis.example.com:7000/3", false, "", "redis.example.com", 7000, 3},
+             {"rediss://forms@redis.example.com/", true, "forms", "redis.example.com", 6379, 0},
+             {"redis://[::1]:6390/2147483647", false, "", "::1", 6390, 2147483647},
+         }) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(CheckStateStore(c.url), std::nullopt);
+        const auto address = ParseStateStore(c.url);
+        ASSERT_TRUE(address);
+        EXPECT_EQ(address->Tls, c.tls);
+        EXPECT_EQ(address->User, c.user);
+        EXPECT_EQ(address->Host, c.host);
+        EXPECT_EQ(address->Port, c.port);
+        EXPECT_EQ(address->Database, c.database);
+    }
+    EXPECT_EQ(CheckStateStore("folder"), std::nullopt);
+    EXPECT_FALSE(ParseStateStore("folder"));
+    struct Bad {
+        std::string url, problem;
+    };
+    for (const auto& c : std::vector<Bad>{
+             {"", "must be \"folder\" or a Redis address"},
+             {"Folder", "must be \"folder\" or a Redis address"},
+             {"127.0.0.1:6379", "must be \"folder\" or a Redis address"},
+             {"redis://", "must name the Redis host"},
+             {"redis://:6379", "must name the Redis host"},
+             {"redis://host:0", "must have a port from 1 to 65535; not \"0\""},
+             {"redis://host:65536", "must have a port from 1 to 65535"},
+             {"redis://host:", "has a \":\" without a port"},
+             {"redis://host/db1", "must name the database by its number"},
+             {"redis://host/-1", "must name the database by its number"},
+             {"redis://host/2147483648", "must name the database by its number"},
+             {"redis://host?timeout=5", "must not hold a query"},
+             {"redis://ho_st", "must name the host by a name"},
+             {"redis://[::1", "without its closing"},
+             {"redis://[zz]", "must hold an IPv6 address"},
+             {"redis://a b@host", "must name the Redis user"},
+             {"redis://host\n", "holds a control character"},
+         }) {
+        SCOPED_TRACE(c.url);
+        const auto problem = CheckStateStore(c.url);
+        ASSERT_TRUE(problem);
+        EXPECT_NE(problem->find(c.problem), std::string::npos) << *problem;
     }
 }

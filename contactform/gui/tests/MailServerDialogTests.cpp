@@ -6,6 +6,7 @@
 #include "PelmoraWindows.h"
 
 #include "contactform/gui/MailServerDialog.h"
+#include "contactform/testing/RedisTestServer.h"
 #include "contactform/testing/SmtpTestServer.h"
 #include "contactform/trial/FormTrial.h"
 #include "platform/testing/FakeServices.h"
@@ -213,6 +214,68 @@ TEST_F(MailServerWindow, TestMailAsksForThePasswordInsteadOfReadingTheFile)
     EXPECT_LT(outcome.size(), 400);
     EXPECT_LT(in<QPlainTextEdit>(dialog, "TextServerAnswers")->toPlainText().size(), 10000);
     dialog->reject();
+}
+
+// "Test the store" runs the script's own Redis code against a real Redis and
+// says in words what happened; the store reaches the settings with OK.
+TEST_F(MailServerWindow, TestTheStoreSaysWhatHappened)
+{
+    redistest::RedisServer redis({"--requirepass", "store secret"});
+    testkit::TempDir folder;
+    testkit::writeFile(folder / "password", "store secret\n");
+    MailServerDialog* dialog = open();
+    bool finished = false, works = false;
+    QObject::connect(dialog, &MailServerDialog::storeTestFinished, [&](bool ok) { finished = true, works = ok; });
+    const auto* outcome = in<QLabel>(dialog, "LabelStoreOutcome");
+    auto test = [&] {
+        finished = false;
+        click(in<QWidget>(dialog, "ButtonTestStore"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 60000));
+        return outcome->text().toStdString();
+    };
+
+    EXPECT_EQ(in<QLineEdit>(dialog, "EditStateStore")->text(), "folder");
+    EXPECT_TRUE(test().starts_with("The folder needs no test"));
+    EXPECT_FALSE(works);
+    typeInto(in<QLineEdit>(dialog, "EditStateStore"), "redis://127.0.0.1:0");
+    EXPECT_EQ(test(), "State store must have a port from 1 to 65535; not \"0\"");
+
+    const QString url = QString::fromStdString(redis.url() + "/1");
+    typeInto(in<QLineEdit>(dialog, "EditStateStore"), url);
+    EXPECT_EQ(test(),
+              "The store could not be used from this computer: Redis at " + redis.url()
+                  + ": refused database 1: NOAUTH Authentication required.");
+    typeInto(in<QLineEdit>(dialog, "EditStatePasswordFile"), QString::fromStdString(folder.file("password")));
+    // The file named is one on the web server: the test asks for the
+    // password instead of reading a file of that name here.
+    dialogs.nextText(std::nullopt);
+    click(in<QWidget>(dialog, "ButtonTestStore"));
+    EXPECT_FALSE(dialog->isTesting());
+    ASSERT_FALSE(dialogs.inputCaptions.empty());
+    EXPECT_EQ(dialogs.inputCaptions.back(), "Test the store|The password of the store (it is not kept):");
+    testkit::writeFile(folder / "password", "not the password\n");
+    dialogs.nextText(QStringLiteral("store secret"));
+    EXPECT_EQ(test(),
+              "The store works: this computer reached " + url.toStdString()
+                  + ", counted a test post and kept a test token.");
+    EXPECT_TRUE(works);
+    const QString steps = in<QPlainTextEdit>(dialog, "TextServerAnswers")->toPlainText();
+    EXPECT_TRUE(steps.contains("connected to Redis at " + QString::fromStdString(redis.url()) + ", logged in"))
+        << steps.toStdString();
+    EXPECT_FALSE(steps.contains("store secret"));
+    // No count is left behind, only the token, which soon expires.
+    EXPECT_EQ(redis.command({"-n", "1", "DBSIZE"}, "store secret"), "1");
+
+    redis.stop();
+    dialogs.nextText(QStringLiteral("store secret"));
+    EXPECT_TRUE(test().starts_with("The store could not be used from this computer: Redis at " + redis.url()
+                                   + ": cannot connect: Connection refused"))
+        << outcome->text().toStdString();
+    dialog->accept();
+    const ContactFormSettings s = form1.settingsFromControls();
+    EXPECT_EQ(s.StateStore, url.toStdString());
+    EXPECT_EQ(s.StateStorePasswordFile, folder.file("password"));
+    EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 // Trying the form catches its mails here even with a mail server, and says
