@@ -459,31 +459,39 @@ Wert: v=DKIM1; k=rsa; p=%3</translation>
     </message>
     <message>
         <source>Send a test mail</source>
-        <translation type="unfinished"></translation>
+        <translation>Testmail senden</translation>
     </message>
     <message>
         <source>The password of %1 on the mail server (it is not kept):</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Passwort von %1 auf dem Mailserver (es wird nicht aufbewahrt):</translation>
     </message>
     <message>
         <source>The folder needs no test: each web server counts in a folder of its own. Enter a Redis address to share the counts.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner braucht keinen Test: Jeder Webserver zählt in einem eigenen Ordner. Geben Sie eine Redis-Adresse ein, um die Zählung zu teilen.</translation>
     </message>
     <message>
         <source>Connecting…</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbinde…</translation>
     </message>
     <message>
         <source>The store works: this computer reached %1, counted a test post and kept a test token.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Speicher funktioniert: Dieser Computer hat %1 erreicht, einen Test-Beitrag gezählt und ein Test-Token aufbewahrt.</translation>
     </message>
     <message>
         <source>The store could not be used from this computer: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Speicher konnte von diesem Computer aus nicht benutzt werden: %1</translation>
     </message>
     <message>
         <source>The store could not be tested: PHP ended without an answer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Speicher konnte nicht getestet werden: PHP endete ohne Antwort.</translation>
+    </message>
+    <message>
+        <source>Test the store</source>
+        <translation>Speicher prüfen</translation>
+    </message>
+    <message>
+        <source>The password of the store (it is not kept):</source>
+        <translation>Das Passwort des Speichers (es wird nicht aufbewahrt):</translation>
     </message>
 </context>
 <context>
@@ -809,7 +817,7 @@ Mit den Einstellungen, die jetzt im Fenster stehen, neu starten? Die bisher abge
     </message>
     <message>
         <source>The limits count in a shared store.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Grenzen zählen in einem gemeinsamen Speicher.</translation>
     </message>
 </context>
 <context>

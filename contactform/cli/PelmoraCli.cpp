@@ -300,7 +300,6 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
     auto* dkimSelectorOption = option("--dkim-selector", dkimSelector, "The DKIM selector of the key", "SELECTOR");
     auto* dkimKeyFileOption = option("--dkim-key-file", dkimKeyFile,
                                      "The DKIM private key (PEM) on the web server, read at each post", "PATH");
-        }
     auto* stateStoreOption = option("--state-store", stateStore,
                                     "Keep the limits' counts in this folder (\"folder\", the default) or Redis "
                                     "(redis://HOST[:PORT][/DB], rediss://... for TLS)",
@@ -470,6 +469,7 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                     problem->replace(at, key.size(), name);
             err << *problem << '\n';
             return ExitRefused;
+        }
         if (stateStoreOption->count()) {
             if ((problem = CheckStateStore(stateStore)))
                 return refuse("--state-store", *problem);

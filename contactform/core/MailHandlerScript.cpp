@@ -9,8 +9,8 @@
 #include "Escaping.h"
 #include "MailDelivery.h"
 #include "MailMessage.h"
-#include "SpamGuard.h"
 #include "RedisStateStore.h"
+#include "SpamGuard.h"
 
 #include "platform/TextTemplate.h"
 

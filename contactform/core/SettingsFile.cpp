@@ -105,7 +105,15 @@ public:
     {
         if (!root.is_object())
             fail("the settings must be a JSON object");
-        expectKeys(root, "", {"mode", "singleAddress", "recipients", "validate", "subjectPrefix", "senderAddress", "honeypot", "maxPerHour", "maxPerHourAll", "trustedProxies", "thankYouUrl", "hideRecipient", "smtpHost", "smtpPort", "smtpSecurity", "smtpUser", "smtpPassword", "smtpPasswordFile", "smtpCaFile", "keepCopies", "markupStyle", "pageLanguage", "smtpTimeLimit", "keepCopiesLimitMb", "dkimDomain", "dkimSelector", "dkimKeyFile", "hostLookup", "spamGuard", "spamGuardSeconds", "spamGuardWork", "allowedOrigins", "maxLinks", "stateStore", "stateStorePasswordFile"});
+        expectKeys(
+            root, "",
+            {"mode",          "singleAddress",  "recipients",       "validate",          "subjectPrefix",
+             "senderAddress", "honeypot",       "maxPerHour",       "maxPerHourAll",     "trustedProxies",
+             "thankYouUrl",   "hideRecipient",  "smtpHost",         "smtpPort",          "smtpSecurity",
+             "smtpUser",      "smtpPassword",   "smtpPasswordFile", "smtpCaFile",        "keepCopies",
+             "markupStyle",   "pageLanguage",   "smtpTimeLimit",    "keepCopiesLimitMb", "dkimDomain",
+             "dkimSelector",  "dkimKeyFile",    "hostLookup",       "spamGuard",         "spamGuardSeconds",
+             "spamGuardWork", "allowedOrigins", "maxLinks",         "stateStore",        "stateStorePasswordFile"});
 
         std::string mode;
         text(root, "mode", "mode", mode);

@@ -344,15 +344,14 @@ void MailServerDialog::testStore()
     std::unique_ptr<QTemporaryDir> passwordFolder;
     ContactFormSettings tested = s;
     if (!s.StateStorePasswordFile.empty()) {
-        const auto typed =
-            platform::dialogs::getPassword(this, tr("Test the store"), tr("The password of the store (it is not kept):"));
+        const auto typed = platform::dialogs::getPassword(this, tr("Test the store"),
+                                                          tr("The password of the store (it is not kept):"));
         if (!typed)
             return;
         passwordFolder = std::make_unique<QTemporaryDir>();
         tested.StateStorePasswordFile = toBytes(passwordFolder->filePath(QStringLiteral("password")));
         try {
-            platform::services().writeFile(tested.StateStorePasswordFile, toBytes(*typed),
-                                           platform::WriteMode::Secret);
+            platform::services().writeFile(tested.StateStorePasswordFile, toBytes(*typed), platform::WriteMode::Secret);
         } catch (const platform::Error& e) {
             showStoreOutcome(false, QString::fromUtf8(e.what()));
             return;
@@ -441,7 +440,7 @@ void MailServerDialog::testEnded(int exitCode, QProcess::ExitStatus status)
         if (sent)
             showStoreOutcome(true,
                              tr("The store works: this computer reached %1, counted a test post "
-                                            "and kept a test token.")
+                                "and kept a test token.")
                                  .arg(toQString(s.StateStore)));
         else if (!started)
             showStoreOutcome(false, tr("PHP could not be started."));

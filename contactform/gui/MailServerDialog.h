@@ -109,8 +109,8 @@ private:
     std::string keyFolder_; // private folder of the new pair
     QString keyPath_;       // where the user saves the private key
     QTimer* keyTimer_ = nullptr;
-    QString publicKey_; // the p= value of the record, base64
-    bool storeTest_ = false; // the test that runs is "Test the store"
+    QString publicKey_;                                  // the p= value of the record, base64
+    bool storeTest_ = false;                             // the test that runs is "Test the store"
     std::unique_ptr<QTemporaryDir> storePasswordFolder_; // the typed password of the store's test
 };
 

@@ -9,6 +9,7 @@
 #include "contactform/testing/SmtpTestServer.h"
 #include "contactform/testing/WebHarness.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -232,7 +233,11 @@ TEST_F(RedisStoreTest, LogsInWithThePasswordFileAsDefaultOrOwnUser)
     EXPECT_EQ(OutcomeOf(asUser.post("192.0.2.9")), Outcome::LimitedVisitor);
     EXPECT_EQ(OutcomeOf(asUser.post("192.0.2.10", {}, {"sendmail_path=/bin/false"})), Outcome::NotSent);
     EXPECT_EQ(OutcomeOf(asUser.post("192.0.2.10")), Outcome::Sent); // the place was given back
-    EXPECT_EQ(asUser.log(), "");
+    // The failed mail() is logged, as every failed send is; nothing of the store is.
+    const std::string log = asUser.log();
+    EXPECT_NE(log.find("mail() did not send the mail"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+    EXPECT_EQ(log.find("secret"), std::string::npos) << log;
     EXPECT_EQ(trap.take().size(), 3u);
 }
 
