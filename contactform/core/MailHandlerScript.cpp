@@ -994,13 +994,13 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
 
     appendTemplate(lines, FunctionsTemplate);
     detail::AddMessageFunctions(lines, settings);
-    if (HasHourlyLimit(settings)) {
+    // The store serves the limits and the spam guard's used tokens.
+    if (HasHourlyLimit(settings))
         appendTemplate(lines, VisitorAddressTemplate);
-        if (UsesRedisStateStore(settings))
-            detail::AddRedisStateStoreFunctions(lines, settings);
-        else
-            appendTemplate(lines, FolderLimitTemplate);
-    }
+    if (UsesRedisStateStore(settings) && (HasHourlyLimit(settings) || settings.SpamGuard))
+        detail::AddRedisStateStoreFunctions(lines, settings);
+    else if (HasHourlyLimit(settings))
+        appendTemplate(lines, FolderLimitTemplate);
     detail::AddMailDeliveryFunctions(lines, settings);
     if (accessible)
         appendTemplate(lines, FormAddressTemplate);

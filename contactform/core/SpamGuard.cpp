@@ -59,6 +59,10 @@ function guard_proof_holds($token, $proof, $bits)
     return $bits == 0 || ord($hash[$at]) >> (8 - $bits) == 0;
 }
 
+)~";
+
+// The used tokens in the folder of the limits (see guard_use).
+constexpr std::string_view FolderTokensTemplate = R"~(
 function guard_error()
 {
     $error = error_get_last();
@@ -156,6 +160,25 @@ function guard_use($time, $id)
     return "cannot keep the used token in $branch: " . guard_error();
 }
 
+)~";
+
+// The used tokens in the Redis the limits count in, which all the site's web
+// servers share: a token used on one is used on every other.
+constexpr std::string_view RedisTokensTemplate = R"~(
+// Marks a token used, as the folder version does: "" when it was marked,
+// "used" when it was used before, else why it could not be kept. The mark
+// expires when the token would have.
+function guard_use($time, $id)
+{
+    $used = redis_state_use_token("$time.$id", 86400 + 60 - (time() - $time));
+    if ($used === true)
+        return "";
+    return $used === false ? "used" : "the shared store could not be reached";
+}
+
+)~";
+
+constexpr std::string_view TokenChecksTemplate = R"~(
 // Why the posted token lets no mail go, or "" when it does (it is then used
 // up); and whether the reason lies with the server rather than the post.
 function guard_token_problem($token, $proof)
@@ -451,11 +474,14 @@ void AddSpamGuardFunctions(LineList& lines, const ContactFormSettings& settings)
 {
     if (!HasGuardPage(settings))
         return;
-    if (settings.SpamGuard)
+    if (settings.SpamGuard) {
         appendTemplate(lines, TokenTemplate,
-                       {{"Secret", RandomSecretHex()},
-                        {"Bits", std::to_string(settings.SpamGuardWork)},
-                        {"Seconds", std::to_string(settings.SpamGuardSeconds)}});
+                       {{"Secret", RandomSecretHex()}, {"Bits", std::to_string(settings.SpamGuardWork)}});
+        appendTemplate(lines, UsesRedisStateStore(settings) ? RedisTokensTemplate : FolderTokensTemplate);
+        appendTemplate(
+            lines, TokenChecksTemplate,
+            {{"Bits", std::to_string(settings.SpamGuardWork)}, {"Seconds", std::to_string(settings.SpamGuardSeconds)}});
+    }
     if (settings.MaxLinks >= 0)
         appendTemplate(lines, LinkCountTemplate);
     appendTemplate(lines, PageFunctionsTemplate);

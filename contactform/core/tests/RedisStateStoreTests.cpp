@@ -58,8 +58,15 @@ public:
         platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
     }
 
+    // A server of a farm that uploads one script to all its servers.
+    WebServer(const LineList& script, const std::string& sendmail) : sendmail_(sendmail)
+    {
+        fs::create_directory(root_ / "tmp");
+        platform::writeLineList(script, root_.file("contact.php"));
+    }
+
     webtest::PhpResponse post(const std::string& visitor = "192.0.2.1", std::vector<std::string> env = {},
-                              std::vector<std::string> ini = {}) const
+                              std::vector<std::string> ini = {}, const webtest::FormFields& more = {}) const
     {
         std::vector<std::string> settings = webtest::PhpTestIni(sendmail_);
         settings.push_back("sys_temp_dir=" + root_.file("tmp"));
@@ -68,7 +75,9 @@ public:
         webtest::CgiRequest request;
         request.remoteAddress = visitor;
         request.headers = std::move(env);
-        return webtest::PostToPhpCgi(root_.file("contact.php"), Filled(), settings, request);
+        webtest::FormFields fields = Filled();
+        fields.insert(fields.end(), more.begin(), more.end());
+        return webtest::PostToPhpCgi(root_.file("contact.php"), fields, settings, request);
     }
 
     std::string log() const
@@ -239,6 +248,42 @@ TEST_F(RedisStoreTest, LogsInWithThePasswordFileAsDefaultOrOwnUser)
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
     EXPECT_EQ(log.find("secret"), std::string::npos) << log;
     EXPECT_EQ(trap.take().size(), 3u);
+}
+
+// With the spam guard, the used form tokens are kept in the store too: a
+// token that sent a mail through one web server sends nothing through the
+// other, and no server keeps tokens in a folder of its own.
+TEST_F(RedisStoreTest, ATokenUsedOnOneServerIsRefusedOnTheOther)
+{
+    redistest::RedisServer redis;
+    ContactFormSettings s;
+    s.StateStore = redis.url();
+    s.SpamGuard = true;
+    s.SpamGuardSeconds = 0;
+    s.ScriptPath = "contact.php";
+    const LineList script = BuildMailHandlerScript(s);
+    const WebServer one(script, trap.sendmailPath()), two(script, trap.sendmailPath());
+
+    const auto first = one.post(); // no token: the page that asks to press Send again, with one
+    const std::string field = R"(name="form_token" value=")";
+    const auto at = first.body.find(field);
+    ASSERT_NE(at, std::string::npos) << first.body;
+    const auto start = at + field.size();
+    const webtest::FormFields token = {{"form_token", first.body.substr(start, first.body.find('"', start) - start)}};
+
+    EXPECT_EQ(OutcomeOf(one.post("192.0.2.1", {}, {}, token)), Outcome::Sent);
+    const auto again = two.post("192.0.2.1", {}, {}, token);
+    EXPECT_NE(again.body.find("To keep robots out, please check your message and press Send again."), std::string::npos)
+        << again.body;
+    EXPECT_NE(two.log().find("a form token used before"), std::string::npos) << two.log();
+    EXPECT_EQ(trap.take().size(), 1u);
+    EXPECT_FALSE(one.madeFolderState());
+    EXPECT_FALSE(two.madeFolderState());
+
+    redis.stop(); // a store out of reach keeps every mail back, and says why
+    const auto unreachable = two.post("192.0.2.1", {}, {}, token);
+    EXPECT_NE(unreachable.body.find("could not be checked just now"), std::string::npos) << unreachable.body;
+    EXPECT_TRUE(trap.take().empty());
 }
 
 // rediss:// speaks TLS and checks the certificate and the name against the
