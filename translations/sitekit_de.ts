@@ -231,7 +231,7 @@
     </message>
     <message>
         <source>a file on the web server, outside the web root</source>
-        <translation>eine Datei auf dem Webserver, außerhalb des Web-Stammordners</translation>
+        <translation>Datei auf dem Webserver, nicht im Web-Stammordner</translation>
     </message>
     <message>
         <source>The password is kept as typed in the PHP script you upload and in settings files you save, which are written readable by you alone. To keep it out of both, put it in a file on the web server, outside the folders the web server shows, and give that file&apos;s path instead: the script reads it at each post.</source>
@@ -279,7 +279,7 @@
     </message>
     <message>
         <source>empty: not signed; e.g. example.com, the sender&apos;s domain</source>
-        <translation>leer: keine Signatur; z. B. example.com, die Domain des Absenders</translation>
+        <translation>leer: nicht signieren; z. B. die Absender-Domain</translation>
     </message>
     <message>
         <source>Se&amp;lector:</source>
@@ -295,7 +295,7 @@
     </message>
     <message>
         <source>the key&apos;s path on the web server, outside the web root</source>
-        <translation>Pfad des Schlüssels auf dem Webserver, außerhalb des Web-Stammordners</translation>
+        <translation>Pfad auf dem Webserver, nicht im Web-Stammordner</translation>
     </message>
     <message>
         <source>Make a key pa&amp;ir…</source>
