@@ -122,6 +122,9 @@ Delivery options (all off unless given):
                                 the web root, that keeps every message that
                                 passes the checks as a .eml file, so that none
                                 is lost when delivery fails
+  keepCopiesLimitMb / --keep-copies-limit-mb  megabytes the copies may take
+                                together (default 200); beyond, a mail is
+                                still sent, without a copy
 
 Mail server (SMTP) instead of PHP's mail(), which many hosts restrict:
   smtpHost / --smtp-host        the mail server of your site's domain;
@@ -136,6 +139,9 @@ Mail server (SMTP) instead of PHP's mail(), which many hosts restrict:
                                 file on the web server, outside the web root
   smtpCaFile / --smtp-ca-file   a CA file on the web server for a mail server
                                 with a certificate of its own CA
+  smtpTimeLimit / --smtp-time-limit  seconds the whole session with the
+                                mail server may take, from the post (default
+                                50, 1 to 600)
 
 DKIM signing by the script, where the host does not sign your domain's mail:
   dkimDomain / --dkim-domain    sign as this domain (d=), best the domain of
@@ -240,7 +246,7 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
     std::string stateStore, stateStorePasswordFile;
     std::vector<std::pair<std::string, std::string>> recipients;
     std::vector<std::string> trustedProxies;
-    std::string spamGuardSeconds, spamGuardWork, maxLinks;
+    std::string spamGuardSeconds, spamGuardWork, maxLinks, smtpTimeLimit, keepCopiesLimitMb;
     std::vector<std::string> allowedOrigins;
     // An option with a value, named in the help as valueName.
     auto option = [&app](const std::string& name, auto& value, const std::string& help, const std::string& valueName) {
@@ -296,6 +302,12 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                                     "Trust the mail server's certificate by this CA file on the web server", "PATH");
     auto* keepCopiesOption = option("--keep-copies", keepCopies,
                                     "Keep a copy of every sent message in this folder on the web server", "FOLDER");
+    auto* keepCopiesLimitOption = option("--keep-copies-limit-mb", keepCopiesLimitMb,
+                                         "The kept copies may take this many megabytes together (default: 200)", "MB");
+    auto* smtpTimeLimitOption = option("--smtp-time-limit", smtpTimeLimit,
+                                       "The whole mail server session within this many seconds of the post "
+                                       "(default: 50)",
+                                       "SECONDS");
     auto* dkimDomainOption = option("--dkim-domain", dkimDomain, "Sign every mail with DKIM as this domain", "DOMAIN");
     auto* dkimSelectorOption = option("--dkim-selector", dkimSelector, "The DKIM selector of the key", "SELECTOR");
     auto* dkimKeyFileOption = option("--dkim-key-file", dkimKeyFile,
@@ -498,7 +510,10 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
         for (const auto& [option, text, check, target] :
              {std::tuple{spamGuardSecondsOption, &spamGuardSeconds, &CheckSpamGuardSeconds, &settings.SpamGuardSeconds},
               std::tuple{spamGuardWorkOption, &spamGuardWork, &CheckSpamGuardWork, &settings.SpamGuardWork},
-              std::tuple{maxLinksOption, &maxLinks, &CheckMaxLinks, &settings.MaxLinks}}) {
+              std::tuple{maxLinksOption, &maxLinks, &CheckMaxLinks, &settings.MaxLinks},
+              std::tuple{smtpTimeLimitOption, &smtpTimeLimit, &CheckSmtpTimeLimit, &settings.SmtpTimeLimit},
+              std::tuple{keepCopiesLimitOption, &keepCopiesLimitMb, &CheckKeepCopiesLimit,
+                         &settings.KeepCopiesLimitMb}}) {
             if (!option->count())
                 continue;
             const auto number = WholeNumber(*text);

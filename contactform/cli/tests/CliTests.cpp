@@ -136,6 +136,11 @@ TEST_F(PelmoraCli, OptionsSetWhatTheyName)
              s.SmtpPasswordFile = "/home/site/smtp-password";
          }},
         {{"--keep-copies", "/srv/copies"}, [](auto& s) { s.KeepCopies = "/srv/copies"; }},
+        {{"--keep-copies-limit-mb", "30", "--smtp-time-limit", "20"},
+         [](auto& s) {
+             s.KeepCopiesLimitMb = 30;
+             s.SmtpTimeLimit = 20;
+         }},
         {{"--dkim-domain", "site.example", "--dkim-selector", "contact2027", "--dkim-key-file", "/home/site/k y.pem"},
          [](auto& s) {
              s.DkimDomain = "site.example";
@@ -441,6 +446,10 @@ TEST_F(PelmoraCli, BadOptionValuesAreNamedAndNothingWritten)
         {{"--spam-guard-work", "33"}, "--spam-guard-work: must be from 0 to 32 bits, not 33\n"},
         {{"--spam-guard-work", "many"}, "--spam-guard-work: must be a whole number, not \"many\"\n"},
         {{"--max-links", "-1"}, "--max-links: must be from 0 to 10000 links, not -1\n"},
+        {{"--smtp-time-limit", "601"},
+         "--smtp-time-limit: must be 1 to 600 seconds (web servers give up on a page "
+         "after about 60), not 601\n"},
+        {{"--keep-copies-limit-mb", "0"}, "--keep-copies-limit-mb: must be 1 to 1048576 megabytes, not 0\n"},
         {{"--allowed-origin", "https://a.example/"}, "--allowed-origin: must be an origin such as"},
         {{"--allowed-origin", "a.example"}, "--allowed-origin: must be an origin such as"},
         {{"--allowed-origin", "https://a.example:0"}, "--allowed-origin: must be an origin such as"},
