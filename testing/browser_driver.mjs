@@ -51,7 +51,7 @@
  *                scrolled into view
  *   wait_load    wait until the main frame has loaded a new document since
  *                the last step that may navigate (type, key, select, click,
- *                eval, goto)
+ *                eval, goto); at most "timeout" ms (30000)
  *   goto         load the address given as value and wait for its load event;
  *                an address that cannot be loaded is an error
  *   eval         evaluate the value as a script (the last statement's value,
@@ -409,7 +409,7 @@ async function runStep(pages, page, step) {
         await (await require(page, selector)).click();
         return undefined;
     case 'wait_load': {
-        const deadline = Date.now() + TIMEOUT;
+        const deadline = Date.now() + (step.timeout !== undefined ? timeout : TIMEOUT);
         while (state.loads <= state.mark) {
             if (Date.now() > deadline)
                 throw new StepError('no new page loaded');

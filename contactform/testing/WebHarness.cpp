@@ -516,6 +516,8 @@ BrowserResult RunInBrowser(const std::string& url, const std::vector<BrowserStep
         nlohmann::json item = {{"action", step.action}, {"selector", step.selector}, {"value", step.value}};
         if (step.gesture)
             item["gesture"] = true;
+        if (step.timeoutMs > 0)
+            item["timeout"] = step.timeoutMs;
         list.push_back(item);
     }
     auto run = testkit::runProcess({WEBTEST_NODE, WEBTEST_BROWSER_DRIVER, "--engine", engine, "--url", url},

@@ -148,6 +148,7 @@ struct BrowserStep {
     std::string selector; // CSS selector (type, select, click); type without one types into the focused element
     std::string value;    // text to type, key to press, option index to select, address to load, or script to evaluate
     bool gesture = false; // eval: the script counts as a gesture of the visitor's
+    int timeoutMs = 0;    // wait_for, wait_load, wait_popup: how long to wait; 0: the driver's 10 s
 };
 
 struct BrowserPage {

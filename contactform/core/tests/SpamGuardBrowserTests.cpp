@@ -71,6 +71,14 @@ void TypeMessage(std::vector<BrowserStep>& steps)
 
 constexpr char PageText[] = "document.body.innerText";
 
+// The script's answer page once it has loaded, after a Send that may wait
+// for the proof. The proof's time varies a lot from one token to the next
+// (18 bits: about a second here, many times that now and then, and more on
+// a loaded machine), so its wait is a long one.
+constexpr char AnswerPage[] =
+    "location.pathname == '/contact.php' && document.readyState == 'complete' && document.body.innerText";
+constexpr int ProofTime = 120000;
+
 // Fills the form at once and presses Send, as a program driving a browser
 // does the moment the page has loaded; the live region's text right after.
 constexpr char RobotPresses[] = R"(
@@ -105,19 +113,15 @@ TEST(SpamGuardInBrowser, PeopleGetThroughAndRobotsDoNot)
                      "performance.getEntriesByType('resource').map(e => new URL(e.name).origin)"
                      ".every(origin => origin == location.origin)"});
     steps.push_back({"click", "[type=submit]", ""});
-    steps.push_back(
-        {"wait_for", "",
-         "location.pathname == '/contact.php' && document.readyState == 'complete' && document.body.innerText"});
+    steps.push_back({"wait_for", "", AnswerPage, false, ProofTime});
 
     steps.push_back({"goto", "", site.server->url("index.html")});
     steps.push_back({"eval", "", RobotPresses});
-    steps.push_back(
-        {"wait_for", "",
-         "location.pathname == '/contact.php' && document.readyState == 'complete' && document.body.innerText"});
+    steps.push_back({"wait_for", "", AnswerPage, false, ProofTime});
     steps.push_back({"eval", "", "document.querySelector('[name=message]').value"});
     steps.push_back({"pause", "", "3000"});
     steps.push_back({"click", "[type=submit]", ""});
-    steps.push_back({"wait_load", "", ""});
+    steps.push_back({"wait_load", "", "", false, ProofTime});
     steps.push_back({"eval", "", PageText});
 
     steps.push_back({"goto", "", site.server->url("index.html")});

@@ -259,7 +259,9 @@ TEST_F(SpamGuard, RobotsSendNothingPeopleGetThrough)
 TEST_F(SpamGuard, TheGuardsPageKeepsTheMessageAndSendsItOnTheSecondPress)
 {
     ContactFormSettings s = Guarded();
-    s.SpamGuardSeconds = 1;
+    // Long enough that the post "at once" stays within it on a loaded
+    // machine: the age counts whole seconds, so it may read one more.
+    s.SpamGuardSeconds = 4;
     s.Mode = RecipientMode::List;
     s.Recipients = {{"Sales", "sales@example.com"}, {"R&D \"lab\"", "lab@example.com"}};
     Write(s);
@@ -285,7 +287,7 @@ TEST_F(SpamGuard, TheGuardsPageKeepsTheMessageAndSendsItOnTheSecondPress)
 
     FormFields again = Filled({{"sendto", "R&D \"lab\""}, {HoneypotField, ""}, {"form_token", token[1]}});
     EXPECT_EQ(OutcomeOf(Post(again)), Outcome::CheckAgain); // at once
-    ::sleep(2);
+    ::sleep(5);
     EXPECT_EQ(OutcomeOf(Post(again)), Outcome::Sent);
     const auto mails = trap.take();
     ASSERT_EQ(mails.size(), 1u);
