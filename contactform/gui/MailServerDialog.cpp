@@ -445,7 +445,8 @@ void MailServerDialog::testEnded(int exitCode, QProcess::ExitStatus status)
         else if (!started)
             showStoreOutcome(false, tr("PHP could not be started."));
         else if (!failure_.isEmpty())
-            showStoreOutcome(false, tr("The store could not be used from this computer: %1").arg(failure_));
+            showStoreOutcome(
+                false, tr("The store could not be used from this computer: %1").arg(platform::cutText(failure_, 300)));
         else
             showStoreOutcome(false, tr("The store could not be tested: PHP ended without an answer."));
         return;
