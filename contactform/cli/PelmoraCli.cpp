@@ -391,6 +391,22 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
             err << option << ": " << text << '\n';
             return ExitRefused;
         };
+        // A whole-number option, when given, into its setting; its refusal's
+        // exit code when the value is no number or its check refuses it.
+        using NumberCheck = std::optional<std::string> (*)(long long);
+        auto takeNumber = [&refuse](CLI::Option* option, const std::string& text, NumberCheck check,
+                                    int& target) -> std::optional<int> {
+            if (!option->count())
+                return std::nullopt;
+            const auto number = WholeNumber(text);
+            const std::string name = option->get_name();
+            if (!number)
+                return refuse(name.c_str(), "must be a whole number, not " + QuoteForMessage(text));
+            if (const auto problem = check(*number))
+                return refuse(name.c_str(), *problem + ", not " + text);
+            target = static_cast<int>(*number);
+            return std::nullopt;
+        };
         if (senderOption->count()) {
             if ((problem = CheckSenderAddress(sender)))
                 return refuse("--sender", *problem);
@@ -399,17 +415,10 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
         if (honeypotOption->count())
             settings.Honeypot = true;
         for (const auto& [option, text, target] :
-             {std::tuple<CLI::Option*, const std::string*, int*>{maxPerHourOption, &maxPerHour, &settings.MaxPerHour},
-              {maxPerHourAllOption, &maxPerHourAll, &settings.MaxPerHourAll}}) {
-            if (!option->count())
-                continue;
-            const auto limit = WholeNumber(*text);
-            const std::string name = option->get_name();
-            if (!limit)
-                return refuse(name.c_str(), "must be a whole number, not " + QuoteForMessage(*text));
-            if ((problem = CheckMaxPerHour(*limit)))
-                return refuse(name.c_str(), *problem + ", not " + *text);
-            *target = static_cast<int>(*limit);
+             {std::tuple{maxPerHourOption, &maxPerHour, &settings.MaxPerHour},
+              std::tuple{maxPerHourAllOption, &maxPerHourAll, &settings.MaxPerHourAll}}) {
+            if (const auto refused = takeNumber(option, *text, &CheckMaxPerHour, *target))
+                return *refused;
         }
         if (trustedProxyOption->count()) {
             for (const auto& proxy : trustedProxies) {
@@ -514,15 +523,8 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
               std::tuple{smtpTimeLimitOption, &smtpTimeLimit, &CheckSmtpTimeLimit, &settings.SmtpTimeLimit},
               std::tuple{keepCopiesLimitOption, &keepCopiesLimitMb, &CheckKeepCopiesLimit,
                          &settings.KeepCopiesLimitMb}}) {
-            if (!option->count())
-                continue;
-            const auto number = WholeNumber(*text);
-            const std::string name = option->get_name();
-            if (!number)
-                return refuse(name.c_str(), "must be a whole number, not \"" + *text + "\"");
-            if ((problem = check(*number)))
-                return refuse(name.c_str(), *problem + ", not " + *text);
-            *target = static_cast<int>(*number);
+            if (const auto refused = takeNumber(option, *text, check, *target))
+                return *refused;
         }
         if (allowedOriginOption->count()) {
             for (const auto& origin : allowedOrigins) {
