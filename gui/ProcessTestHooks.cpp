@@ -4,8 +4,8 @@
 #include "FirstFrame.h"
 
 #include "platform/Paths.h"
-#include "platform/QtText.h"
 #include "platform/Services.h"
+#include "text/QtText.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -41,7 +41,7 @@ bool reporting()
 void report(QJsonObject line)
 {
     line.insert(QStringLiteral("program"),
-                platform::toQString(platform::fileNameOf(platform::services().executablePath())));
+                sitekit::text::toQString(platform::fileNameOf(platform::services().executablePath())));
     line.insert(QStringLiteral("pid"), static_cast<qint64>(::getpid()));
     AppendReportLine(reportVariable, line);
 }

@@ -6,9 +6,9 @@
 #include "ProgramStyle.h"
 
 #include "exestore/store/StartupProtocol.h"
-#include "platform/Dialogs.h"
-#include "platform/QtText.h"
+#include "gui/Dialogs.h"
 #include "platform/Services.h"
+#include "text/QtText.h"
 #include "translations/Translations.h"
 
 #include <QApplication>
@@ -99,7 +99,7 @@ int RunMainWindow(QWidget& mainWindow, const ReportedWindow& shown)
         QPointer<QWidget> window = &mainWindow;
         QTimer::singleShot(0, &mainWindow, [window, notice] {
             if (window)
-                platform::dialogs::showApplicationError(window, notice);
+                sitekit::gui::dialogs::showApplicationError(window, notice);
         });
     }
     MainWindowShownToTests(mainWindow, shown);
@@ -109,11 +109,11 @@ int RunMainWindow(QWidget& mainWindow, const ReportedWindow& shown)
 bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& programName)
 {
     try {
-        startupNotice() = platform::toQString(exestore::RunStartupProtocol(argc, argv));
+        startupNotice() = sitekit::text::toQString(exestore::RunStartupProtocol(argc, argv));
         return true;
     } catch (const platform::Error& e) {
         QCoreApplication::setApplicationName(programName);
-        platform::dialogs::showApplicationError(nullptr, QString::fromUtf8(e.what()));
+        sitekit::gui::dialogs::showApplicationError(nullptr, QString::fromUtf8(e.what()));
         return false;
     }
 }

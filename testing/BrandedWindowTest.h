@@ -6,7 +6,7 @@
 
 #include "testing/BrandedPrograms.h"
 
-#include "platform/Dialogs.h"
+#include "gui/Dialogs.h"
 #include "platform/testing/FakeServices.h"
 
 #include <QCoreApplication>
@@ -90,7 +90,7 @@ protected:
     QTemporaryDir dir;
     std::string exe;
     platform::testing::FakeServices fake;
-    platform::dialogs::testing::Script dialogs;
+    sitekit::gui::dialogs::testing::Script dialogs;
     std::unique_ptr<Window> form;
 };
 

@@ -890,11 +890,7 @@ Mit den Einstellungen, die jetzt im Fenster stehen, neu starten? Die bisher abge
     </message>
 </context>
 <context>
-    <name>exestore::gui</name>
-    <message>
-        <source>This program is installed and is never changed. The banner was stored in your own copy of it, &quot;%1&quot;, which runs from now on when you start the program.</source>
-        <translation>Dieses Programm ist installiert und wird nie verändert. Das Banner wurde in Ihrer eigenen Kopie „%1“ gespeichert, die von jetzt an läuft, wenn Sie das Programm starten.</translation>
-    </message>
+    <name>sitekit::gui</name>
     <message>
         <source>To replace it, start the program with a JPEG picture as its one argument, or store one with exebrand.</source>
         <translation>Ersetzen Sie es, indem Sie das Programm mit einem JPEG-Bild als einzigem Argument starten oder eines mit exebrand speichern.</translation>
@@ -911,9 +907,13 @@ Mit den Einstellungen, die jetzt im Fenster stehen, neu starten? Die bisher abge
         <source>&quot;%1&quot; was not stored as the banner: it is no JPEG picture the program can show. %2</source>
         <translation>„%1“ wurde nicht als Banner gespeichert: Es ist kein JPEG-Bild, das das Programm anzeigen kann. %2</translation>
     </message>
+    <message>
+        <source>This program is installed and is never changed. The banner was stored in your own copy of it, &quot;%1&quot;, which runs from now on when you start the program.</source>
+        <translation>Dieses Programm ist installiert und wird nie verändert. Das Banner wurde in Ihrer eigenen Kopie „%1“ gespeichert, die von jetzt an läuft, wenn Sie das Programm starten.</translation>
+    </message>
 </context>
 <context>
-    <name>platform::dialogs</name>
+    <name>sitekit::gui::dialogs</name>
     <message>
         <source>“%1” already exists in “%2”.
 

@@ -3,10 +3,10 @@
 
 #include "contactform/core/ContactForm.h"
 #include "contactform/core/SettingsFile.h"
-#include "platform/LineList.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Services.h"
-#include "platform/TextTemplate.h"
+#include "text/LineList.h"
+#include "text/TextTemplate.h"
 
 #include <CLI/CLI.hpp>
 
@@ -209,8 +209,8 @@ std::string HelpFooter()
 {
     const ContactFormSettings start;
     std::string text = "\n";
-    for (const std::string& line :
-         platform::expandTemplate(HelpFooterText, {{"Address", start.SingleAddress}, {"Prefix", start.SubjectPrefix}}))
+    for (const std::string& line : sitekit::text::expandTemplate(
+             HelpFooterText, {{"Address", start.SingleAddress}, {"Prefix", start.SubjectPrefix}}))
         text += line + '\n';
     return text;
 }
@@ -545,11 +545,11 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
         }
 
         const LineList markup = BuildContactFormMarkup(settings);
-        platform::writeLineList(BuildMailHandlerScript(settings), scriptPath, FileModeFor(settings));
+        sitekit::text::writeLineList(BuildMailHandlerScript(settings), scriptPath, FileModeFor(settings));
         if (markupOption->count())
-            platform::writeLineList(markup, markupPath);
+            sitekit::text::writeLineList(markup, markupPath);
         else
-            out << platform::joinLines(markup) << std::flush;
+            out << sitekit::text::joinLines(markup) << std::flush;
     } catch (const platform::Error& e) {
         err << e.what() << '\n';
         return ExitRefused;

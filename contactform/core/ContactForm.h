@@ -3,7 +3,7 @@
 // The contact form: its settings and the two generators that turn them into
 // the form markup for the user's page and the mail-handler script.
 
-#include "platform/LineList.h"
+#include "text/LineList.h"
 
 #include <cstddef>
 #include <optional>
@@ -13,7 +13,7 @@
 
 namespace contactform {
 
-using platform::LineList;
+using sitekit::text::LineList;
 
 enum class RecipientMode { Single, List };
 

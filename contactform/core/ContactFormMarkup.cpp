@@ -4,7 +4,7 @@
 #include "SpamGuard.h"
 
 #include "platform/Paths.h"
-#include "platform/TextTemplate.h"
+#include "text/TextTemplate.h"
 
 #include <string_view>
 
@@ -13,7 +13,7 @@ namespace contactform {
 using detail::FileAddressAttribute;
 using detail::HtmlEscaped;
 using detail::PhpString;
-using platform::appendTemplate;
+using sitekit::text::appendTemplate;
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include "Escaping.h"
 #include "MailMessage.h"
 
-#include "platform/TextTemplate.h"
+#include "text/TextTemplate.h"
 
 #include <algorithm>
 #include <string_view>
 
 namespace contactform::detail {
 
-using platform::appendTemplate;
+using sitekit::text::appendTemplate;
 
 namespace {
 
@@ -560,7 +560,7 @@ namespace contactform {
 LineList BuildSmtpTestScript(const ContactFormSettings& settings)
 {
     using detail::PhpString;
-    using platform::appendTemplate;
+    using sitekit::text::appendTemplate;
     const std::string to = settings.Mode == RecipientMode::List
         ? (settings.Recipients.empty() ? std::string() : settings.Recipients.front().Address)
         : settings.SingleAddress;

@@ -12,14 +12,14 @@
 #include "RedisStateStore.h"
 #include "SpamGuard.h"
 
-#include "platform/TextTemplate.h"
+#include "text/TextTemplate.h"
 
 #include <string_view>
 
 namespace contactform {
 
 using detail::PhpString;
-using platform::appendTemplate;
+using sitekit::text::appendTemplate;
 
 namespace {
 
@@ -897,7 +897,7 @@ void AddSending(LineList& lines, const ContactFormSettings& settings)
                     {"Proxies", proxies},
                     {"PerVisitor", std::to_string(settings.MaxPerHour)},
                     {"All", std::to_string(settings.MaxPerHourAll)},
-                    {"Send", platform::expandTemplate(send, {{"Indent", "  "}, {"Envelope", envelope}}).front()}});
+                    {"Send", sitekit::text::expandTemplate(send, {{"Indent", "  "}, {"Envelope", envelope}}).front()}});
 }
 
 void AddFieldErrors(LineList& lines, const ContactFormSettings& settings, const RequiredFields& required)

@@ -3,13 +3,13 @@
 
 #include "Escaping.h"
 
-#include "platform/TextTemplate.h"
+#include "text/TextTemplate.h"
 
 #include <string_view>
 
 namespace contactform::detail {
 
-using platform::appendTemplate;
+using sitekit::text::appendTemplate;
 
 namespace {
 

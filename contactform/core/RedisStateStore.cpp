@@ -13,7 +13,7 @@
 
 #include "Escaping.h"
 
-#include "platform/TextTemplate.h"
+#include "text/TextTemplate.h"
 
 #include <charconv>
 #include <cstdint>
@@ -169,7 +169,7 @@ std::optional<std::string> CheckStateStoreValues(const ContactFormSettings& sett
 
 namespace contactform::detail {
 
-using platform::appendTemplate;
+using sitekit::text::appendTemplate;
 
 namespace {
 
@@ -490,7 +490,7 @@ LineList BuildStateStoreTestScript(const ContactFormSettings& settings)
 {
     LineList lines = {"<?php"};
     detail::AddRedisStateStoreFunctions(lines, settings);
-    platform::appendTemplate(lines, detail::StoreTestTemplate);
+    sitekit::text::appendTemplate(lines, detail::StoreTestTemplate);
     return lines;
 }
 

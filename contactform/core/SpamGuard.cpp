@@ -5,7 +5,7 @@
 #include "Escaping.h"
 
 #include "platform/Services.h"
-#include "platform/TextTemplate.h"
+#include "text/TextTemplate.h"
 
 #include <sys/random.h>
 
@@ -16,7 +16,7 @@
 
 namespace contactform::detail {
 
-using platform::appendTemplate;
+using sitekit::text::appendTemplate;
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include "ui_MailServerDialog.h"
 
 #include "contactform/trial/FormTrial.h"
+#include "gui/Dialogs.h"
 #include "gui/ProgramStyle.h"
-#include "platform/Dialogs.h"
-#include "platform/LineList.h"
-#include "platform/QtText.h"
 #include "platform/Services.h"
+#include "text/LineList.h"
+#include "text/QtText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,8 +21,8 @@
 
 namespace contactform {
 
-using platform::toBytes;
-using platform::toQString;
+using sitekit::text::toBytes;
+using sitekit::text::toQString;
 
 namespace {
 
@@ -274,7 +274,7 @@ void MailServerDialog::accept()
     const ContactFormSettings s = settings();
     for (const auto& problem : {CheckSmtpValues(s), CheckDkimValues(s), CheckStateStoreValues(s)}) {
         if (problem) {
-            platform::dialogs::showError(this, InDialogWords(*problem));
+            sitekit::gui::dialogs::showError(this, InDialogWords(*problem));
             return;
         }
     }
@@ -306,7 +306,7 @@ void MailServerDialog::sendTestMail()
     // file of this user's). The password is asked for instead, and kept only
     // for this test.
     if (!s.SmtpUser.empty() && !s.SmtpPasswordFile.empty()) {
-        const auto typed = platform::dialogs::getPassword(
+        const auto typed = sitekit::gui::dialogs::getPassword(
             this, tr("Send a test mail"),
             tr("The password of %1 on the mail server (it is not kept):").arg(toQString(s.SmtpUser)));
         if (!typed)
@@ -344,8 +344,8 @@ void MailServerDialog::testStore()
     std::unique_ptr<QTemporaryDir> passwordFolder;
     ContactFormSettings tested = s;
     if (!s.StateStorePasswordFile.empty()) {
-        const auto typed = platform::dialogs::getPassword(this, tr("Test the store"),
-                                                          tr("The password of the store (it is not kept):"));
+        const auto typed = sitekit::gui::dialogs::getPassword(this, tr("Test the store"),
+                                                              tr("The password of the store (it is not kept):"));
         if (!typed)
             return;
         passwordFolder = std::make_unique<QTemporaryDir>();
@@ -371,7 +371,7 @@ bool MailServerDialog::startTestScript(const LineList& lines)
     testFolder_ = std::make_unique<QTemporaryDir>();
     const QString script = testFolder_->filePath(QStringLiteral("test.php"));
     try {
-        platform::writeLineList(lines, toBytes(script), platform::WriteMode::Secret);
+        sitekit::text::writeLineList(lines, toBytes(script), platform::WriteMode::Secret);
     } catch (const platform::Error& e) {
         const QString text = QString::fromUtf8(e.what());
         if (storeTest_)
@@ -446,7 +446,8 @@ void MailServerDialog::testEnded(int exitCode, QProcess::ExitStatus status)
             showStoreOutcome(false, tr("PHP could not be started."));
         else if (!failure_.isEmpty())
             showStoreOutcome(
-                false, tr("The store could not be used from this computer: %1").arg(platform::cutText(failure_, 300)));
+                false,
+                tr("The store could not be used from this computer: %1").arg(sitekit::text::cutText(failure_, 300)));
         else
             showStoreOutcome(false, tr("The store could not be tested: PHP ended without an answer."));
         return;
@@ -459,10 +460,11 @@ void MailServerDialog::testEnded(int exitCode, QProcess::ExitStatus status)
     else if (!started)
         showOutcome(false, tr("PHP could not be started."));
     else if (const QString plain = PlainSmtpFailure(failure_); !plain.isEmpty())
-        showOutcome(false,
-                    tr("The test mail was not sent. %1 PHP said, at %2").arg(plain, platform::cutText(failure_, 300)));
+        showOutcome(
+            false,
+            tr("The test mail was not sent. %1 PHP said, at %2").arg(plain, sitekit::text::cutText(failure_, 300)));
     else if (!failure_.isEmpty())
-        showOutcome(false, tr("The test mail was not sent, at %1").arg(platform::cutText(failure_, 300)));
+        showOutcome(false, tr("The test mail was not sent, at %1").arg(sitekit::text::cutText(failure_, 300)));
     else
         showOutcome(false, tr("The test mail was not sent: PHP ended without an answer."));
 }
@@ -495,13 +497,13 @@ void MailServerDialog::makeKeyPair()
         showKeyOutcome(false, tr("openssl was not found: install it to make a key pair."));
         return;
     }
-    platform::dialogs::SaveFileOptions options;
+    sitekit::gui::dialogs::SaveFileOptions options;
     options.proposedPath = toQString(s.DkimSelector + ".private.pem");
     options.filters = {{tr("PEM keys"), QStringLiteral("*.pem")}};
     options.defaultSuffix = QStringLiteral("pem");
     options.askBeforeReplacing = true;
     options.caption = tr("Save the private key");
-    const auto chosen = platform::dialogs::getSaveFileName(this, options);
+    const auto chosen = sitekit::gui::dialogs::getSaveFileName(this, options);
     if (!chosen)
         return;
     keyPath_ = *chosen;

@@ -3,9 +3,9 @@
 
 #include "contactform/trial/FormTrial.h"
 #include "gui/Accessibility.h"
-#include "platform/Dialogs.h"
-#include "platform/QtText.h"
+#include "gui/Dialogs.h"
 #include "platform/Services.h"
+#include "text/QtText.h"
 
 #include <QCloseEvent>
 #include <QFontDatabase>
@@ -128,7 +128,7 @@ void MailsWindow::showMail(const trial::ShownMail& mail)
 void MailsWindow::openPage()
 {
     if (!pageAddress_.isEmpty() && trial_.isRunning())
-        platform::dialogs::openInBrowser(this, platform::toBytes(pageAddress_));
+        sitekit::gui::dialogs::openInBrowser(this, sitekit::text::toBytes(pageAddress_));
 }
 
 void MailsWindow::closeEvent(QCloseEvent* event)

@@ -13,14 +13,14 @@
 
 #include "contactform/core/SettingsFile.h"
 #include "contactform/trial/FormTrial.h"
-#include "exestore/gui/WindowBranding.h"
+#include "gui/Dialogs.h"
 #include "gui/LinkLabel.h"
 #include "gui/PlainText.h"
 #include "gui/ProgramStyle.h"
-#include "platform/Dialogs.h"
-#include "platform/LineList.h"
-#include "platform/QtText.h"
+#include "gui/WindowBranding.h"
 #include "platform/Services.h"
+#include "text/LineList.h"
+#include "text/QtText.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -40,8 +40,8 @@
 
 namespace contactform {
 
-using platform::toBytes;
-using platform::toQString;
+using sitekit::text::toBytes;
+using sitekit::text::toQString;
 
 namespace {
 
@@ -233,7 +233,7 @@ sitekit::gui::ReportedWindow TForm1::reportedWindow()
 void TForm1::OpenSettingsClick()
 {
     const QString folder = lastSettingsPath_.isEmpty() ? QString() : QFileInfo(lastSettingsPath_).absolutePath();
-    const auto chosen = platform::dialogs::getOpenFileName(
+    const auto chosen = sitekit::gui::dialogs::getOpenFileName(
         this, tr("Open settings"), folder,
         {{tr("Pelmora settings"), QStringLiteral("*.json")}, {tr("All files"), QStringLiteral("*")}});
     if (chosen)
@@ -246,7 +246,7 @@ void TForm1::openSettingsFile(const QString& file)
     try {
         opened = ReadSettingsFile(toBytes(file));
     } catch (const platform::Error& e) {
-        platform::dialogs::showError(this, QString::fromUtf8(e.what()));
+        sitekit::gui::dialogs::showError(this, QString::fromUtf8(e.what()));
         return;
     }
     lastSettingsPath_ = file;
@@ -293,8 +293,8 @@ void TForm1::dropEvent(QDropEvent* event)
 
 void TForm1::SaveSettingsClick()
 {
-    platform::dialogs::guarded(this, [this] {
-        platform::dialogs::SaveFileOptions options;
+    sitekit::gui::dialogs::guarded(this, [this] {
+        sitekit::gui::dialogs::SaveFileOptions options;
         options.caption = tr("Save settings");
         options.askBeforeReplacing = true;
         options.proposedPath = lastSettingsPath_.isEmpty() ? QStringLiteral("pelmora-settings.json")
@@ -306,10 +306,10 @@ void TForm1::SaveSettingsClick()
         // takes (an empty list, no check ticked) is saved.
         const ContactFormSettings settings = settingsFromControls();
         if (const auto problem = SettingsFileProblem(settings)) {
-            platform::dialogs::showError(this, tr("The settings cannot be saved: %1").arg(toQString(*problem)));
+            sitekit::gui::dialogs::showError(this, tr("The settings cannot be saved: %1").arg(toQString(*problem)));
             return;
         }
-        if (const auto chosen = platform::dialogs::getSaveFileName(this, options)) {
+        if (const auto chosen = sitekit::gui::dialogs::getSaveFileName(this, options)) {
             WriteSettingsFile(toBytes(*chosen), settings);
             lastSettingsPath_ = *chosen;
         }
@@ -322,7 +322,7 @@ void TForm1::SaveSettingsClick()
 // settings now.
 void TForm1::TryTheFormClick()
 {
-    platform::dialogs::guarded(this, [this] {
+    sitekit::gui::dialogs::guarded(this, [this] {
         if (trial_->isStarting())
             return;
         if (trial_->isRunning()) {
@@ -331,20 +331,20 @@ void TForm1::TryTheFormClick()
             mails.show();
             mails.raise();
             mails.activateWindow();
-            if (!platform::dialogs::confirm(&mails,
-                                            tr("The form is being tried with the settings it had "
-                                               "when the trial started.\n\nStart it again with "
-                                               "the settings in the window now? The mails it has "
-                                               "caught so far are dropped.")))
+            if (!sitekit::gui::dialogs::confirm(&mails,
+                                                tr("The form is being tried with the settings it had "
+                                                   "when the trial started.\n\nStart it again with "
+                                                   "the settings in the window now? The mails it has "
+                                                   "caught so far are dropped.")))
                 return;
         }
         if (const QString missing = trial::FormTrial::missingPhpText(); !missing.isEmpty()) {
-            platform::dialogs::showError(this, missing);
+            sitekit::gui::dialogs::showError(this, missing);
             return;
         }
         const ContactFormSettings settings = settingsFromControls();
         if (const auto refusal = BuildRefusal(settings)) {
-            platform::dialogs::showError(this, *refusal);
+            sitekit::gui::dialogs::showError(this, *refusal);
             return;
         }
         trial_->start(settings);
@@ -374,13 +374,13 @@ void TForm1::trialStarted(const QString& pageAddress)
     mails.trialStarted(pageAddress);
     mails.show();
     mails.raise();
-    platform::dialogs::openInBrowser(&mails, toBytes(pageAddress));
+    sitekit::gui::dialogs::openInBrowser(&mails, toBytes(pageAddress));
 }
 
 void TForm1::trialFailed(const QString& text)
 {
     enableTryTheForm();
-    platform::dialogs::showError(this, text);
+    sitekit::gui::dialogs::showError(this, text);
 }
 
 void TForm1::setRecipientSummary(const QString& text)
@@ -599,27 +599,27 @@ void TForm1::SpeedButton1Click()
 // the markup in Memo1 and leaves the page as it was.
 void TForm1::SpeedButton2Click()
 {
-    platform::dialogs::guarded(this, [this] {
+    sitekit::gui::dialogs::guarded(this, [this] {
         ui->Memo1->clear();
         markupBuiltFrom_.reset();
         showMarkupFreshness();
         if (const auto refusal = BuildRefusal(settingsFromControls())) {
-            platform::dialogs::showError(this, *refusal);
+            sitekit::gui::dialogs::showError(this, *refusal);
             return;
         }
 
-        platform::dialogs::SaveFileOptions saveDialog1;
+        sitekit::gui::dialogs::SaveFileOptions saveDialog1;
         saveDialog1.proposedPath = lastScriptPath_.isEmpty() ? QString::fromLatin1(FirstProposedScriptName)
                                                              : lastScriptPath_;
         saveDialog1.filters = {{tr("PHP Files"), QStringLiteral("*.php")}};
         saveDialog1.defaultSuffix = QStringLiteral("php");
-        if (const auto chosen = platform::dialogs::getSaveFileName(this, saveDialog1)) {
+        if (const auto chosen = sitekit::gui::dialogs::getSaveFileName(this, saveDialog1)) {
             lastScriptPath_ = *chosen;
             ContactFormSettings settings = settingsFromControls();
             settings.ScriptPath = toBytes(*chosen);
             appendLines(*ui->Memo1, BuildContactFormMarkup(settings));
             markupBuiltFrom_ = settings;
-            platform::writeLineList(BuildMailHandlerScript(settings), settings.ScriptPath, FileModeFor(settings));
+            sitekit::text::writeLineList(BuildMailHandlerScript(settings), settings.ScriptPath, FileModeFor(settings));
         }
         ui->PageControl1->setCurrentWidget(ui->TabSheet2);
     });
@@ -650,9 +650,9 @@ void TForm1::SpeedButton5Click()
     // script Build writes for these.
     if (markupOutOfDate()) {
         showMarkupFreshness();
-        platform::dialogs::showError(this,
-                                     tr("The markup in the box was built before the settings changed. Press "
-                                        "Build to build it for these settings, then copy it."));
+        sitekit::gui::dialogs::showError(this,
+                                         tr("The markup in the box was built before the settings changed. Press "
+                                            "Build to build it for these settings, then copy it."));
         return;
     }
     ui->Memo1->setFocus();
@@ -669,18 +669,18 @@ void TForm1::SpeedButton5Click()
 // The branding texts, the banner embedding trigger, then the banner.
 void TForm1::FormCreate()
 {
-    exestore::gui::LoadBrandingTexts({.mainWindow = this, .linkLabel = ui->lblTextLink, .linkAddress = &linkAddress_});
+    sitekit::gui::LoadBrandingTexts({.mainWindow = this, .linkLabel = ui->lblTextLink, .linkAddress = &linkAddress_});
     // A program started with "deltemp" has just been swapped in and must not
     // store its banner again.
-    if (exestore::gui::BannerFileToEmbed())
+    if (sitekit::gui::BannerFileToEmbed())
         tmSBIMG->start();
-    exestore::gui::LoadBanner(*ui->imgSBIMG, exestore::gui::BannerFit::Stretched,
-                              exestore::gui::BannerReplacement::ExebrandOrArgument);
+    sitekit::gui::LoadBanner(*ui->imgSBIMG, sitekit::gui::BannerFit::Stretched,
+                             sitekit::gui::BannerReplacement::ExebrandOrArgument);
 }
 
 void TForm1::lblTextLinkClick()
 {
-    exestore::gui::OpenWebsiteLink(this, linkAddress_);
+    sitekit::gui::OpenWebsiteLink(this, linkAddress_);
 }
 
 // Runs once: a file that cannot be read, or a swap copy that cannot be
@@ -688,9 +688,9 @@ void TForm1::lblTextLinkClick()
 void TForm1::tmSBIMGTimer()
 {
     tmSBIMG->stop();
-    platform::dialogs::guarded(this, [] {
-        if (const auto file = exestore::gui::BannerFileToEmbed())
-            exestore::gui::EmbedBannerFromFile(*file);
+    sitekit::gui::dialogs::guarded(this, [] {
+        if (const auto file = sitekit::gui::BannerFileToEmbed())
+            sitekit::gui::EmbedBannerFromFile(*file);
     });
 }
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "MoreDeliveryDialog.h"
 
-#include "platform/Dialogs.h"
-#include "platform/QtText.h"
+#include "gui/Dialogs.h"
+#include "text/QtText.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -16,8 +16,8 @@
 
 namespace contactform {
 
-using platform::toBytes;
-using platform::toQString;
+using sitekit::text::toBytes;
+using sitekit::text::toQString;
 
 MoreDeliveryDialog::MoreDeliveryDialog(const ContactFormSettings& settings, QWidget* parent)
     : QDialog(parent)
@@ -143,7 +143,7 @@ void MoreDeliveryDialog::accept()
     ContactFormSettings taken = settings_;
     for (const Row& row : rows_) {
         if (const auto problem = row.take(taken)) {
-            platform::dialogs::showError(this, *problem);
+            sitekit::gui::dialogs::showError(this, *problem);
             return;
         }
     }

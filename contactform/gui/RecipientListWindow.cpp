@@ -5,8 +5,8 @@
 #include "ui_RecipientListWindow.h"
 
 #include "gui/Accessibility.h"
-#include "platform/Dialogs.h"
-#include "platform/QtText.h"
+#include "gui/Dialogs.h"
+#include "text/QtText.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -18,8 +18,8 @@
 
 namespace contactform {
 
-using platform::toBytes;
-using platform::toQString;
+using sitekit::text::toBytes;
+using sitekit::text::toQString;
 
 namespace {
 
@@ -104,17 +104,17 @@ void TForm2::addRow(const RecipientEntry& entry)
 // the empty text counts as blank.
 void TForm2::SpeedButton1Click()
 {
-    using platform::dialogs::getText;
+    using sitekit::gui::dialogs::getText;
     const QString name = getText(this, tr("Adding new email 1/2"), tr("Name/Description")).value_or(QString());
     const QString address = getText(this, tr("Adding new email 2/2"), tr("Email address")).value_or(QString());
     if (name.isEmpty() || address.isEmpty()) {
-        platform::dialogs::showError(this, tr("You left one of the two feilds blank, please try again."));
+        sitekit::gui::dialogs::showError(this, tr("You left one of the two feilds blank, please try again."));
         return;
     }
     const RecipientEntry entry{toBytes(name), toBytes(address)};
     auto& recipients = mainWindow_.recipients();
     if (const auto problem = CheckRecipientName(recipients, recipients.size(), entry.Name)) {
-        platform::dialogs::showError(this, toQString(*problem));
+        sitekit::gui::dialogs::showError(this, toQString(*problem));
         return;
     }
     recipients.push_back(entry);
@@ -158,7 +158,7 @@ void TForm2::ListView1Edited(QTreeWidgetItem* item, int column)
             const QSignalBlocker quiet(ui->ListView1);
             item->setText(NameColumn, toQString(entry.Name));
         }
-        platform::dialogs::showError(this, toQString(*problem));
+        sitekit::gui::dialogs::showError(this, toQString(*problem));
         return;
     }
     entry.Name = name;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "SpamGuardDialog.h"
 
-#include "platform/QtText.h"
+#include "text/QtText.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -13,8 +13,8 @@
 
 namespace contactform {
 
-using platform::toBytes;
-using platform::toQString;
+using sitekit::text::toBytes;
+using sitekit::text::toQString;
 
 namespace {
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "CapturedMail.h"
 
-#include "platform/QtText.h"
 #include "platform/Services.h"
+#include "text/QtText.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -464,8 +464,8 @@ ListedMail ListCapturedMail(const QString& file)
     if (end >= 0)
         start.truncate(end + 1);
     const CapturedMail headers = ParseCapturedMail(start);
-    listed.to = platform::cutText(VisibleControls(headers.to(), false), ListedTextLimit);
-    listed.subject = platform::cutText(VisibleControls(headers.subject(), false), ListedTextLimit);
+    listed.to = sitekit::text::cutText(VisibleControls(headers.to(), false), ListedTextLimit);
+    listed.subject = sitekit::text::cutText(VisibleControls(headers.subject(), false), ListedTextLimit);
     listed.received = QFileInfo(file).lastModified();
     return listed;
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "FormTrial.h"
 
-#include "platform/LineList.h"
-#include "platform/QtText.h"
 #include "platform/Services.h"
+#include "text/LineList.h"
+#include "text/QtText.h"
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
@@ -146,12 +146,12 @@ void FormTrial::start(const ContactFormSettings& settings)
 
     auto& system = platform::services();
     const std::string folder = system.createPrivateFolder("pelmora-trial-");
-    folder_ = platform::toQString(folder);
+    folder_ = sitekit::text::toQString(folder);
     try {
         ContactFormSettings trial = settings;
         // Every mail is caught here: the site's mail server and copies
         // folder are the web server's, not this computer's.
-        mailServer_ = platform::toQString(settings.SmtpHost);
+        mailServer_ = sitekit::text::toQString(settings.SmtpHost);
         trial.SmtpHost.clear();
         trial.KeepCopies.clear();
         // The page comes from this computer, not from the site's origins.
@@ -160,13 +160,14 @@ void FormTrial::start(const ContactFormSettings& settings)
         for (const char* sub : {"/site", "/mails", "/tmp"})
             if (!system.createDirectory(folder + sub))
                 throw platform::Error(platform::cannotCreateFileMessage(folder + sub, errno));
-        system.writeFile(folder + "/site/" + PageName, platform::joinLines(trialPage(BuildContactFormMarkup(trial))));
-        platform::writeLineList(BuildMailHandlerScript(trial), trial.ScriptPath);
+        system.writeFile(folder + "/site/" + PageName,
+                         sitekit::text::joinLines(trialPage(BuildContactFormMarkup(trial))));
+        sitekit::text::writeLineList(BuildMailHandlerScript(trial), trial.ScriptPath);
         token_ = QString::number(QRandomGenerator::system()->generate64(), 16)
             + QString::number(QRandomGenerator::system()->generate64(), 16);
-        system.writeFile(folder + "/router.php", platform::toBytes(QString::fromLatin1(Router).arg(token_)));
+        system.writeFile(folder + "/router.php", sitekit::text::toBytes(QString::fromLatin1(Router).arg(token_)));
         system.writeFile(folder + "/sendmail",
-                         platform::toBytes(QString::fromLatin1(SendmailStandIn).arg(CaptureLimit + 1)));
+                         sitekit::text::toBytes(QString::fromLatin1(SendmailStandIn).arg(CaptureLimit + 1)));
     } catch (...) {
         cleanUp();
         throw;
@@ -179,7 +180,7 @@ void FormTrial::launch()
 {
     ++attempts_;
     port_ = platform::freeLocalPort();
-    const std::string folder = platform::toBytes(folder_);
+    const std::string folder = sitekit::text::toBytes(folder_);
     const std::string php = platform::services().findInPath("php");
     if (php.empty()) {
         fail(missingPhpText());
@@ -200,8 +201,8 @@ void FormTrial::launch()
 
     pid_ = platform::services().startCompanion(argv, folder + "/server.log");
     if (pid_ < 0) {
-        fail(platform::toQString(std::string("PHP's built-in server could not be started: ") + std::strerror(errno)
-                                 + "."));
+        fail(sitekit::text::toQString(std::string("PHP's built-in server could not be started: ") + std::strerror(errno)
+                                      + "."));
         return;
     }
     state_ = State::Starting;
@@ -212,7 +213,8 @@ void FormTrial::launch()
 QString FormTrial::logText() const
 {
     try {
-        return platform::toQString(platform::services().readFile(platform::toBytes(folder_) + "/server.log")).trimmed();
+        return sitekit::text::toQString(platform::services().readFile(sitekit::text::toBytes(folder_) + "/server.log"))
+            .trimmed();
     } catch (const platform::Error&) {
         return {};
     }
@@ -256,15 +258,15 @@ void FormTrial::readNewMails()
         return;
     auto& system = platform::services();
     const QString folder = folder_ + QLatin1String("/mails/");
-    std::vector<std::string> names = system.folderEntries(platform::toBytes(folder));
+    std::vector<std::string> names = system.folderEntries(sitekit::text::toBytes(folder));
     // In the order they were written: the stand-in numbers them.
     std::sort(names.begin(), names.end());
     for (const std::string& entry : names) {
-        const QString name = platform::toQString(entry);
+        const QString name = sitekit::text::toQString(entry);
         if (!name.endsWith(QLatin1String(".eml")) || seen_.contains(name))
             continue;
         const QString path = folder + name;
-        if (!system.isRegularFile(platform::toBytes(path)))
+        if (!system.isRegularFile(sitekit::text::toBytes(path)))
             continue;
         ListedMail mail;
         try {
@@ -305,7 +307,7 @@ void FormTrial::cleanUp()
         system.stopCompanion(pid_, 3000);
     pid_ = -1;
     if (!folder_.isEmpty())
-        system.removeFolder(platform::toBytes(folder_));
+        system.removeFolder(sitekit::text::toBytes(folder_));
     folder_.clear();
     state_ = State::Idle;
 }

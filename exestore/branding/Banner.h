@@ -3,8 +3,8 @@
 // The banner picture: a JPEG file kept scrambled in the section "JPG2" of the
 // program file.
 
+#include "exestore/branding/Jpeg.h"
 #include "exestore/store/ExeStore.h"
-#include "platform/Jpeg.h"
 #include "platform/Services.h"
 
 #include <QImage>
@@ -26,7 +26,7 @@ inline constexpr QSize kOmbriskBannerArea{536, 57};
 // The picture held in a banner section's data: unscrambled, then decoded as
 // far as the fit needs. Throws platform::Error ("JPEG error: ...") when the
 // bytes are no picture or one of too many pixels.
-QImage DecodeBanner(const platform::Bytes& sectionData, platform::JpegFit fit = platform::JpegFit::Whole,
+QImage DecodeBanner(const platform::Bytes& sectionData, exestore::JpegFit fit = exestore::JpegFit::Whole,
                     QSize area = {});
 
 // The section data for a picture: its bytes scrambled. Throws

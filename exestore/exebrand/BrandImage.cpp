@@ -2,8 +2,8 @@
 #include "BrandImage.h"
 
 #include "exestore/branding/Banner.h"
+#include "exestore/branding/Jpeg.h"
 #include "exestore/store/ExeStore.h"
-#include "platform/Jpeg.h"
 #include "platform/Paths.h"
 
 #include <string_view>
@@ -74,11 +74,11 @@ Bytes scrambledBanner(const BrandRequest& request)
 {
     const Bytes& jpeg = *request.bannerJpeg;
     const std::string name = request.bannerName.empty() ? "The banner" : "\"" + request.bannerName + "\"";
-    if (!platform::looksLikeJpeg(jpeg))
+    if (!exestore::looksLikeJpeg(jpeg))
         throw Error(name + " is not a JPEG picture.");
     try {
         // Every block is read even at the smallest scale.
-        platform::decodeJpeg(jpeg, platform::JpegFit::Cover, QSize(1, 1));
+        exestore::decodeJpeg(jpeg, exestore::JpegFit::Cover, QSize(1, 1));
     } catch (const Error& e) {
         throw Error(name + " is not a JPEG picture the programs can show (" + e.what() + ")");
     }

@@ -7,7 +7,7 @@
 #include "BrandImage.h"
 
 #include "exestore/branding/Banner.h"
-#include "platform/Jpeg.h"
+#include "exestore/branding/Jpeg.h"
 #include "platform/Paths.h"
 #include "platform/ProgramInfo.h"
 
@@ -43,8 +43,8 @@ bool printBranding(const ImageBranding& branding, std::ostream& out)
     try {
         // Decoded at the smallest scale, which still reads every block, for
         // the check; the size is the picture's own.
-        exestore::DecodeBanner(branding.bannerSection, platform::JpegFit::Cover, QSize(1, 1));
-        const QSize size = platform::jpegSize(exestore::ScrambleBytes(branding.bannerSection)).value_or(QSize());
+        exestore::DecodeBanner(branding.bannerSection, exestore::JpegFit::Cover, QSize(1, 1));
+        const QSize size = exestore::jpegSize(exestore::ScrambleBytes(branding.bannerSection)).value_or(QSize());
         out << ", " << size.width() << " x " << size.height() << " pixels\n";
         return true;
     } catch (const platform::Error& e) {
@@ -58,7 +58,7 @@ bool printBranding(const ImageBranding& branding, std::ostream& out)
 // shown in costs start-up time and file size for nothing.
 void warnAboutSize(const Bytes& jpeg)
 {
-    const auto size = platform::jpegSize(jpeg);
+    const auto size = exestore::jpegSize(jpeg);
     const QSize widest = exestore::kOmbriskBannerArea.expandedTo(exestore::kPelmoraBannerArea);
     if (!size || (size->width() <= 4 * widest.width() && size->height() <= 4 * widest.height()))
         return;

@@ -4,9 +4,9 @@
 #include "snippets/core/Snippets.h"
 #include "snippets/core/TodaysBrowsers.h"
 
-#include "platform/LineList.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Services.h"
+#include "text/LineList.h"
 
 #include <CLI/CLI.hpp>
 
@@ -317,12 +317,12 @@ int RunOmbriskCli(const std::vector<std::string>& args, std::ostream& out, std::
 
     const LineList lines = today && kind.buildToday ? kind.buildToday() : kind.build();
     if (outputPath.empty()) {
-        out << platform::joinLines(lines);
+        out << sitekit::text::joinLines(lines);
         out.flush();
         return out ? 0 : ExitWriteFailed;
     }
     try {
-        platform::writeLineList(lines, outputPath);
+        sitekit::text::writeLineList(lines, outputPath);
     } catch (const platform::Error& e) {
         err << "ombrisk-cli: " << e.what() << "\n";
         return ExitWriteFailed;

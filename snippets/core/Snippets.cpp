@@ -6,13 +6,13 @@
 
 #include "Snippets.h"
 
-#include "platform/TextTemplate.h"
+#include "text/TextTemplate.h"
 
 #include <string_view>
 
 namespace snippets {
 
-using platform::expandTemplate;
+using sitekit::text::expandTemplate;
 
 namespace {
 

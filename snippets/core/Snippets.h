@@ -4,14 +4,14 @@
 // window's panels show at start), their generators and the generators of
 // their versions for today's browsers.
 
-#include "platform/LineList.h"
+#include "text/LineList.h"
 
 #include <cstdint>
 #include <string>
 
 namespace snippets {
 
-using platform::LineList;
+using sitekit::text::LineList;
 
 // Menu order.
 enum class SnippetKind {

@@ -13,7 +13,7 @@
 #include "ui_SnippetPanel8.h"
 #include "ui_SnippetPanel9.h"
 
-#include "platform/QtText.h"
+#include "text/QtText.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -97,37 +97,37 @@ LineList SnippetPanels::BuildSnippet(SnippetKind kind, bool today)
         return today ? BuildBreakFramesToday() : BuildBreakFrames();
     case SnippetKind::BookmarkUs: {
         const auto& p = *panel2_;
-        const BookmarkSettings settings{.Url = platform::toBytes(p.Edit1->text()),
-                                        .SiteName = platform::toBytes(p.Edit2->text())};
+        const BookmarkSettings settings{.Url = sitekit::text::toBytes(p.Edit1->text()),
+                                        .SiteName = sitekit::text::toBytes(p.Edit2->text())};
         return today ? BuildBookmarkUsToday(settings) : BuildBookmarkUs(settings);
     }
     case SnippetKind::EmailThisPage:
         return BuildEmailThisPage();
     case SnippetKind::SetHomepage: {
-        const HomepageSettings settings{.Url = platform::toBytes(panel4_->Edit3->text())};
+        const HomepageSettings settings{.Url = sitekit::text::toBytes(panel4_->Edit3->text())};
         return today ? BuildSetHomepageToday(settings) : BuildSetHomepage(settings);
     }
     case SnippetKind::LogoBranding: {
         const auto& p = *panel5_;
-        const LogoBrandingSettings settings{.StatusText = platform::toBytes(p.Edit4->text()),
-                                            .LinkUrl = platform::toBytes(p.Edit5->text()),
+        const LogoBrandingSettings settings{.StatusText = sitekit::text::toBytes(p.Edit4->text()),
+                                            .LinkUrl = sitekit::text::toBytes(p.Edit5->text()),
                                             .Width = p.SpinEdit1->value(),
                                             .Height = p.SpinEdit2->value(),
-                                            .ImageUrl = platform::toBytes(p.Edit6->text())};
+                                            .ImageUrl = sitekit::text::toBytes(p.Edit6->text())};
         return today ? BuildLogoBrandingToday(settings) : BuildLogoBranding(settings);
     }
     case SnippetKind::FramelessPopup: {
         const auto& p = *panel6_;
-        const FramelessPopupSettings settings{.Url = platform::toBytes(p.Edit7->text()),
-                                              .Width = platform::toBytes(p.Edit8->text()),
-                                              .Height = platform::toBytes(p.Edit9->text()),
-                                              .AutoClose = platform::toBytes(p.ComboBox1->currentText())};
+        const FramelessPopupSettings settings{.Url = sitekit::text::toBytes(p.Edit7->text()),
+                                              .Width = sitekit::text::toBytes(p.Edit8->text()),
+                                              .Height = sitekit::text::toBytes(p.Edit9->text()),
+                                              .AutoClose = sitekit::text::toBytes(p.ComboBox1->currentText())};
         return today ? BuildFramelessPopupToday(settings) : BuildFramelessPopup(settings);
     }
     case SnippetKind::BrowserEntry: {
         const auto& p = *panel7_;
-        const BrowserEntrySettings settings{.ExplorerUrl = platform::toBytes(p.Edit10->text()),
-                                            .NetscapeUrl = platform::toBytes(p.Edit11->text())};
+        const BrowserEntrySettings settings{.ExplorerUrl = sitekit::text::toBytes(p.Edit10->text()),
+                                            .NetscapeUrl = sitekit::text::toBytes(p.Edit11->text())};
         return today ? BuildBrowserEntryToday(settings) : BuildBrowserEntry(settings);
     }
     case SnippetKind::LanguageRedirect:
@@ -136,10 +136,10 @@ LineList SnippetPanels::BuildSnippet(SnippetKind kind, bool today)
         return BuildMetasearch();
     case SnippetKind::PopupPage: {
         const auto& p = *panel10_;
-        const PopupPageSettings settings{.PageUrl = platform::toBytes(p.Edit12->text()),
-                                         .DelaySeconds = platform::toBytes(p.Edit13->text()),
-                                         .Width = platform::toBytes(p.Edit14->text()),
-                                         .Height = platform::toBytes(p.Edit15->text())};
+        const PopupPageSettings settings{.PageUrl = sitekit::text::toBytes(p.Edit12->text()),
+                                         .DelaySeconds = sitekit::text::toBytes(p.Edit13->text()),
+                                         .Width = sitekit::text::toBytes(p.Edit14->text()),
+                                         .Height = sitekit::text::toBytes(p.Edit15->text())};
         return today ? BuildPopupPageToday(settings) : BuildPopupPage(settings);
     }
     }

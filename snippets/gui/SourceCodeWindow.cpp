@@ -5,10 +5,10 @@
 #include "ui_SourceCodeWindow.h"
 
 #include "gui/Accessibility.h"
+#include "gui/Dialogs.h"
 #include "gui/PlainText.h"
-#include "platform/Dialogs.h"
-#include "platform/QtText.h"
 #include "platform/Services.h"
+#include "text/QtText.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -30,11 +30,11 @@ TForm4::TForm4(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 
 TForm4::~TForm4() = default;
 
-void TForm4::SetLines(const platform::LineList& lines)
+void TForm4::SetLines(const sitekit::text::LineList& lines)
 {
     // Each line ends in a break, so the box ends with an empty last line,
     // as a list of lines appended to an emptied box does.
-    ui->Memo1->setPlainText(platform::toQString(platform::joinLines(lines)));
+    ui->Memo1->setPlainText(sitekit::text::toQString(sitekit::text::joinLines(lines)));
 }
 
 void TForm4::Clear()
@@ -47,7 +47,7 @@ std::string TForm4::TextBytes() const
     // The box keeps line breaks as paragraph separators (or line separators
     // where Shift+Enter was pressed); every other character stays as typed,
     // non-breaking spaces included.
-    return platform::toBytes(sitekit::gui::WithCrLf(ui->Memo1->document()->toRawText()));
+    return sitekit::text::toBytes(sitekit::gui::WithCrLf(ui->Memo1->document()->toRawText()));
 }
 
 void TForm4::WriteTextToFile(const std::string& path) const
@@ -78,15 +78,15 @@ void TForm4::xpButton2Click()
 // Save to File
 void TForm4::xpButton3Click()
 {
-    platform::dialogs::SaveFileOptions options;
+    sitekit::gui::dialogs::SaveFileOptions options;
     options.proposedPath = lastSavePath_;
     options.filters = {{tr("Html (*.html)"), QStringLiteral("*.html")}, {tr("Text (*.txt)"), QStringLiteral("*.txt")}};
     options.defaultSuffix = QStringLiteral("html");
-    const auto chosen = platform::dialogs::getSaveFileName(this, options);
+    const auto chosen = sitekit::gui::dialogs::getSaveFileName(this, options);
     if (!chosen)
         return;
     lastSavePath_ = *chosen;
-    platform::dialogs::guarded(this, [&] { WriteTextToFile(platform::toBytes(*chosen)); });
+    sitekit::gui::dialogs::guarded(this, [&] { WriteTextToFile(sitekit::text::toBytes(*chosen)); });
 }
 
 // Close: hidden, not destroyed; the text stays.

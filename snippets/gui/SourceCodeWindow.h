@@ -5,7 +5,7 @@
 // builder window puts each generated snippet here and writes the preview
 // file from here.
 
-#include "platform/LineList.h"
+#include "text/LineList.h"
 
 #include <QString>
 #include <QWidget>
@@ -28,7 +28,7 @@ public:
 
     // Empties the text box and appends each line followed by a line break,
     // so that the box holds exactly these lines.
-    void SetLines(const platform::LineList& lines);
+    void SetLines(const sitekit::text::LineList& lines);
     // Empties the text box.
     void Clear();
     // The whole text as the box holds it, each line break as CR LF, nothing

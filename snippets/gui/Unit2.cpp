@@ -7,14 +7,14 @@
 #include "snippets/core/TodaysBrowsers.h"
 #include "ui_Unit2.h"
 
-#include "exestore/gui/WindowBranding.h"
+#include "exestore/branding/Jpeg.h"
+#include "gui/Dialogs.h"
 #include "gui/LinkLabel.h"
-#include "platform/Dialogs.h"
-#include "platform/Jpeg.h"
+#include "gui/WindowBranding.h"
 #include "platform/Paths.h"
 #include "platform/ProgramInfo.h"
-#include "platform/QtText.h"
 #include "platform/Services.h"
+#include "text/QtText.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -140,13 +140,13 @@ void TForm2::LoadHeaderPicture()
     // its right-hand columns are cut off. Decoded with the banners' fit, at
     // the smallest scale that still covers Image1: at Image1's size, the
     // whole strip.
-    platform::dialogs::guarded(this, [&] {
+    sitekit::gui::dialogs::guarded(this, [&] {
         QFile file(QStringLiteral(":/ombrisk/HeaderPicture.jpg"));
         if (!file.open(QIODevice::ReadOnly))
             throw platform::Error("The header picture is missing from the program.");
         const QByteArray bytes = file.readAll();
-        const QImage picture = platform::decodeJpeg(platform::Bytes(bytes.constData(), bytes.size()),
-                                                    platform::JpegFit::Cover, ui->Image1->size());
+        const QImage picture = exestore::decodeJpeg(platform::Bytes(bytes.constData(), bytes.size()),
+                                                    exestore::JpegFit::Cover, ui->Image1->size());
         ui->Image1->setPixmap(QPixmap::fromImage(picture));
     });
 }
@@ -321,7 +321,7 @@ void TForm2::Label10Click() { ShowPanel(SnippetKind::PopupPage); }
 
 void TForm2::GenerateCode(SnippetKind kind)
 {
-    platform::dialogs::guarded(this, [&] {
+    sitekit::gui::dialogs::guarded(this, [&] {
         TForm4& form4 = SourceCodeWindow();
         form4.SetLines(panels_->BuildSnippet(kind, TodayVersionWanted(kind)));
         form4.ShowNonModal();
@@ -330,7 +330,7 @@ void TForm2::GenerateCode(SnippetKind kind)
 
 void TForm2::Preview(SnippetKind kind)
 {
-    platform::dialogs::guarded(this, [&] {
+    sitekit::gui::dialogs::guarded(this, [&] {
         TForm4& form4 = SourceCodeWindow();
         form4.SetLines(panels_->BuildSnippet(kind, TodayVersionWanted(kind)));
         const std::string path = PreviewPath();
@@ -338,7 +338,7 @@ void TForm2::Preview(SnippetKind kind)
         // and no browser is started on an old or missing page.
         form4.WriteTextToFile(path);
         form4.Clear();
-        platform::dialogs::openInBrowser(this, path);
+        sitekit::gui::dialogs::openInBrowser(this, path);
     });
 }
 
@@ -426,14 +426,14 @@ void TForm2::xpButton20Click()
 // Branding: the title, the link caption and address, and the banner.
 void TForm2::FormCreate()
 {
-    exestore::gui::LoadBrandingTexts(
+    sitekit::gui::LoadBrandingTexts(
         {.mainWindow = this, .heading = ui->Label56, .linkLabel = ui->lblTextLink, .linkAddress = &linkAddress_});
-    exestore::gui::LoadBanner(*ui->imgSBIMG, exestore::gui::BannerFit::Centred);
+    sitekit::gui::LoadBanner(*ui->imgSBIMG, sitekit::gui::BannerFit::Centred);
 }
 
 void TForm2::lblTextLinkClick()
 {
-    exestore::gui::OpenWebsiteLink(this, linkAddress_);
+    sitekit::gui::OpenWebsiteLink(this, linkAddress_);
 }
 
 void TForm2::closeEvent(QCloseEvent* event)

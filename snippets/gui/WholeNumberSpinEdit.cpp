@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "WholeNumberSpinEdit.h"
 
-#include "platform/QtText.h"
 #include "snippets/core/Snippets.h"
+#include "text/QtText.h"
 
 #include <QLineEdit>
 
@@ -27,7 +27,7 @@ void WholeNumberSpinEdit::setText(const QString& text)
 
 int32_t WholeNumberSpinEdit::value() const
 {
-    return ReadWholeNumber(platform::toBytes(text()));
+    return ReadWholeNumber(sitekit::text::toBytes(text()));
 }
 
 void WholeNumberSpinEdit::stepBy(int steps)

@@ -56,8 +56,8 @@ protected:
     {
         ASSERT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        EXPECT_EQ(readFile(script), platform::joinLines(BuildMailHandlerScript(expected)));
-        const std::string form = platform::joinLines(BuildContactFormMarkup(expected));
+        EXPECT_EQ(readFile(script), sitekit::text::joinLines(BuildMailHandlerScript(expected)));
+        const std::string form = sitekit::text::joinLines(BuildContactFormMarkup(expected));
         EXPECT_EQ(markupToFile ? readFile(markup) : run.out, form);
         if (markupToFile) {
             EXPECT_EQ(run.out, "");

@@ -70,7 +70,7 @@ std::string FormPage(const ContactFormSettings& s)
     return "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
            "<title>Contact us</title>\r\n</head>\r\n<body>\r\n<main>\r\n<h1>Contact us</h1>\r\n"
-        + platform::joinLines(BuildContactFormMarkup(s)) + "</main>\r\n</body>\r\n</html>\r\n";
+        + sitekit::text::joinLines(BuildContactFormMarkup(s)) + "</main>\r\n</body>\r\n</html>\r\n";
 }
 
 FormFields Filled(const ContactFormSettings& s)
@@ -95,7 +95,7 @@ struct Site {
     explicit Site(ContactFormSettings s)
     {
         s.ScriptPath = dir.file("contact.php");
-        platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+        sitekit::text::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
         testkit::writeFile(dir.file("index.html"), FormPage(s));
 
         // The limit's file goes to a folder of the test's own; the failing

@@ -34,10 +34,10 @@ protected:
         s.Mode = RecipientMode::List;
         s.Recipients = Recipients;
         s.ScriptPath = site.file("contact.php");
-        platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+        sitekit::text::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
         const std::string page =
             "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Contact us</title></head><body>\r\n"
-            + platform::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n";
+            + sitekit::text::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n";
         testkit::writeFile(site.file("index.html"), page);
         server = std::make_unique<webtest::PhpServer>(site.path(), webtest::PhpTestIni(trap.sendmailPath()));
     }
@@ -115,11 +115,11 @@ TEST(HoneypotInBrowser, PeopleSendProgramsDoNot)
     ContactFormSettings s;
     s.Honeypot = true;
     s.ScriptPath = site.file("contact.php");
-    platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+    sitekit::text::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
     testkit::writeFile(
         site.file("index.html"),
         "<!DOCTYPE html>\r\n<html><head><meta charset=\"utf-8\"><title>Contact us</title></head><body>\r\n"
-            + platform::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n");
+            + sitekit::text::joinLines(BuildContactFormMarkup(s)) + "</body></html>\r\n");
     webtest::PhpServer server(site.path(), webtest::PhpTestIni(trap.sendmailPath()));
 
     const std::string focused = "document.activeElement.name || document.activeElement.type";

@@ -4,7 +4,7 @@
 // the generated code if they were not escaped.
 
 #include "contactform/core/ContactForm.h"
-#include "platform/LineList.h"
+#include "text/LineList.h"
 
 #include <gtest/gtest.h>
 
@@ -741,7 +741,7 @@ TEST(AccessibleFormMarkup, EachFieldHasItsLabelAndSaysWhetherItIsRequired)
     s.Style = MarkupStyle::Accessible;
     s.ValidateName = s.ValidateMessage = false;
     const LineList lines = BuildContactFormMarkup(s);
-    const std::string text = platform::joinLines(lines);
+    const std::string text = sitekit::text::joinLines(lines);
 
     const struct {
         const char* label;
@@ -814,7 +814,7 @@ TEST(AccessibleMailHandlerScript, SameHandlingOtherPages)
         accessible, "foreach (array('name', 'email', 'subject', 'message', 'sendto', 'website') as $field)");
     EXPECT_EQ(Slice(accessible, helperEnd, accessiblePages), Slice(classic, helper, classicPages));
     EXPECT_EQ(std::count(accessible.begin(), accessible.end(), "<html lang=\"de-CH\">"), 2);
-    const std::string pages = platform::joinLines(Slice(accessible, accessiblePages, accessible.size()));
+    const std::string pages = sitekit::text::joinLines(Slice(accessible, accessiblePages, accessible.size()));
     for (const char* text : {"Email was successfully sent to: ", "Name field is empty", "Errors were:",
                              "Too many emails were sent from your address in the last hour, please try again later",
                              "The mail server did not accept the email", "Back to the form"})

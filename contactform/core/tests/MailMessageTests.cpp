@@ -97,7 +97,7 @@ protected:
                               const webtest::CgiRequest& request = {}, const std::string& sendmail = {})
     {
         s.ScriptPath = dir.file("contact.php");
-        platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+        sitekit::text::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
         return webtest::PostToPhpCgi(s.ScriptPath, fields,
                                      webtest::PhpTestIni(sendmail.empty() ? trap.sendmailPath() : sendmail), request);
     }

@@ -100,7 +100,7 @@ protected:
     std::string Write(ContactFormSettings s)
     {
         s.ScriptPath = (site / "contact.php").string();
-        platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+        sitekit::text::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
         fs::permissions(s.ScriptPath, fs::perms(0644));
         return s.ScriptPath;
     }

@@ -107,7 +107,7 @@ protected:
     std::string Write(ContactFormSettings s, const std::string& name = "contact.php")
     {
         s.ScriptPath = dir.file(name);
-        platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+        sitekit::text::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
         return name;
     }
 

@@ -55,14 +55,14 @@ public:
         fs::create_directory(root_ / "tmp");
         ContactFormSettings s = settings;
         s.ScriptPath = root_.file("contact.php");
-        platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+        sitekit::text::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
     }
 
     // A server of a farm that uploads one script to all its servers.
     WebServer(const LineList& script, const std::string& sendmail) : sendmail_(sendmail)
     {
         fs::create_directory(root_ / "tmp");
-        platform::writeLineList(script, root_.file("contact.php"));
+        sitekit::text::writeLineList(script, root_.file("contact.php"));
     }
 
     webtest::PhpResponse post(const std::string& visitor = "192.0.2.1", std::vector<std::string> env = {},
@@ -392,7 +392,7 @@ TEST_F(RedisStoreTest, ATokenIsUsedOnceAcrossServers)
     LineList lines = {"<?php"};
     detail::AddRedisStateStoreFunctions(lines, s);
     lines.push_back("var_export(redis_state_use_token($argv[1], (int)$argv[2]));");
-    platform::writeLineList(lines, files.file("token.php"));
+    sitekit::text::writeLineList(lines, files.file("token.php"));
     auto use = [&](const std::string& token, const std::string& ttl = "600", std::vector<std::string> ini = {}) {
         std::vector<std::string> argv = {"php", "-d", "error_log=" + files.file("token.log")};
         for (const auto& setting : ini)
@@ -422,17 +422,17 @@ TEST(RedisStoreScript, OnlyARedisStoreAddsItsBlock)
 {
     ContactFormSettings folder;
     folder.MaxPerHour = 3;
-    const std::string folderScript = platform::joinLines(BuildMailHandlerScript(folder));
+    const std::string folderScript = sitekit::text::joinLines(BuildMailHandlerScript(folder));
     EXPECT_EQ(folderScript.find("redis"), std::string::npos);
     ContactFormSettings redis = folder;
     redis.StateStore = "rediss://[2001:db8::5]:6380/2";
-    const std::string redisScript = platform::joinLines(BuildMailHandlerScript(redis));
+    const std::string redisScript = sitekit::text::joinLines(BuildMailHandlerScript(redis));
     EXPECT_NE(redisScript.find("'host' => \"2001:db8::5\", 'port' => 6380, 'tls' => true"), std::string::npos);
     for (const char* folderCode : {"function limit_", "hourly_limit", "sys_get_temp_dir"})
         EXPECT_EQ(redisScript.find(folderCode), std::string::npos) << folderCode;
     EXPECT_NE(redisScript.find("function visitor_address"), std::string::npos);
     testkit::TempDir dir;
-    platform::writeLineList(BuildMailHandlerScript(redis), dir.file("contact.php"));
+    sitekit::text::writeLineList(BuildMailHandlerScript(redis), dir.file("contact.php"));
     std::string output;
     EXPECT_TRUE(webtest::PhpLint(dir.file("contact.php"), &output)) << output;
 }

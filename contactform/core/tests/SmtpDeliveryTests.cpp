@@ -81,7 +81,7 @@ protected:
     webtest::PhpResponse Send(ContactFormSettings s, const webtest::FormFields& fields = Post)
     {
         s.ScriptPath = dir.file("contact.php");
-        platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+        sitekit::text::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
         return webtest::PostToPhpCgi(s.ScriptPath, fields, webtest::PhpTestIni(trap.sendmailPath()));
     }
 };
@@ -514,7 +514,7 @@ TEST_F(SmtpDeliveryTest, HostileValuesReachTheScriptAsData)
     s.SmtpCaFile = "/ca" + hostile;
     s.KeepCopies = copies;
     s.ScriptPath = dir.file("contact.php");
-    platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+    sitekit::text::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
     std::string lint;
     ASSERT_TRUE(webtest::PhpLint(s.ScriptPath, &lint)) << lint;
     const auto run = testkit::runProcess(
@@ -530,7 +530,7 @@ TEST_F(SmtpDeliveryTest, HostileValuesReachTheScriptAsData)
 
     s.SmtpPassword.clear();
     s.SmtpPasswordFile = "/pw" + hostile;
-    platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+    sitekit::text::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
     const auto file = testkit::runProcess(
         {"php", "-r", "ob_start(); include $argv[1]; ob_end_clean(); echo json_encode(smtp_settings());",
          s.ScriptPath});

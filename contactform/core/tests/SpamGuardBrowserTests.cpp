@@ -33,11 +33,12 @@ struct GuardedSite {
     explicit GuardedSite(ContactFormSettings s)
     {
         s.ScriptPath = dir.file("contact.php");
-        platform::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
+        sitekit::text::writeLineList(BuildMailHandlerScript(s), s.ScriptPath);
         testkit::writeFile(dir.file("index.html"),
                            "<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
                            "<title>Contact us</title>\r\n</head>\r\n<body>\r\n<main>\r\n<h1>Contact us</h1>\r\n"
-                               + platform::joinLines(BuildContactFormMarkup(s)) + "</main>\r\n</body>\r\n</html>\r\n");
+                               + sitekit::text::joinLines(BuildContactFormMarkup(s))
+                               + "</main>\r\n</body>\r\n</html>\r\n");
         std::vector<std::string> ini = webtest::PhpTestIni(trap.sendmailPath());
         ini.push_back("sys_temp_dir=" + temp.path().string());
         // Workaround: php -S alone answers one connection at a time, and a

@@ -69,7 +69,7 @@ protected:
     void Write(ContactFormSettings s)
     {
         s.ScriptPath = script;
-        platform::writeLineList(BuildMailHandlerScript(s), script);
+        sitekit::text::writeLineList(BuildMailHandlerScript(s), script);
         std::smatch found;
         const std::string text = testkit::readFile(script);
         ASSERT_TRUE(std::regex_search(text, found, std::regex("hex2bin\\('([0-9a-f]{64})'\\)")));

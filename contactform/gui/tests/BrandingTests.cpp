@@ -5,8 +5,8 @@
 
 #include "contactform/gui/Main.h"
 
-#include "exestore/gui/WindowBranding.h"
 #include "gui/ProgramStart.h"
+#include "gui/WindowBranding.h"
 #include "testing/BrandedWindowTest.h"
 #include "testing/Environment.h"
 
@@ -30,7 +30,7 @@ protected:
     void TearDown() override
     {
         form.reset();
-        exestore::gui::SetProgramArgumentsForTesting(std::nullopt);
+        sitekit::gui::SetProgramArgumentsForTesting(std::nullopt);
         QApplication::setApplicationName(QStringLiteral("Pelmora"));
     }
 };
@@ -151,7 +151,7 @@ TEST_F(PelmoraBranding, OnlyOneArgumentOtherThanDeltempArmsTheBannerTimer)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        exestore::gui::SetProgramArgumentsForTesting(c.arguments);
+        sitekit::gui::SetProgramArgumentsForTesting(c.arguments);
         form = std::make_unique<TForm1>(); // the trigger runs at creation, before the window shows
         auto* timer = child<QTimer>("tmSBIMG");
         EXPECT_EQ(timer->isActive(), c.armed);
@@ -161,7 +161,7 @@ TEST_F(PelmoraBranding, OnlyOneArgumentOtherThanDeltempArmsTheBannerTimer)
     // replace, and storing it would restart the copy over itself.
     exe = path("Temp0A0.EXE");
     install("");
-    exestore::gui::SetProgramArgumentsForTesting(QStringList{"../elsewhere/pelmora"});
+    sitekit::gui::SetProgramArgumentsForTesting(QStringList{"../elsewhere/pelmora"});
     form = std::make_unique<TForm1>();
     EXPECT_FALSE(child<QTimer>("tmSBIMG")->isActive());
 }
@@ -169,7 +169,7 @@ TEST_F(PelmoraBranding, OnlyOneArgumentOtherThanDeltempArmsTheBannerTimer)
 TEST_F(PelmoraBranding, AMissingBannerFileIsReportedOnceAndNothingRestarts)
 {
     install("");
-    exestore::gui::SetProgramArgumentsForTesting(QStringList{"missing.jpg"});
+    sitekit::gui::SetProgramArgumentsForTesting(QStringList{"missing.jpg"});
     open();
     QTest::qWait(600); // the timer fires once, about 200 ms after creation
     ASSERT_EQ(dialogs.boxes.size(), 1u);
@@ -187,7 +187,7 @@ TEST_F(PelmoraBranding, ASwapCopyThatCannotBeWrittenIsReportedAndNothingRestarts
     install("");
     writeFile(path("banner.jpg"), jpegBytes({20, 5}));
     // The store resolves a relative name in the executable's folder.
-    exestore::gui::SetProgramArgumentsForTesting(QStringList{QString::fromStdString(path("banner.jpg"))});
+    sitekit::gui::SetProgramArgumentsForTesting(QStringList{QString::fromStdString(path("banner.jpg"))});
     fake.onWriteFile = [](const std::string& file, const Bytes&, platform::WriteMode) {
         throw platform::Error("Cannot create file \"" + file + "\". No space left on device.");
     };

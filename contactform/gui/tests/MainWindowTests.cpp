@@ -6,7 +6,7 @@
 
 #include "gui/LinkLabel.h"
 #include "gui/ProgramIcon.h"
-#include "platform/LineList.h"
+#include "text/LineList.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -47,7 +47,7 @@ QString markupText(const ContactFormSettings& settings)
 
 std::string scriptBytes(const ContactFormSettings& settings)
 {
-    return platform::joinLines(BuildMailHandlerScript(settings));
+    return sitekit::text::joinLines(BuildMailHandlerScript(settings));
 }
 
 } // namespace
@@ -512,7 +512,7 @@ TEST_F(MainWindow, MarkupOfOtherSettingsIsMarkedOutOfDateAndNotCopied)
     style->setCurrentIndex(0);
     EXPECT_FALSE(note->isVisible());
     click1("SpeedButton5");
-    EXPECT_EQ(clipboard->text().toStdString(), platform::joinLines(BuildContactFormMarkup(startSettings(file))));
+    EXPECT_EQ(clipboard->text().toStdString(), sitekit::text::joinLines(BuildContactFormMarkup(startSettings(file))));
 
     // A change on another page shows when the page comes back; Build makes
     // the box match again.
@@ -538,7 +538,7 @@ TEST_F(MainWindow, CopyPutsTheMarkupOnTheClipboardAsPlainTextWithCrLf)
     click1("SpeedButton5");
     auto* memo = in1<QPlainTextEdit>("Memo1");
     EXPECT_EQ(clipboard->mimeData()->formats(), QStringList{"text/plain"});
-    EXPECT_EQ(clipboard->text().toStdString(), platform::joinLines(BuildContactFormMarkup(startSettings(file))));
+    EXPECT_EQ(clipboard->text().toStdString(), sitekit::text::joinLines(BuildContactFormMarkup(startSettings(file))));
     EXPECT_TRUE(memo->hasFocus());
     EXPECT_EQ(memo->textCursor().selectedText().size(), memo->toPlainText().size());
 

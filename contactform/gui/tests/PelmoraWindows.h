@@ -6,7 +6,7 @@
 #include "contactform/gui/Main.h"
 #include "contactform/gui/RecipientListWindow.h"
 
-#include "platform/Dialogs.h"
+#include "gui/Dialogs.h"
 #include "testing/Files.h"
 #include "testing/WindowChecks.h"
 
@@ -115,7 +115,7 @@ protected:
     static std::string readFile(const QString& file) { return testkit::readFile(file.toStdString()); }
 
     QTemporaryDir dir;
-    platform::dialogs::testing::Script dialogs;
+    sitekit::gui::dialogs::testing::Script dialogs;
     TForm1 form1;
     TForm2* form2 = nullptr;
 };

@@ -507,7 +507,7 @@ TEST_F(SettingsFiles, AFileThatCannotBeWrittenShowsTheCannotCreateBox)
 // refused in a short plain-text box that names the key, and changes nothing.
 TEST_F(SettingsFiles, HostileFilesAreRefusedInAShortPlainBoxThatNamesTheKey)
 {
-    platform::dialogs::testing::RealDialogs real;
+    sitekit::gui::dialogs::testing::RealDialogs real;
     ModalAnswers answers;
     ASSERT_EQ(::mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
     const ContactFormSettings before = form1.settingsFromControls();
@@ -572,7 +572,7 @@ TEST_F(SettingsFiles, HostileFilesAreRefusedInAShortPlainBoxThatNamesTheKey)
 // markup that shows another address.
 TEST_F(SettingsFiles, ARefusalQuotesWhatWasTypedAsPlainText)
 {
-    platform::dialogs::testing::RealDialogs real;
+    sitekit::gui::dialogs::testing::RealDialogs real;
     ModalAnswers answers;
     showPage("TabSheet3");
     typeInto(in1<QLineEdit>("EditSender"), "<i>me</i>@example.com");
@@ -592,7 +592,7 @@ TEST_F(SettingsFiles, ARefusalQuotesWhatWasTypedAsPlainText)
 // documents are written, even to a file the link names but that is not made yet.
 TEST_F(SettingsFiles, SavingAsksBeforeReplacingAndWritesThroughLinks)
 {
-    platform::dialogs::testing::RealDialogs real;
+    sitekit::gui::dialogs::testing::RealDialogs real;
     ModalAnswers answers;
     showPage("TabSheet3");
     write("kept.json", "mine");

@@ -209,7 +209,7 @@ TEST_F(TryTheForm, ASecondClickStartsNoSecondTrialUnlessTheUserAsks)
     showPage("TabSheet1");
     typeInto(in1<QLineEdit>("Edit3"), "[second]");
     showPage("TabSheet3");
-    platform::dialogs::testing::RealDialogs real;
+    sitekit::gui::dialogs::testing::RealDialogs real;
     ModalAnswers answers;
     answers.thenBox(QMessageBox::No);
     mails()->showMinimized();

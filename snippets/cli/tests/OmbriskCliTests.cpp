@@ -6,10 +6,10 @@
 #include "snippets/core/Snippets.h"
 #include "snippets/core/TodaysBrowsers.h"
 
-#include "platform/LineList.h"
 #include "platform/Services.h"
 #include "testing/BuiltPrograms.h"
 #include "testing/Files.h"
+#include "text/LineList.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ TEST_P(CliKinds, WritesTheGeneratorsLinesAsALineList)
     const Result r = RunCli(c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out, platform::joinLines(c.expected()));
+    EXPECT_EQ(r.out, sitekit::text::joinLines(c.expected()));
 }
 
 LogoBrandingSettings Logo(std::string status, std::string link, int32_t width, int32_t height, std::string image)
@@ -261,13 +261,13 @@ TEST(OmbriskCli, OutputFileGetsTheLinesAndStandardOutputNothing)
         const Result r = RunCli(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(platform::services().readFile(path), platform::joinLines(BuildBreakFrames()));
+        EXPECT_EQ(platform::services().readFile(path), sitekit::text::joinLines(BuildBreakFrames()));
     }
 
     // An existing file is replaced, not appended to.
     const Result again = RunCli({"metasearch", "-o", path});
     EXPECT_EQ(again.status, 0);
-    EXPECT_EQ(platform::services().readFile(path), platform::joinLines(BuildMetasearch()));
+    EXPECT_EQ(platform::services().readFile(path), sitekit::text::joinLines(BuildMetasearch()));
 }
 
 TEST(OmbriskCli, OutputFileThatCannotBeWrittenIsReported)
@@ -298,7 +298,7 @@ TEST(OmbriskCliProcess, WritesBytesAndExitStatus)
     const Result ok = RunProcess({"popup-page", "--delay-seconds=", "--page-url= p "});
     EXPECT_EQ(ok.status, 0) << ok.err;
     EXPECT_EQ(ok.err, "");
-    EXPECT_EQ(ok.out, platform::joinLines(BuildPopupPage({" p ", "", "500", "500"})));
+    EXPECT_EQ(ok.out, sitekit::text::joinLines(BuildPopupPage({" p ", "", "500", "500"})));
 
     const Result refused = RunProcess({"pop-up-page"});
     EXPECT_EQ(refused.status, ExitUsage);
@@ -309,7 +309,7 @@ TEST(OmbriskCliProcess, WritesBytesAndExitStatus)
     const Result toFile = RunProcess({"logo-branding", "--width=007", "-o", path});
     EXPECT_EQ(toFile.status, 0) << toFile.err;
     EXPECT_EQ(toFile.out, "");
-    EXPECT_EQ(platform::services().readFile(path), platform::joinLines(BuildLogoBranding(LogoSize(7, 19))));
+    EXPECT_EQ(platform::services().readFile(path), sitekit::text::joinLines(BuildLogoBranding(LogoSize(7, 19))));
 
     const Result help = RunProcess({"--help"});
     EXPECT_EQ(help.status, 0);

@@ -4,11 +4,11 @@
 // written with ordinary escaped literals so that it is checked against the
 // raw-literal templates independently.
 
-#include "platform/LineList.h"
+#include "text/LineList.h"
 
 namespace snippets::expected {
 
-inline const platform::LineList BreakFrames = {
+inline const sitekit::text::LineList BreakFrames = {
     "<!-- ONE STEP TO INSTALL BREAK FRAMES:",
     "",
     "   1.  Paste the coding into the BODY of your HTML document  -->",
@@ -26,7 +26,7 @@ inline const platform::LineList BreakFrames = {
     "</CENTER>",
 };
 
-inline const platform::LineList BrowserEntry = {
+inline const sitekit::text::LineList BrowserEntry = {
     "<!-- ONE STEP TO INSTALL BROWSER-SPECIFIC ENTRY:",
     "",
     "   1.  Paste the coding into the BODY of your HTML document  -->",
@@ -50,7 +50,7 @@ inline const platform::LineList BrowserEntry = {
     "</CENTER>",
 };
 
-inline const platform::LineList LanguageRedirect = {
+inline const sitekit::text::LineList LanguageRedirect = {
     "<!-- ONE STEP TO INSTALL LANGUAGE:",
     "",
     "  1.  Copy the coding into the HEAD of your HTML document and modify to suit  -->",
@@ -84,7 +84,7 @@ inline const platform::LineList LanguageRedirect = {
     "</script>",
 };
 
-inline const platform::LineList PopupPage = {
+inline const sitekit::text::LineList PopupPage = {
     "<!-- TWO STEPS TO INSTALL POPUP PAGE:",
     "",
     "  1.  Copy the coding into the HEAD of your HTML document",
@@ -111,7 +111,7 @@ inline const platform::LineList PopupPage = {
     "<BODY onLoad=\"setTimeout('popupPage()', 5000);\">",
 };
 
-inline const platform::LineList FramelessPopup = {
+inline const sitekit::text::LineList FramelessPopup = {
     "<!-- THREE STEPS TO INSTALL FRAMELESS POPUP:",
     "",
     "  1.  Copy the coding into the HEAD of your HTML document",
@@ -184,7 +184,7 @@ inline const platform::LineList FramelessPopup = {
     "<a href=\"javascript:openFrameless()\">Click Here</a>",
 };
 
-inline const platform::LineList BookmarkUs = {
+inline const sitekit::text::LineList BookmarkUs = {
     "<!-- ONE STEP TO INSTALL BOOKMARK US:",
     "",
     "  1.  Copy the coding into the BODY of your HTML document  -->",
@@ -216,7 +216,7 @@ inline const platform::LineList BookmarkUs = {
     "</script>",
 };
 
-inline const platform::LineList EmailThisPage = {
+inline const sitekit::text::LineList EmailThisPage = {
     "<!-- TWO STEPS TO INSTALL EMAIL THIS PAGE:",
     "",
     "  1.  Copy the coding into the HEAD of your HTML document",
@@ -259,7 +259,7 @@ inline const platform::LineList EmailThisPage = {
     "</center>",
 };
 
-inline const platform::LineList SetHomepage = {
+inline const sitekit::text::LineList SetHomepage = {
     "<!-- ONE STEP TO INSTALL SET HOMEPAGE LINK:",
     "",
     "  1.  Copy the coding into the BODY of your HTML document  -->",
@@ -298,7 +298,7 @@ inline const platform::LineList SetHomepage = {
     "</script>",
 };
 
-inline const platform::LineList LogoBranding = {
+inline const sitekit::text::LineList LogoBranding = {
     "<!-- THREE STEPS TO INSTALL LOGO BRANDING:",
     "",
     "   1.  Insert the first code into the HEAD of your HTML document",
@@ -366,7 +366,7 @@ inline const platform::LineList LogoBranding = {
     "</div>",
 };
 
-inline const platform::LineList Metasearch = {
+inline const sitekit::text::LineList Metasearch = {
     "<!-- ONE STEP TO INSTALL SKELBY METASEARCH:",
     "",
     "  1.  Copy the coding into the BODY of your HTML document  -->",

@@ -6,9 +6,9 @@
 #include "snippets/core/Snippets.h"
 #include "snippets/core/tests/ExpectedSnippets.h"
 
-#include "platform/LineList.h"
 #include "platform/Services.h"
 #include "testing/Files.h"
+#include "text/LineList.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(SnippetTemplates, SavedEveryLineEndsInCrLf)
 {
     const testkit::TempDir dir;
     const std::string path = dir.file("snippet.html");
-    platform::writeLineList(BuildBreakFrames(), path);
+    sitekit::text::writeLineList(BuildBreakFrames(), path);
     const std::string text = testkit::readFile(path);
 
     std::string want;

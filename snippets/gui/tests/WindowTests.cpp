@@ -10,14 +10,14 @@
 #include "snippets/gui/Unit2.h"
 #include "snippets/gui/WholeNumberSpinEdit.h"
 
+#include "exestore/branding/Jpeg.h"
+#include "gui/Dialogs.h"
 #include "gui/LinkLabel.h"
-#include "platform/Dialogs.h"
-#include "platform/Jpeg.h"
-#include "platform/LineList.h"
 #include "platform/testing/FakeServices.h"
 #include "testing/Environment.h"
 #include "testing/Files.h"
 #include "testing/WindowChecks.h"
+#include "text/LineList.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -46,8 +46,8 @@
 #include <string>
 #include <vector>
 
-using platform::joinLines;
-using platform::LineList;
+using sitekit::text::joinLines;
+using sitekit::text::LineList;
 using namespace snippets;
 
 namespace {
@@ -127,7 +127,7 @@ protected:
     QTemporaryDir root;
     QString exeFolder;
     platform::testing::FakeServices fake;
-    platform::dialogs::testing::Script dialogs;
+    sitekit::gui::dialogs::testing::Script dialogs;
     TForm2 form2;
     TForm4 form4;
 };
@@ -191,7 +191,7 @@ TEST_F(OmbriskWindows, StartsWithBreakFramesShownAndTheSourceWindowHiddenAndEmpt
     const QPixmap header = on2<QLabel>("Image1")->pixmap();
     EXPECT_EQ(header.size(), QSize(545, 33));
     // The build decodes the strip's JPEG for the window: its very pixels.
-    const QImage decoded = platform::decodeJpeg(
+    const QImage decoded = exestore::decodeJpeg(
         readFile(QStringLiteral(SITEKIT_SOURCE_DIR "/snippets/gui/HeaderPicture.jpg")));
     EXPECT_TRUE(header.toImage() == decoded.convertToFormat(QImage::Format_RGB32));
     EXPECT_EQ(on2("Image1")->geometry(), QRect(0, 0, 537, 33));

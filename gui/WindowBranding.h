@@ -15,16 +15,16 @@ class QLabel;
 class QWidget;
 
 namespace sitekit::gui {
-class ClickableLabel;
-}
 
-namespace exestore::gui {
+class ClickableLabel;
 
 // Where a window shows its branding texts; a null label is skipped.
+using exestore::BrandingInfo;
+
 struct BrandingTargets {
     QWidget* mainWindow = nullptr;
     QLabel* heading = nullptr; // Ombrisk's Label56
-    sitekit::gui::ClickableLabel* linkLabel = nullptr;
+    ClickableLabel* linkLabel = nullptr;
     QString* linkAddress = nullptr;
 };
 
@@ -85,4 +85,4 @@ std::optional<QString> BannerFileToEmbed();
 // written; then nothing is written and nothing restarts.
 void EmbedBannerFromFile(const QString& fileName);
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

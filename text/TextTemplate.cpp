@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace platform {
+namespace sitekit::text {
 
 namespace {
 
@@ -66,4 +66,4 @@ LineList expandTemplate(std::string_view text, std::initializer_list<TemplateVal
     return lines;
 }
 
-} // namespace platform
+} // namespace sitekit::text

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace platform {
+namespace sitekit::text {
 
 inline QString toQString(std::string_view bytes)
 {
@@ -37,4 +37,4 @@ inline QString cutText(const QString& text, qsizetype longest)
     return text.left(end) + QChar(0x2026);
 }
 
-} // namespace platform
+} // namespace sitekit::text

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Dialogs.h"
 
-#include "QtText.h"
+#include "text/QtText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -13,14 +13,19 @@
 #include <QMimeDatabase>
 #include <QRegularExpression>
 
-#include "Paths.h"
-#include "ProgramInfo.h"
-#include "Services.h"
+#include "platform/Paths.h"
+#include "platform/ProgramInfo.h"
+#include "platform/Services.h"
 
 #include <cstdlib>
 #include <utility>
 
-namespace platform::dialogs {
+namespace sitekit::gui::dialogs {
+
+using platform::isBrowserAddress;
+using platform::services;
+using sitekit::text::cutText;
+using sitekit::text::toQString;
 
 namespace {
 
@@ -130,7 +135,7 @@ bool mayReplace(QWidget* parent, const SaveFileOptions& options, const QString& 
     if (!chosen.exists() && !chosen.isSymLink())
         return true;
     return confirm(parent,
-                   QCoreApplication::translate("platform::dialogs",
+                   QCoreApplication::translate("sitekit::gui::dialogs",
                                                "\u201c%1\u201d already exists in \u201c%2\u201d.\n\nReplace it?")
                        .arg(cutText(chosen.fileName(), LongestQuote),
                             cutText(QDir::toNativeSeparators(chosen.absolutePath()), LongestQuote)));
@@ -291,7 +296,7 @@ bool openInBrowser(QWidget* parent, const std::string& address)
         browser = std::string(named).substr(0, std::string(named).find(':'));
     if (browser.empty())
         showError(parent,
-                  QCoreApplication::translate("platform::dialogs",
+                  QCoreApplication::translate("sitekit::gui::dialogs",
                                               "No browser could be started to show \"%1\": that needs the "
                                               "program xdg-open. Install the package xdg-utils and a web "
                                               "browser, or set the environment variable BROWSER to your "
@@ -299,7 +304,7 @@ bool openInBrowser(QWidget* parent, const std::string& address)
                       .arg(shown));
     else
         showError(parent,
-                  QCoreApplication::translate("platform::dialogs",
+                  QCoreApplication::translate("sitekit::gui::dialogs",
                                               "No browser could be started to show \"%1\": the program "
                                               "\"%2\" that the environment variable BROWSER names does not "
                                               "start. Set BROWSER to your browser's program, or unset it to "
@@ -347,4 +352,4 @@ RealDialogs::~RealDialogs()
 
 } // namespace testing
 
-} // namespace platform::dialogs
+} // namespace sitekit::gui::dialogs

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/Jpeg.h"
+#include "exestore/branding/Jpeg.h"
 #include "testing/JpegBytes.h"
 #include "testing/QtTests.h"
 
@@ -34,13 +34,13 @@ QImage sample()
 
 TEST(Jpeg, DecodesWhatWasEncoded)
 {
-    QImage image = platform::decodeJpeg(encode(sample()));
+    QImage image = exestore::decodeJpeg(encode(sample()));
     ASSERT_EQ(image.size(), QSize(40, 20));
     QColor left = image.pixelColor(5, 10), right = image.pixelColor(35, 10);
     EXPECT_NEAR(left.red(), 200, 12);
     EXPECT_NEAR(left.green(), 30, 12);
     EXPECT_NEAR(right.blue(), 255, 12);
-    EXPECT_TRUE(platform::looksLikeJpeg(encode(sample())));
+    EXPECT_TRUE(exestore::looksLikeJpeg(encode(sample())));
 }
 
 TEST(Jpeg, BrokenDataIsAnErrorNotTheEndOfTheProcess)
@@ -56,7 +56,7 @@ TEST(Jpeg, BrokenDataIsAnErrorNotTheEndOfTheProcess)
     };
     for (const auto& bytes : cases) {
         try {
-            platform::decodeJpeg(bytes);
+            exestore::decodeJpeg(bytes);
             ADD_FAILURE() << "no error for " << bytes.size() << " bytes";
         } catch (const platform::Error& e) {
             EXPECT_TRUE(std::string(e.what()).starts_with("JPEG error: ")) << e.what();
@@ -67,7 +67,7 @@ TEST(Jpeg, BrokenDataIsAnErrorNotTheEndOfTheProcess)
 TEST(Jpeg, ATruncatedPictureStillDecodesToItsSize)
 {
     Bytes good = encode(sample());
-    QImage image = platform::decodeJpeg(good.substr(0, good.size() - 40));
+    QImage image = exestore::decodeJpeg(good.substr(0, good.size() - 40));
     EXPECT_EQ(image.size(), QSize(40, 20));
 }
 
@@ -97,17 +97,17 @@ TEST(Jpeg, ScaledInTheDecoderAsFarAsThePictureStillCoversTheArea)
         {{5000, 500}, {4000, 400}}, // never scaled up
     };
     for (const auto& c : cases)
-        EXPECT_EQ(platform::decodeJpeg(big, platform::JpegFit::Cover, c.area).size(), c.decoded) << c.area.width();
-    EXPECT_EQ(platform::jpegSize(big), QSize(4000, 400));
+        EXPECT_EQ(exestore::decodeJpeg(big, exestore::JpegFit::Cover, c.area).size(), c.decoded) << c.area.width();
+    EXPECT_EQ(exestore::jpegSize(big), QSize(4000, 400));
 }
 
 TEST(Jpeg, CentredOnlyTheShownPartIsDecodedAndItIsThePictureAsShown)
 {
     const QImage picture = gradient({1003, 301});
     const Bytes bytes = encode(picture);
-    const QImage whole = platform::decodeJpeg(bytes);
+    const QImage whole = exestore::decodeJpeg(bytes);
     const QSize area(536, 57);
-    const QImage part = platform::decodeJpeg(bytes, platform::JpegFit::Centre, area);
+    const QImage part = exestore::decodeJpeg(bytes, exestore::JpegFit::Centre, area);
     ASSERT_EQ(part.size(), area);
     // Where a centred picture lands in the area (as a label draws it).
     const QPoint at((area.width() - whole.width()) / 2, (area.height() - whole.height()) / 2);
@@ -120,23 +120,23 @@ TEST(Jpeg, CentredOnlyTheShownPartIsDecodedAndItIsThePictureAsShown)
         }
     EXPECT_LE(worst, 2);
     // A picture smaller than the area stays whole.
-    EXPECT_EQ(platform::decodeJpeg(encode(sample()), platform::JpegFit::Centre, area).size(), QSize(40, 20));
+    EXPECT_EQ(exestore::decodeJpeg(encode(sample()), exestore::JpegFit::Centre, area).size(), QSize(40, 20));
 }
 
 TEST(Jpeg, APictureOfTooManyPixelsIsRefusedBeforeItIsDecoded)
 {
     const Bytes bomb = testkit::claimingSize(encode(sample()), 8192, 8192);
-    EXPECT_EQ(platform::jpegSize(bomb), QSize(8192, 8192));
-    for (auto fit : {platform::JpegFit::Whole, platform::JpegFit::Cover, platform::JpegFit::Centre}) {
+    EXPECT_EQ(exestore::jpegSize(bomb), QSize(8192, 8192));
+    for (auto fit : {exestore::JpegFit::Whole, exestore::JpegFit::Cover, exestore::JpegFit::Centre}) {
         try {
-            platform::decodeJpeg(bomb, fit, QSize(393, 57));
+            exestore::decodeJpeg(bomb, fit, QSize(393, 57));
             ADD_FAILURE() << "decoded";
         } catch (const platform::Error& e) {
             EXPECT_EQ(std::string(e.what()),
                       "JPEG error: The picture is 8192 x 8192 pixels, more than the 24 megapixels allowed.");
         }
     }
-    EXPECT_EQ(platform::jpegSize("not a picture"), std::nullopt);
+    EXPECT_EQ(exestore::jpegSize("not a picture"), std::nullopt);
 }
 
 int main(int argc, char** argv)

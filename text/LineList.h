@@ -2,12 +2,12 @@
 #pragma once
 // The output of every generator: ordered text lines, bytes kept as typed.
 
-#include "Services.h"
+#include "platform/Services.h"
 
 #include <string>
 #include <vector>
 
-namespace platform {
+namespace sitekit::text {
 
 using LineList = std::vector<std::string>;
 
@@ -15,8 +15,9 @@ using LineList = std::vector<std::string>;
 std::string joinLines(const LineList& lines);
 
 // Writes the lines as joinLines gives them, replacing the file (see
-// Services::writeFile for the modes).
+// platform::Services::writeFile for the modes).
 // Throws platform::Error ("Cannot create file ...") on failure.
-void writeLineList(const LineList& lines, const std::string& path, WriteMode mode = WriteMode::Document);
+void writeLineList(const LineList& lines, const std::string& path,
+                   platform::WriteMode mode = platform::WriteMode::Document);
 
-} // namespace platform
+} // namespace sitekit::text

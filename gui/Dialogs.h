@@ -14,7 +14,7 @@
 #include <optional>
 #include <vector>
 
-namespace platform::dialogs {
+namespace sitekit::gui::dialogs {
 
 struct FileFilter {
     QString display; // "PHP Files"
@@ -153,4 +153,4 @@ private:
 
 } // namespace testing
 
-} // namespace platform::dialogs
+} // namespace sitekit::gui::dialogs

@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace platform {
+namespace exestore {
 
 // Larger pictures are refused rather than decoded: a banner or header strip
 // is a few hundred pixels, and a small file can claim a huge picture whose
@@ -28,16 +28,16 @@ enum class JpegFit {
 // The decoded picture; throws platform::Error ("JPEG error: ...") when the
 // bytes are not a JPEG picture that can be decoded, or the picture has more
 // than MaxJpegPixels pixels.
-QImage decodeJpeg(const Bytes& data, JpegFit fit = JpegFit::Whole, QSize area = {});
+QImage decodeJpeg(const platform::Bytes& data, JpegFit fit = JpegFit::Whole, QSize area = {});
 
 // The picture's size from its header, without decoding it; nothing when the
 // bytes do not begin with a readable JPEG header.
-std::optional<QSize> jpegSize(const Bytes& data);
+std::optional<QSize> jpegSize(const platform::Bytes& data);
 
 // "The picture is 8192 x 8192 pixels, more than the 24 megapixels allowed."
 std::string tooManyPixelsMessage(QSize size);
 
 // True when the bytes begin like a JPEG file (SOI marker followed by a marker).
-bool looksLikeJpeg(const Bytes& data);
+bool looksLikeJpeg(const platform::Bytes& data);
 
-} // namespace platform
+} // namespace exestore

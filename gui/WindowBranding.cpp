@@ -4,12 +4,12 @@
 #include "exestore/branding/Banner.h"
 #include "exestore/store/ExeStore.h"
 #include "exestore/store/StartupProtocol.h"
+#include "gui/Dialogs.h"
 #include "gui/LinkLabel.h"
-#include "platform/Dialogs.h"
 #include "platform/Paths.h"
 #include "platform/ProgramInfo.h"
-#include "platform/QtText.h"
 #include "platform/Services.h"
+#include "text/QtText.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,7 +21,10 @@
 
 #include <exception>
 
-namespace exestore::gui {
+namespace sitekit::gui {
+
+using platform::Bytes;
+using namespace exestore; // the section store and the branding, which these steps drive
 
 namespace {
 
@@ -37,7 +40,7 @@ void ApplyBranding(const BrandingInfo& branding, const BrandingTargets& targets)
 {
     if (!branding.title)
         return;
-    const QString title = platform::toQString(*branding.title);
+    const QString title = sitekit::text::toQString(*branding.title);
     // The application name, not the display name: on X11 Qt appends an
     // explicit display name to every window's caption.
     QCoreApplication::setApplicationName(title);
@@ -55,12 +58,12 @@ void ApplyBranding(const BrandingInfo& branding, const BrandingTargets& targets)
         return;
     // The link shows its caption as written, never as markup.
     if (targets.linkLabel)
-        targets.linkLabel->setText(platform::toQString(*branding.linkCaption));
+        targets.linkLabel->setText(sitekit::text::toQString(*branding.linkCaption));
 
     if (!branding.linkAddress)
         return;
     if (targets.linkAddress)
-        *targets.linkAddress = platform::toQString(*branding.linkAddress);
+        *targets.linkAddress = sitekit::text::toQString(*branding.linkAddress);
 }
 
 void LoadBrandingTexts(const BrandingTargets& targets)
@@ -85,7 +88,7 @@ void ShowBanner(QLabel& image, BannerFit fit)
     // Decoded only as far as the window shows it: a picture far larger than
     // the area costs no more than one of its size.
     const QPixmap picture = QPixmap::fromImage(DecodeBanner(
-        section, fit == BannerFit::Stretched ? platform::JpegFit::Cover : platform::JpegFit::Centre, image.size()));
+        section, fit == BannerFit::Stretched ? exestore::JpegFit::Cover : exestore::JpegFit::Centre, image.size()));
     if (fit == BannerFit::Stretched) {
         image.setScaledContents(true);
     } else {
@@ -103,31 +106,31 @@ void LoadBanner(QLabel& image, BannerFit fit, BannerReplacement replacement)
         // Nothing in the window can remove the banner: the box says how to
         // put another one in its place.
         const QString how = replacement == BannerReplacement::ExebrandOrArgument
-            ? QCoreApplication::translate("exestore::gui",
+            ? QCoreApplication::translate("sitekit::gui",
                                           "To replace it, start the program with a JPEG picture "
                                           "as its one argument, or store one with exebrand.")
-            : QCoreApplication::translate("exestore::gui", "To replace it, store a JPEG picture with exebrand.");
+            : QCoreApplication::translate("sitekit::gui", "To replace it, store a JPEG picture with exebrand.");
         // A modal box here would come up before the window and hold up its
         // creation; queued, it comes up over the shown window instead. A
         // process that is asked to end at start-up never runs its event loop
         // and so never shows it.
         QPointer<QWidget> window = image.window();
-        const QString text = QCoreApplication::translate("exestore::gui",
+        const QString text = QCoreApplication::translate("sitekit::gui",
                                                          "The banner stored in this program cannot be shown, so "
                                                          "the program runs without it. %1 %2")
                                  .arg(QString::fromUtf8(e.what()), how);
         QTimer::singleShot(0, window, [window, text] {
             if (window)
-                platform::dialogs::showApplicationError(window, text);
+                sitekit::gui::dialogs::showApplicationError(window, text);
         });
     }
 }
 
 void OpenWebsiteLink(QWidget* window, const QString& address)
 {
-    const std::string link = platform::toBytes(address);
+    const std::string link = sitekit::text::toBytes(address);
     if (platform::isWebAddress(link))
-        platform::dialogs::openInBrowser(window, link);
+        sitekit::gui::dialogs::openInBrowser(window, link);
 }
 
 QStringList ProgramArguments()
@@ -164,10 +167,10 @@ void EmbedBannerFromFile(const QString& fileName)
     // Decoded as every later start decodes it, before anything is written: a
     // file the programs cannot show is never stored.
     try {
-        platform::decodeJpeg(picture, platform::JpegFit::Cover, kPelmoraBannerArea);
+        exestore::decodeJpeg(picture, exestore::JpegFit::Cover, kPelmoraBannerArea);
     } catch (const platform::Error& e) {
-        throw platform::Error(platform::toBytes(
-            QCoreApplication::translate("exestore::gui",
+        throw platform::Error(sitekit::text::toBytes(
+            QCoreApplication::translate("sitekit::gui",
                                         "\"%1\" was not stored as the banner: it is no JPEG picture the program can "
                                         "show. %2")
                 .arg(QFile::decodeName(platform::absolutePath(name).c_str()), QString::fromUtf8(e.what()))));
@@ -175,9 +178,9 @@ void EmbedBannerFromFile(const QString& fileName)
     auto& sys = platform::services();
     if (platform::isInstalledProgram()) {
         const std::string copy = StoreSectionInUsersCopy(kBannerSection, banner);
-        platform::dialogs::showApplicationNotice(
+        sitekit::gui::dialogs::showApplicationNotice(
             nullptr,
-            QCoreApplication::translate("exestore::gui",
+            QCoreApplication::translate("sitekit::gui",
                                         "This program is installed and is never changed. "
                                         "The banner was stored in your own copy of it, "
                                         "\"%1\", which runs from now on when you start "
@@ -196,4 +199,4 @@ void EmbedBannerFromFile(const QString& fileName)
         QCoreApplication::exit(0);
 }
 
-} // namespace exestore::gui
+} // namespace sitekit::gui

@@ -11,7 +11,7 @@
 #include <initializer_list>
 #include <string_view>
 
-namespace platform {
+namespace sitekit::text {
 
 struct TemplateValue {
     std::string_view name;
@@ -28,4 +28,4 @@ LineList expandTemplate(std::string_view text, std::initializer_list<TemplateVal
 // The same lines appended to `lines`.
 void appendTemplate(LineList& lines, std::string_view text, std::initializer_list<TemplateValue> values = {});
 
-} // namespace platform
+} // namespace sitekit::text

@@ -3,7 +3,7 @@
 // decides the extension, and a folder of pseudo-files never stops the
 // window.
 
-#include "platform/Dialogs.h"
+#include "gui/Dialogs.h"
 #include "platform/testing/FakeServices.h"
 #include "testing/QtTests.h"
 
@@ -28,7 +28,7 @@
 #include <mutex>
 #include <thread>
 
-using platform::dialogs::SaveFileOptions;
+using sitekit::gui::dialogs::SaveFileOptions;
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST_F(FileDialogs, TheChosenFilterGivesTheExtension)
         SaveFileOptions options = htmlOrText(proposed);
         if (proposed.isEmpty())
             QDir::setCurrent(dir.path()); // a dialog without a name opens in the current folder
-        EXPECT_EQ(platform::dialogs::getSaveFileName(nullptr, options), path(QString::fromLatin1(c.saved)));
+        EXPECT_EQ(sitekit::gui::dialogs::getSaveFileName(nullptr, options), path(QString::fromLatin1(c.saved)));
     }
     QDir::setCurrent(oldCurrent);
 }
@@ -188,7 +188,7 @@ TEST_F(FileDialogs, AnInstalledProgramsSaveDialogStartsInTheHomeFolder)
             ASSERT_TRUE(mark.remove());
         QString shown;
         answerNextDialog([&](QFileDialog& dialog) { shown = dialog.directory().absolutePath(); });
-        EXPECT_EQ(platform::dialogs::getSaveFileName(nullptr, options), std::nullopt);
+        EXPECT_EQ(sitekit::gui::dialogs::getSaveFileName(nullptr, options), std::nullopt);
         EXPECT_EQ(shown, installed ? QDir::homePath() : bin) << (installed ? "installed" : "not installed");
     }
     QDir::setCurrent(oldCurrent);
@@ -218,11 +218,11 @@ TEST_F(FileDialogs, AFolderOfPseudoFilesIsListedWithoutReadingThem)
     SaveFileOptions options;
     options.proposedPath = QStringLiteral("/proc/snippet.html");
     options.filters = {{QStringLiteral("All files"), QStringLiteral("*")}};
-    EXPECT_EQ(platform::dialogs::getSaveFileName(nullptr, options), std::nullopt);
+    EXPECT_EQ(sitekit::gui::dialogs::getSaveFileName(nullptr, options), std::nullopt);
 
     answerNextDialog(listAndCancel);
-    EXPECT_EQ(platform::dialogs::getOpenFileName(nullptr, QStringLiteral("Open"), QStringLiteral("/proc"),
-                                                 {{QStringLiteral("All files"), QStringLiteral("*")}}),
+    EXPECT_EQ(sitekit::gui::dialogs::getOpenFileName(nullptr, QStringLiteral("Open"), QStringLiteral("/proc"),
+                                                     {{QStringLiteral("All files"), QStringLiteral("*")}}),
               std::nullopt);
 }
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "LineList.h"
 
-#include "Services.h"
+#include "platform/Services.h"
 
-namespace platform {
+namespace sitekit::text {
 
 std::string joinLines(const LineList& lines)
 {
@@ -19,9 +19,9 @@ std::string joinLines(const LineList& lines)
     return text;
 }
 
-void writeLineList(const LineList& lines, const std::string& path, WriteMode mode)
+void writeLineList(const LineList& lines, const std::string& path, platform::WriteMode mode)
 {
-    services().writeFile(path, joinLines(lines), mode);
+    platform::services().writeFile(path, joinLines(lines), mode);
 }
 
-} // namespace platform
+} // namespace sitekit::text

@@ -9,7 +9,7 @@
 
 #include <jpeglib.h>
 
-namespace platform {
+namespace exestore {
 
 namespace {
 
@@ -46,7 +46,7 @@ struct Result {
 
 // Everything in here must be free of C++ objects with destructors: a libjpeg
 // error leaves it by longjmp.
-bool decodeInto(const Bytes& data, const Request& request, Result* out, ErrorManager* err,
+bool decodeInto(const platform::Bytes& data, const Request& request, Result* out, ErrorManager* err,
                 jpeg_decompress_struct* cinfo)
 {
     cinfo->err = jpeg_std_error(&err->pub);
@@ -153,7 +153,7 @@ bool decodeInto(const Bytes& data, const Request& request, Result* out, ErrorMan
 
 } // namespace
 
-bool looksLikeJpeg(const Bytes& data)
+bool looksLikeJpeg(const platform::Bytes& data)
 {
     return data.size() >= 4 && static_cast<unsigned char>(data[0]) == 0xFF
         && static_cast<unsigned char>(data[1]) == 0xD8 && static_cast<unsigned char>(data[2]) == 0xFF;
@@ -165,10 +165,10 @@ std::string tooManyPixelsMessage(QSize size)
         + " pixels, more than the " + std::to_string(MaxJpegPixels / 1'000'000) + " megapixels allowed.";
 }
 
-QImage decodeJpeg(const Bytes& data, JpegFit fit, QSize area)
+QImage decodeJpeg(const platform::Bytes& data, JpegFit fit, QSize area)
 {
     if (data.empty())
-        throw Error("JPEG error: the picture is empty.");
+        throw platform::Error("JPEG error: the picture is empty.");
     QImage image;
     ErrorManager err{};
     jpeg_decompress_struct cinfo{};
@@ -179,12 +179,12 @@ QImage decodeJpeg(const Bytes& data, JpegFit fit, QSize area)
             : std::string(err.message);
         if (!message.empty() && message.back() != '.')
             message += '.';
-        throw Error("JPEG error: " + message);
+        throw platform::Error("JPEG error: " + message);
     }
     return image;
 }
 
-std::optional<QSize> jpegSize(const Bytes& data)
+std::optional<QSize> jpegSize(const platform::Bytes& data)
 {
     if (data.empty())
         return std::nullopt;
@@ -196,4 +196,4 @@ std::optional<QSize> jpegSize(const Bytes& data)
     return QSize(static_cast<int>(result.width), static_cast<int>(result.height));
 }
 
-} // namespace platform
+} // namespace exestore
