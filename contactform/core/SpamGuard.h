@@ -19,7 +19,8 @@ bool HasGuardPage(const ContactFormSettings& settings);
 class PhpLibrary;
 
 // PHP definitions with the guard or the link limit (none without): the
-// signing secret, the library's (PhpLibrary.h), lives only in them.
+// signing secret, which PhpLibrary makes new for each script, lives only in
+// them.
 void AddSpamGuardFunctions(LineList& lines, const ContactFormSettings& settings, const PhpLibrary& library);
 
 // The checks, run once the posted fields are read as text: a GET

@@ -51,7 +51,7 @@ function test_replies_are_read_whole_or_refused()
 
 function test_a_server_that_keeps_silent_runs_out_the_deadline()
 {
-    list($conn, $server) = server_sent("250-half a reply\r\n", false);
+    list($conn, $server) = server_sent("250-half a reply\r\n", false); // $server holds the line open
     $start = microtime(true);
     same(0, smtp_reply($conn, $lines, null, $start + 0.3, $timedOut), "the code");
     same(true, $timedOut, "timed out");
