@@ -22,7 +22,7 @@ void appendTemplateText(std::string& line, std::string_view text)
     line.append(text);
 }
 
-const TemplateValue& valueNamed(std::string_view name, std::initializer_list<TemplateValue> values)
+const TemplateValue& valueNamed(std::string_view name, std::span<const TemplateValue> values)
 {
     for (const TemplateValue& value : values)
         if (value.name == name)
@@ -33,6 +33,11 @@ const TemplateValue& valueNamed(std::string_view name, std::initializer_list<Tem
 } // namespace
 
 void appendTemplate(LineList& lines, std::string_view text, std::initializer_list<TemplateValue> values)
+{
+    appendTemplate(lines, text, std::span<const TemplateValue>(values.begin(), values.size()));
+}
+
+void appendTemplate(LineList& lines, std::string_view text, std::span<const TemplateValue> values)
 {
     if (text.size() < 2 || text.front() != '\n' || text.back() != '\n')
         throw std::logic_error("template does not open and close on lines of its own");

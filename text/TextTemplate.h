@@ -9,6 +9,7 @@
 #include "LineList.h"
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 namespace sitekit::text {
@@ -27,5 +28,7 @@ LineList expandTemplate(std::string_view text, std::initializer_list<TemplateVal
 
 // The same lines appended to `lines`.
 void appendTemplate(LineList& lines, std::string_view text, std::initializer_list<TemplateValue> values = {});
+// The same with values gathered at run time.
+void appendTemplate(LineList& lines, std::string_view text, std::span<const TemplateValue> values);
 
 } // namespace sitekit::text

@@ -11,6 +11,8 @@
 
 namespace contactform::detail {
 
+class PhpLibrary;
+
 // The fifth argument of mail(), with its comma: with a sender address, the
 // envelope sender (-f), so that the mail passes the checks that compare it
 // with the sending domain. mail() hands it to the shell through
@@ -23,7 +25,8 @@ std::string EnvelopeArgument(const std::string& sender);
 bool UsesMailDelivery(const ContactFormSettings& settings);
 
 // PHP definitions the script's first lines add with smtpHost or keepCopies
-// (none without), beside those of AddMessageFunctions (MailMessage.h):
+// (none without), beside those of AddMessageFunctions (MailMessage.h); the
+// functions are those of php/delivery.php:
 //   mail_message($to, $subject, $body, $headers)  the bytes mail() would send
 //   keep_copy($message)        with keepCopies: the copy's name without its
 //                              ending, or "" when it could not be kept (the
@@ -38,6 +41,6 @@ bool UsesMailDelivery(const ContactFormSettings& settings);
 //                              tells that the message is in the folder, and
 //                              is "unknown" (with true returned) when the
 //                              server may have taken it
-void AddMailDeliveryFunctions(LineList& lines, const ContactFormSettings& settings);
+void AddMailDeliveryFunctions(LineList& lines, const ContactFormSettings& settings, const PhpLibrary& library);
 
 } // namespace contactform::detail

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The mail-handler script. Its fixed blocks are templates: the script exactly
+// The mail-handler script. Its functions are the PHP library of php/*.php
+// (PhpLibrary.h); its own code and pages are templates: the script exactly
 // as it is written out, one source line per output line, ⟦Name⟧ where a value
 // goes and ⇥ for a tab. Some rows end in blanks, as the pages always had;
 // the generator tests pin them. Which blocks are written, and the values of
@@ -9,12 +10,16 @@
 #include "Escaping.h"
 #include "MailDelivery.h"
 #include "MailMessage.h"
+#include "PhpLibrary.h"
 #include "RedisStateStore.h"
 #include "SpamGuard.h"
+
+#include "contactform/core/PhpLibraryText.h"
 
 #include "text/TextTemplate.h"
 
 #include <string_view>
+#include <vector>
 
 namespace contactform {
 
@@ -22,446 +27,6 @@ using detail::PhpString;
 using sitekit::text::appendTemplate;
 
 namespace {
-
-// The functions the script's first lines define. A posted field that was
-// not posted, or not as text, is empty; NUL bytes are dropped, and bytes that
-// are not UTF-8 are read as Latin-1, so that the mail's declared character
-// set holds.
-constexpr std::string_view FunctionsTemplate = R"~(
-<?php
-// A posted value as text: not text is empty, NUL bytes go, bytes that are not UTF-8 are Latin-1.
-function form_text($value)
-{
-    if (!is_string($value))
-        return "";
-    $value = str_replace("\0", "", $value);
-    if (preg_match('//u', $value))
-        return $value;
-    return preg_replace_callback('/[\x80-\xff]/', function ($byte) {
-        $code = ord($byte[0]);
-        return chr(0xc0 | $code >> 6) . chr(0x80 | ($code & 0x3f));
-    }, $value);
-}
-
-// Header texts: no control characters, at most $max bytes, never a character cut in two.
-function header_clean($text, $max)
-{
-    $text = preg_replace('/[\x00-\x1f\x7f]/', '', form_text($text));
-    if (strlen($text) > $max) {
-        while ($max > 0 && (ord($text[$max]) & 0xc0) == 0x80)
-            $max--;
-        $text = substr($text, 0, $max);
-    }
-    return $text;
-}
-
-// RFC 2047 encoded words, one a line, no line longer than 78 characters;
-// the first line holds $used characters before them.
-function header_words($text, $used)
-{
-    $words = array("");
-    $room = intdiv(78 - $used - 12, 4) * 3;
-    foreach (preg_split('//u', $text, -1, PREG_SPLIT_NO_EMPTY) as $char) {
-        if (strlen(end($words) . $char) > $room && end($words) != "") {
-            $words[] = "";
-            $room = 48;
-        }
-        $words[count($words) - 1] .= $char;
-    }
-    return "=?UTF-8?B?" . implode("?=\r\n =?UTF-8?B?", array_map('base64_encode', $words)) . "?=";
-}
-
-// Folded before blanks so that no line is longer than 78 characters, the
-// first holding $used before the text; false when a word is longer than a line.
-function header_fold($text, $used)
-{
-    $folded = "";
-    $line = $used;
-    preg_match_all('/ *[^ ]+/', $text, $words);
-    foreach ($words[0] as $word) {
-        if ($folded != "" && $line + strlen($word) > 78) {
-            $folded .= "\r\n";
-            $line = 0;
-        }
-        $folded .= $word;
-        $line += strlen($word);
-        if ($line > 78)
-            return false;
-    }
-    return $folded;
-}
-
-// Plain when it is printable ASCII that every mail program reads alike.
-function mail_subject($subject)
-{
-    $subject = header_clean($subject, 900);
-    if (preg_match('/^([!-~]([ -~]*[!-~])?)?$/D', $subject) && strpos($subject, "=?") === false
-        && ($folded = header_fold($subject, strlen("Subject: "))) !== false)
-        return $folded;
-    return header_words($subject, strlen("Subject: "));
-}
-
-// One mailbox whatever the name holds: the name quoted, or encoded words.
-// A name that looks like an encoded word is encoded too, since mail programs
-// decode such words even inside quotes. $used characters go before it on
-// its first line; the address gets a line of its own when it would not fit.
-function mailbox($name, $address, $used)
-{
-    $name = header_clean($name, 200);
-    if ($name == "")
-        return $address;
-    $quoted = '"' . addcslashes($name, '"\\') . '"';
-    if (preg_match('/^[ -~]*$/D', $name) && strpos($name, "=?") === false && $used + strlen($quoted) <= 78)
-        $name = $quoted;
-    else
-        $name = header_words($name, $used);
-    $lines = explode("\n", $name);
-    $last = strlen(end($lines)) + (count($lines) == 1 ? $used : 0);
-    return $name . ($last + strlen(" <$address>") > 78 ? "\r\n" : "") . " <$address>";
-}
-
-// A plain local@domain address, nothing that could add a second mailbox.
-function one_mailbox($address)
-{
-    $atom = '[\w!#$%&\'*+\/=?^`{|}~-]+';
-    $label = '[a-z0-9]([a-z0-9-]*[a-z0-9])?';
-    return strlen($address) <= 254
-        && preg_match('/^' . $atom . '(\.' . $atom . ')*@' . $label . '(\.' . $label . ')*$/iD', $address);
-}
-
-)~";
-
-// The limits per hour count each visitor by address, whichever store keeps
-// their state (the folder below, or Redis: RedisStateStore.h).
-constexpr std::string_view VisitorAddressTemplate = R"~(
-// The visitor the limit counts: the connecting address, or behind a trusted
-// proxy the right-most forwarded address that is not a trusted proxy. An
-// IPv6 visitor counts by the /64 a subscriber usually holds whole.
-function visitor_address($proxies)
-{
-    $trusted = array_map('inet_pton', $proxies);
-    $visitor = @inet_pton($_SERVER['REMOTE_ADDR'] ?? "");
-    if ($visitor !== false && in_array($visitor, $trusted, true)) {
-        foreach (array_reverse(explode(",", $_SERVER['HTTP_X_FORWARDED_FOR'] ?? "")) as $hop) {
-            $address = @inet_pton(trim($hop));
-            if ($address === false)
-                break;
-            $visitor = $address;
-            if (!in_array($address, $trusted, true))
-                break;
-        }
-    }
-    if ($visitor === false)
-        return "unknown";
-    if (strlen($visitor) == 16 && substr($visitor, 0, 12) == str_repeat("\0", 10) . "\xff\xff")
-        $visitor = substr($visitor, 12);
-    if (strlen($visitor) == 4)
-        return inet_ntop($visitor);
-    return inet_ntop(substr($visitor, 0, 8) . str_repeat("\0", 8)) . "/64";
-}
-
-)~";
-
-// The limits per hour. Their state lies in a folder of the temporary folder
-// that belongs to the account PHP runs as and that no other account may
-// enter, so that no other account can lift or reset them; the limits keep
-// theirs in its subfolder "limits" (every folder checked alike), and leave
-// whatever else the folder holds alone. When the state cannot be used safely
-// the post is refused and the reason goes to the server's error log: the
-// limits never lapse unnoticed.
-//
-// A limit's file holds one line per key: the key, the number of its mails,
-// then the mails of the last hour as "second:count". The limit for all
-// visitors has one file; the visitors are spread by the hash of their
-// address over 4096 files, so that
-// a post reads and writes a few kilobytes however many visitors the hour has
-// seen. A key's line moves to the end whenever it changes, so lines whose
-// mails are all older than an hour gather at the start, where each write
-// drops a few, and each post sweeps another file of its folder.
-//
-// A post takes its place under the lock of each file it counts in and lets
-// go of the locks before the mail is sent; a mail that is not sent gives its
-// place back. So the counts are exact, and no post waits for another's mail.
-// The files are written over in place, never replaced, since each is its
-// own lock.
-constexpr std::string_view FolderLimitTemplate = R"~(
-function limit_error()
-{
-    $error = error_get_last();
-    return $error ? $error['message'] : "unknown error";
-}
-
-// A file of the state folder as this account's own plain file, opened only
-// after it was seen to be one and checked again once open; false otherwise.
-function limit_file($path, $mode, $uid)
-{
-    $named = @lstat($path);
-    if ($named && ($named['mode'] & 0170000) != 0100000)
-        return false;
-    $mask = umask(077);
-    $file = @fopen($path, $mode);
-    umask($mask);
-    if (!$file)
-        return false;
-    $opened = fstat($file);
-    $named = @lstat($path);
-    if (!$named || $named['ino'] != $opened['ino'] || $named['dev'] != $opened['dev'] || $opened['nlink'] != 1
-        || ($opened['mode'] & 0170000) != 0100000 || $opened['uid'] != $uid) {
-        fclose($file);
-        return false;
-    }
-    return $file;
-}
-
-// A folder of the state, made when missing: "" when it is this account's own
-// and no other account may enter it, else why not.
-function limit_folder($dir, $uid)
-{
-    $info = @lstat($dir);
-    if (!$info) {
-        $mask = umask(077);
-        @mkdir($dir, 0700);
-        umask($mask);
-        $info = @lstat($dir);
-    }
-    if (!$info)
-        return "cannot make the folder $dir: " . limit_error();
-    if (($info['mode'] & 0170000) != 0040000)
-        return "$dir is not a folder";
-    if ($info['uid'] != $uid)
-        return "the folder $dir belongs to account $info[uid], not to the account PHP runs as ($uid)";
-    if ($info['mode'] & 077)
-        return "the folder $dir may be entered by other accounts";
-    return "";
-}
-
-// The limits that apply, each array(reason, path, key, most, uid), in the
-// order their locks are taken; or why their state cannot be used.
-function limit_places($visitor, $perVisitor, $all)
-{
-    if (function_exists('posix_geteuid')) {
-        $uid = posix_geteuid();
-    } else {
-        $probe = @tmpfile();
-        if (!$probe)
-            return "cannot tell which account PHP runs as: " . limit_error();
-        $uid = fstat($probe)['uid'];
-        fclose($probe);
-    }
-    $dir = sys_get_temp_dir() . "/contactform-" . $uid . "-" . md5(__FILE__) . "/limits";
-    $hash = md5($visitor);
-    $visitors = "$dir/visitors/" . substr($hash, 0, 2);
-    $folders = $perVisitor > 0 ? array(dirname($dir), $dir, dirname($visitors), $visitors) : array(dirname($dir), $dir);
-    foreach ($folders as $folder) {
-        $problem = limit_folder($folder, $uid);
-        if ($problem != "")
-            return $problem;
-    }
-    $places = array();
-    if ($perVisitor > 0)
-        $places[] = array('reason' => "visitor", 'path' => "$visitors/" . $hash[2], 'key' => $visitor, 'most' => $perVisitor, 'uid' => $uid);
-    if ($all > 0)
-        $places[] = array('reason' => "all", 'path' => "$dir/all", 'key' => "*", 'most' => $all, 'uid' => $uid);
-    return $places;
-}
-
-// Opens the place's file and locks it: the place with its open 'file' and
-// its 'text', or why not. Each file is its own lock, and is never removed
-// or replaced, so a post that waited for the lock holds the file that counts.
-function limit_lock($place, $wait = true)
-{
-    $file = limit_file($place['path'], "c+", $place['uid']);
-    if (!$file)
-        return "cannot open " . $place['path'] . " as a plain file of this account: " . limit_error();
-    if (!flock($file, $wait ? LOCK_EX : LOCK_EX | LOCK_NB)) {
-        fclose($file);
-        return "cannot lock " . $place['path'];
-    }
-    $text = stream_get_contents($file);
-    if ($text === false) {
-        flock($file, LOCK_UN);
-        fclose($file);
-        return "cannot read " . $place['path'] . ": " . limit_error();
-    }
-    $place['file'] = $file;
-    $place['text'] = rtrim($text, "\n") == "" ? "" : rtrim($text, "\n") . "\n";
-    $place['size'] = strlen($text);
-    return $place;
-}
-
-function limit_unlock($place)
-{
-    flock($place['file'], LOCK_UN);
-    fclose($place['file']);
-}
-
-// Writes the text over the locked file in one write, line feeds filling what
-// the old text was longer, so that a post stopped halfway never leaves a
-// text cut short; then cuts the file to its text. "" or why it failed.
-function limit_write($place, $text)
-{
-    $padded = $text . str_repeat("\n", max(0, $place['size'] - strlen($text)));
-    if (!rewind($place['file']) || fwrite($place['file'], $padded) !== strlen($padded) || !fflush($place['file'])
-        || !ftruncate($place['file'], strlen($text)))
-        return "cannot write " . $place['path'] . ": " . limit_error();
-    return "";
-}
-
-// Cuts the key's line out of the text: array(count, mails) of its mails of
-// the last hour, "second:count ..." oldest first. A line keeps the sum of its
-// mails after the key, so that a post looks at no more than the mails that
-// have just grown older than an hour, however many the line holds.
-function limit_cut(&$text, $key, $since)
-{
-    $at = strpos("\n" . $text, "\n$key ");
-    if ($at === false)
-        return array(0, "");
-    $end = strpos($text, "\n", $at);
-    $end = $end === false ? strlen($text) : $end + 1;
-    $line = trim(substr($text, $at + strlen($key) + 1, $end - $at - strlen($key) - 1));
-    $text = substr($text, 0, $at) . substr($text, $end);
-    $from = strpos($line, " ");
-    if ($from === false)
-        return array(0, "");
-    $count = (int)substr($line, 0, $from);
-    for ($from++; $from < strlen($line) && (int)substr($line, $from, 12) <= $since; $from = $next + 1) {
-        $next = strpos($line, " ", $from);
-        $next = $next === false ? strlen($line) : $next;
-        $colon = strpos($line, ":", $from);
-        $count -= $colon !== false && $colon < $next ? (int)substr($line, $colon + 1, $next - $colon - 1) : 1;
-    }
-    $mails = (string)substr($line, $from);
-    return array($mails == "" ? 0 : $count, $mails);
-}
-
-// The mails with one more (or, $change -1, one less) in the second $now.
-function limit_change($mails, $now, $change)
-{
-    $at = strrpos(" " . $mails, " $now:");
-    if ($at === false)
-        return $change > 0 ? trim("$mails $now:1") : $mails;
-    $end = strpos($mails . " ", " ", $at);
-    $count = (int)substr($mails, $at + strlen("$now:"), $end - $at - strlen("$now:")) + $change;
-    $pair = $count > 0 ? "$now:$count" : "";
-    return trim(preg_replace('/  +/', ' ', substr($mails, 0, $at) . $pair . substr($mails, $end)));
-}
-
-// The text with the key's line at its end, without the few lines at its
-// start whose last mail is older than an hour.
-function limit_join($text, $key, $count, $mails, $since)
-{
-    for ($start = 0, $dropped = 0; $dropped < 8 && $start < strlen($text); $dropped++) {
-        $end = strpos($text, "\n", $start);
-        $end = $end === false ? strlen($text) : $end;
-        $line = substr($text, $start, $end - $start);
-        $space = strrpos($line, " ");
-        if ($space !== false && (int)substr($line, $space + 1) > $since)
-            break;
-        $start = $end + 1;
-    }
-    $text = (string)substr($text, $start);
-    if ($text != "" && substr($text, -1) != "\n")
-        $text .= "\n";
-    if ($mails == "")
-        return $text;
-    return "$text$key $count $mails\n";
-}
-
-// Another visitors' file of the folder, picked at random, loses the lines
-// older than an hour, so that a flood's lines go once it is over; one that
-// another post holds is left for later.
-function limit_sweep($place, $since)
-{
-    $other = $place;
-    $other['path'] = dirname($place['path']) . "/" . dechex(random_int(0, 15));
-    if ($other['path'] == $place['path'] || !@lstat($other['path']))
-        return;
-    $other = limit_lock($other, false);
-    if (is_string($other))
-        return;
-    $text = limit_join($other['text'], "", 0, "", $since);
-    if ($text != $other['text'])
-        limit_write($other, $text);
-    limit_unlock($other);
-}
-
-// Takes the post's place in every limit, or in none when one is reached:
-// false when the mail may go (it is counted already), else why not:
-// "visitor", "all" or "unchecked". The locks are let go before the mail is
-// sent.
-function hourly_limit_reached($visitor, $perVisitor, $all)
-{
-    global $hourly_limit;
-    $now = time();
-    $places = limit_places($visitor, $perVisitor, $all);
-    $problem = is_string($places) ? $places : "";
-    $locked = array();
-    $reached = false;
-    foreach (is_string($places) ? array() : $places as $place) {
-        $place = limit_lock($place);
-        if (is_string($place)) {
-            $problem = $place;
-            break;
-        }
-        $text = $place['text'];
-        list($count, $mails) = limit_cut($text, $place['key'], $now - 3600);
-        if ($count >= $place['most'])
-            $reached = $place['reason'];
-        $place['new'] = limit_join($text, $place['key'], $count + 1, limit_change($mails, $now, 1), $now - 3600);
-        $locked[] = $place;
-        if ($reached)
-            break;
-    }
-    $written = array();
-    foreach ($problem != "" || $reached ? array() : $locked as $place) {
-        $problem = limit_write($place, $place['new']);
-        if ($problem != "")
-            break;
-        $written[] = $place;
-    }
-    // A limit counted before another failed is taken back: the post is refused.
-    foreach ($problem != "" ? $written : array() as $place)
-        limit_write(array('size' => strlen($place['new'])) + $place, $place['text']);
-    // The limit for all first, which every post waits for.
-    foreach (array_reverse($locked) as $place)
-        limit_unlock($place);
-    if ($locked && $locked[0]['reason'] == "visitor")
-        limit_sweep($locked[0], $now - 3600);
-    if ($reached)
-        return $reached;
-    if ($problem == "") {
-        $hourly_limit = array($places, $now);
-        return false;
-    }
-    error_log("Contact form " . __FILE__ . ": no mail was sent, the limits per hour could not be checked: $problem");
-    return "unchecked";
-}
-
-// Only a sent mail counts: a mail that was not sent gives its place back.
-function hourly_limit_count($sent)
-{
-    global $hourly_limit;
-    list($places, $now) = $hourly_limit;
-    if ($sent)
-        return;
-    foreach ($places as $place) {
-        $place = limit_lock($place);
-        if (is_string($place)) {
-            $problem = $place;
-        } else {
-            $text = $place['text'];
-            list($count, $mails) = limit_cut($text, $place['key'], $now - 3600);
-            $left = limit_change($mails, $now, -1);
-            $count -= $left === $mails ? 0 : 1;
-            $problem = limit_write($place, limit_join($text, $place['key'], $count, $left, time() - 3600));
-            limit_unlock($place);
-        }
-        if ($problem != "")
-            error_log("Contact form " . __FILE__ . ": a mail that was not sent still counts: $problem");
-    }
-}
-
-)~";
 
 // Every posted field is read as text before anything looks at it.
 constexpr std::string_view FieldReadingTemplate = R"~(
@@ -665,31 +230,10 @@ constexpr std::string_view MessageErrorTemplate = R"~(
 ⇥⇥⇥⇥⇥echo "Message feild is empty<br>";⇥
 )~";
 
-constexpr std::string_view HourlyLimitErrorTemplate = R"~(
-⇥⇥⇥⇥if (($limited ?? "") === "visitor")
-⇥⇥⇥⇥⇥echo "Too many emails were sent from your address in the last hour, please try again later<br>";
-⇥⇥⇥⇥if (($limited ?? "") === "all")
-⇥⇥⇥⇥⇥echo "Too many emails were sent through this form in the last hour, please try again later<br>";
-⇥⇥⇥⇥if (($limited ?? "") === "unchecked")
-⇥⇥⇥⇥⇥echo "The number of emails sent in the last hour could not be checked, please try again later<br>";
-)~";
-
-// An address typed that no mail can carry is refused, never left out.
-constexpr std::string_view AddressErrorTemplate = R"~(
-⇥⇥⇥⇥if ($visitor_mail === false)
-⇥⇥⇥⇥⇥echo "Email address is not valid<br>";
-)~";
-
-// $sent is set only once every required field was filled in and the mail was
-// handed over, so here it means the mail server refused it.
-constexpr std::string_view RefusedErrorTemplate = R"~(
-⇥⇥⇥⇥if (isset($sent))
-⇥⇥⇥⇥⇥echo "The mail server did not accept the email<br>";
-)~";
-
-constexpr std::string_view KeptErrorTemplate = R"~(
-⇥⇥⇥⇥if (!empty($kept))
-⇥⇥⇥⇥⇥echo "Your message was kept and will be read<br>";
+// An error the classic page names besides the empty fields (PageErrors).
+constexpr std::string_view ClassicErrorTemplate = R"~(
+⇥⇥⇥⇥if (⟦Condition⟧)
+⇥⇥⇥⇥⇥echo "⟦Text⟧<br>";
 )~";
 
 constexpr std::string_view ErrorPageEndTemplate = R"~(
@@ -706,27 +250,6 @@ constexpr std::string_view ErrorPageEndTemplate = R"~(
 <?php
 }
 ?>
-)~";
-
-// The accessible style's pages. The script knows only itself, not the page
-// that holds the form; the link back takes the address the browser came
-// from when it is a page of this same site, and the script's own folder
-// otherwise (where the form's page lies), so it never leads a visitor to
-// another site.
-constexpr std::string_view FormAddressTemplate = R"~(
-// The page the form was sent from, when it is one of this site; else this folder.
-function form_address()
-{
-    $from = form_text($_SERVER['HTTP_REFERER'] ?? "");
-    $parts = parse_url($from);
-    if (is_array($parts) && isset($parts['scheme'], $parts['host'])
-        && in_array(strtolower($parts['scheme']), array('http', 'https'), true)
-        && strcasecmp($parts['host'] . (isset($parts['port']) ? ':' . $parts['port'] : ''), form_text($_SERVER['HTTP_HOST'] ?? "")) == 0
-        && !preg_match('/[\x00-\x20\x7f]/', $from))
-        return $from;
-    return "./";
-}
-
 )~";
 
 // Both pages' head: the language, the character set, a width that follows
@@ -835,6 +358,33 @@ struct RequiredFields {
 bool HasHourlyLimit(const ContactFormSettings& settings)
 {
     return settings.MaxPerHour > 0 || settings.MaxPerHourAll > 0;
+}
+
+struct PageError {
+    std::string_view condition;
+    std::string_view text;
+};
+
+// The errors both styles' error pages name after the empty fields, in their
+// order, each with the test that tells it. An address typed that no mail can
+// carry is refused, never left out. $sent is set only once every required
+// field was filled in and the mail was handed over, so there it means the
+// mail server refused it.
+std::vector<PageError> PageErrors(const ContactFormSettings& settings)
+{
+    std::vector<PageError> errors = {{"$visitor_mail === false", "Email address is not valid"}};
+    if (HasHourlyLimit(settings))
+        errors.insert(errors.end(),
+                      {{R"(($limited ?? "") === "visitor")",
+                        "Too many emails were sent from your address in the last hour, please try again later"},
+                       {R"(($limited ?? "") === "all")",
+                        "Too many emails were sent through this form in the last hour, please try again later"},
+                       {R"(($limited ?? "") === "unchecked")",
+                        "The number of emails sent in the last hour could not be checked, please try again later"}});
+    errors.push_back({"isset($sent)", "The mail server did not accept the email"});
+    if (!settings.KeepCopies.empty())
+        errors.push_back({"!empty($kept)", "Your message was kept and will be read"});
+    return errors;
 }
 
 std::string PostedFields(const ContactFormSettings& settings)
@@ -955,27 +505,8 @@ void AddAccessiblePages(LineList& lines, const ContactFormSettings& settings, co
         if (field.required)
             appendTemplate(lines, AccessibleErrorTemplate,
                            {{"Condition", required.emptyTest(field.field)}, {"Text", field.text}});
-    appendTemplate(lines, AccessibleErrorTemplate,
-                   {{"Condition", "$visitor_mail === false"}, {"Text", "Email address is not valid"}});
-    if (HasHourlyLimit(settings)) {
-        appendTemplate(
-            lines, AccessibleErrorTemplate,
-            {{"Condition", R"(($limited ?? "") === "visitor")"},
-             {"Text", "Too many emails were sent from your address in the last hour, please try again later"}});
-        appendTemplate(
-            lines, AccessibleErrorTemplate,
-            {{"Condition", R"(($limited ?? "") === "all")"},
-             {"Text", "Too many emails were sent through this form in the last hour, please try again later"}});
-        appendTemplate(
-            lines, AccessibleErrorTemplate,
-            {{"Condition", R"(($limited ?? "") === "unchecked")"},
-             {"Text", "The number of emails sent in the last hour could not be checked, please try again later"}});
-    }
-    appendTemplate(lines, AccessibleErrorTemplate,
-                   {{"Condition", "isset($sent)"}, {"Text", "The mail server did not accept the email"}});
-    if (!settings.KeepCopies.empty())
-        appendTemplate(lines, AccessibleErrorTemplate,
-                       {{"Condition", "!empty($kept)"}, {"Text", "Your message was kept and will be read"}});
+    for (const PageError& error : PageErrors(settings))
+        appendTemplate(lines, AccessibleErrorTemplate, {{"Condition", error.condition}, {"Text", error.text}});
     appendTemplate(lines, AccessibleErrorPageEndTemplate);
 }
 
@@ -990,21 +521,22 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
 {
     const bool accessible = settings.Style == MarkupStyle::Accessible;
     const RequiredFields required(settings);
-    LineList lines;
+    const detail::PhpLibrary library(settings);
+    LineList lines = {"<?php"};
 
-    appendTemplate(lines, FunctionsTemplate);
-    detail::AddMessageFunctions(lines, settings);
+    library.append(lines, php::PostedText);
+    detail::AddMessageFunctions(lines, settings, library);
     // The store serves the limits and the spam guard's used tokens.
     if (HasHourlyLimit(settings))
-        appendTemplate(lines, VisitorAddressTemplate);
+        library.append(lines, php::VisitorAddress);
     if (UsesRedisStateStore(settings) && (HasHourlyLimit(settings) || settings.SpamGuard))
-        detail::AddRedisStateStoreFunctions(lines, settings);
+        detail::AddRedisStateStoreFunctions(lines, settings, library);
     else if (HasHourlyLimit(settings))
-        appendTemplate(lines, FolderLimitTemplate);
-    detail::AddMailDeliveryFunctions(lines, settings);
+        library.append(lines, php::FolderLimits);
+    detail::AddMailDeliveryFunctions(lines, settings, library);
     if (accessible)
-        appendTemplate(lines, FormAddressTemplate);
-    detail::AddSpamGuardFunctions(lines, settings);
+        library.append(lines, php::FormAddress);
+    detail::AddSpamGuardFunctions(lines, settings, library);
     appendTemplate(lines, FieldReadingTemplate, {{"Fields", PostedFields(settings)}});
     detail::AddSpamGuardChecks(lines, settings, required.condition());
     appendTemplate(lines, RequiredFieldsTemplate, {{"Required", required.condition()}});
@@ -1023,12 +555,8 @@ LineList BuildMailHandlerScript(const ContactFormSettings& settings)
     }
     appendTemplate(lines, SuccessPageTemplate, {{"Sent", SentHeadline(settings, "Email was sucesfully sent")}});
     AddFieldErrors(lines, settings, required);
-    appendTemplate(lines, AddressErrorTemplate);
-    if (HasHourlyLimit(settings))
-        appendTemplate(lines, HourlyLimitErrorTemplate);
-    appendTemplate(lines, RefusedErrorTemplate);
-    if (!settings.KeepCopies.empty())
-        appendTemplate(lines, KeptErrorTemplate);
+    for (const PageError& error : PageErrors(settings))
+        appendTemplate(lines, ClassicErrorTemplate, {{"Condition", error.condition}, {"Text", error.text}});
     appendTemplate(lines, ErrorPageEndTemplate);
     return lines;
 }

@@ -9,6 +9,8 @@
 
 namespace contactform::detail {
 
+class PhpLibrary;
+
 // PHP definitions every script (and the window's test mail) has:
 //   log_text($text)            one line for the server's error log
 //   mail_address($address)     the visitor's address as a header carries it:
@@ -21,6 +23,6 @@ namespace contactform::detail {
 //   php_mail($to, $subject, $body, $headers, $envelope)  mail(), and one
 //                              line in the error log when it fails
 //   send_mail($to, $subject, $body, $headers, $envelope)  both of them
-void AddMessageFunctions(LineList& lines, const ContactFormSettings& settings);
+void AddMessageFunctions(LineList& lines, const ContactFormSettings& settings, const PhpLibrary& library);
 
 } // namespace contactform::detail

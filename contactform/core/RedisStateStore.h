@@ -11,7 +11,10 @@
 
 namespace contactform::detail {
 
-// PHP definitions the script adds with a Redis state store (none without).
+class PhpLibrary;
+
+// PHP definitions the script adds with a Redis state store (none without),
+// those of php/redis.php.
 // Every call answers within 2 s in all (one deadline from the first
 // connection of a post), and none fails open: when Redis cannot be used
 // (the extension missing, no connection, the password refused, a read-only
@@ -26,7 +29,7 @@ namespace contactform::detail {
 //   redis_state_use_token($token, $ttl)
 //       true the first time the token is used (kept $ttl seconds), false
 //       when it was used before, "unchecked" when Redis could not tell
-void AddRedisStateStoreFunctions(LineList& lines, const ContactFormSettings& settings);
+void AddRedisStateStoreFunctions(LineList& lines, const ContactFormSettings& settings, const PhpLibrary& library);
 
 // The sending with the limits counted in Redis: the counterpart of the
 // folder's call site, with the same marks (Keyword, Proxies, PerVisitor,

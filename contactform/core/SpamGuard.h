@@ -16,9 +16,12 @@ namespace contactform::detail {
 // what was posted.
 bool HasGuardPage(const ContactFormSettings& settings);
 
+class PhpLibrary;
+
 // PHP definitions with the guard or the link limit (none without): the
-// signing secret, made new at each call, lives only in them.
-void AddSpamGuardFunctions(LineList& lines, const ContactFormSettings& settings);
+// signing secret, which PhpLibrary makes new for each script, lives only in
+// them.
+void AddSpamGuardFunctions(LineList& lines, const ContactFormSettings& settings, const PhpLibrary& library);
 
 // The checks, run once the posted fields are read as text: a GET
 // ?challenge is answered with a token, a post from another origin is

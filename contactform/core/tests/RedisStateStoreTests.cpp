@@ -4,6 +4,7 @@
 // own, as the servers of a small web farm behind one address.
 
 #include "contactform/core/ContactForm.h"
+#include "contactform/core/PhpLibrary.h"
 #include "contactform/core/RedisStateStore.h"
 #include "contactform/testing/RedisTestServer.h"
 #include "contactform/testing/SmtpTestServer.h"
@@ -390,7 +391,7 @@ TEST_F(RedisStoreTest, ATokenIsUsedOnceAcrossServers)
     redistest::RedisServer redis;
     ContactFormSettings s = InRedis(redis.url(), 1);
     LineList lines = {"<?php"};
-    detail::AddRedisStateStoreFunctions(lines, s);
+    detail::AddRedisStateStoreFunctions(lines, s, detail::PhpLibrary(s));
     lines.push_back("var_export(redis_state_use_token($argv[1], (int)$argv[2]));");
     sitekit::text::writeLineList(lines, files.file("token.php"));
     auto use = [&](const std::string& token, const std::string& ttl = "600", std::vector<std::string> ini = {}) {
