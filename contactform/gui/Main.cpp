@@ -204,9 +204,11 @@ void TForm1::deliveryPageMade()
 
 sitekit::gui::ReportedWindow TForm1::reportedWindow()
 {
-    return {.linkAddress = linkAddress_, .link = ui->lblTextLink, .banner = ui->imgSBIMG, .makeAllControls = [this] {
-                makeAllPages();
-            }};
+    auto makeAllControls = [this] { makeAllPages(); };
+    return {.linkAddress = linkAddress_,
+            .link = ui->lblTextLink,
+            .banner = ui->imgSBIMG,
+            .makeAllControls = makeAllControls};
 }
 
 // Opening replaces every setting and the recipient list, as if the user had
@@ -233,7 +235,7 @@ void TForm1::openSettingsFile(const QString& file)
     lastSettingsPath_ = file;
     setControlsFrom(opened);
     setRecipients(opened.Recipients);
-    // As the list window does when it closes: an empty list keeps the text.
+    // As when the list window closes: an empty list keeps the text.
     if (!recipients_.empty())
         setRecipientSummary(RecipientSummary(recipients_));
 }
@@ -377,8 +379,8 @@ void TForm1::setRecipientSummary(const QString& text)
 ContactFormSettings TForm1::settingsFromControls() const
 {
     // What the window has no control for (the mail server, which its dialog
-    // edits, and what only a settings file sets) stays as last given, and so
-    // the pages give theirs, whether or not their controls are made yet.
+    // edits, and what only a settings file sets) stays as last given; the
+    // pages give theirs, whether or not their controls are made yet.
     ContactFormSettings settings = kept_;
     settings.Recipients = recipients_;
     formSetupPage().giveValues(settings);
