@@ -5,6 +5,7 @@
 #include "MailsWindow.h"
 #include "MoreDeliveryDialog.h"
 #include "RecipientListWindow.h"
+#include "SettingsPages.h"
 #include "SpamGuardDialog.h"
 #include "TrialProcessHooks.h"
 #include "ui_DeliveryPage.h"
@@ -36,7 +37,8 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
+
+#include <utility>
 
 namespace contactform {
 
@@ -99,20 +101,6 @@ std::optional<QString> BuildRefusal(const ContactFormSettings& settings)
     return std::nullopt;
 }
 
-// A lazily made page's controls, in a widget of their own that fills the page.
-template <class PageUi> std::unique_ptr<PageUi> MakePage(QWidget& page)
-{
-    auto pageUi = std::make_unique<PageUi>();
-    auto* controls = new QWidget(&page);
-    pageUi->setupUi(controls);
-    auto* layout = new QVBoxLayout(&page);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(controls);
-    // A widget added to a page that is already shown stays hidden until shown.
-    controls->show();
-    return pageUi;
-}
-
 } // namespace
 
 TForm1::TForm1(QWidget* parent)
@@ -124,6 +112,8 @@ TForm1::TForm1(QWidget* parent)
 {
     ui->setupUi(this);
     setAcceptDrops(true);
+    connect(ui->TabSheet1, &sitekit::gui::LazyPage::made, this, &TForm1::formSetupPageMade);
+    connect(ui->TabSheet3, &sitekit::gui::LazyPage::made, this, &TForm1::deliveryPageMade);
     // The delivery page's tab is narrower, so that three tabs fit the window.
     sitekit::gui::SetTabWidths(*ui->PageControl1->tabBar(), 150, 96);
     setControlsFrom(ContactFormSettings{});
@@ -146,7 +136,11 @@ TForm1::TForm1(QWidget* parent)
     tmSBIMG->setObjectName(QStringLiteral("tmSBIMG"));
     tmSBIMG->setInterval(200);
 
-    connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::makeShownPage);
+    sitekit::gui::LazyPage::makeCurrentPages(*ui->PageControl1);
+    connect(ui->PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (ui->PageControl1->currentWidget() == ui->TabSheet2)
+            showMarkupFreshness();
+    });
     connect(ui->PageControl1, &QTabWidget::currentChanged, this, &TForm1::showSenderAdvice);
     connect(ui->SpeedButton5, &QPushButton::clicked, this, &TForm1::SpeedButton5Click);
     connect(tmSBIMG, &QTimer::timeout, this, &TForm1::tmSBIMGTimer);
@@ -165,44 +159,37 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
-void TForm1::makeShownPage()
+FormSetupPage& TForm1::formSetupPage() const
 {
-    const QWidget* shown = ui->PageControl1->currentWidget();
-    if (shown == ui->TabSheet2)
-        showMarkupFreshness();
-    if (shown == ui->TabSheet1)
-        formSetupPage();
-    else if (shown == ui->TabSheet3)
-        deliveryPage();
+    return *ui->TabSheet1;
 }
 
-Ui::FormSetupPage& TForm1::formSetupPage()
+DeliveryPage& TForm1::deliveryPage() const
 {
-    if (formSetup_)
-        return *formSetup_;
-    formSetup_ = MakePage<Ui::FormSetupPage>(*ui->TabSheet1);
-    const Ui::FormSetupPage& page = *formSetup_;
+    return *ui->TabSheet3;
+}
+
+void TForm1::makeAllPages()
+{
+    formSetupPage().make();
+    deliveryPage().make();
+}
+
+void TForm1::formSetupPageMade()
+{
+    const Ui::FormSetupPage& page = *formSetupPage().madeControls();
     // Made last, the page's controls would follow the link in the Tab order.
     QWidget::setTabOrder(page.SpeedButton4, ui->lblTextLink);
-    showOnFormSetupPage(kept_);
-    setRecipientSummary(recipientSummary_);
-    connect(page.RadioButton1, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
-    connect(page.RadioButton2, &QRadioButton::clicked, this, &TForm1::RadioButton1Click);
     connect(page.SpeedButton1, &QPushButton::clicked, this, &TForm1::SpeedButton1Click);
     connect(page.SpeedButton2, &QPushButton::clicked, this, &TForm1::SpeedButton2Click);
     connect(page.SpeedButton3, &QPushButton::clicked, this, &TForm1::SpeedButton3Click);
     connect(page.SpeedButton4, &QPushButton::clicked, this, &TForm1::SpeedButton4Click);
-    return *formSetup_;
 }
 
-Ui::DeliveryPage& TForm1::deliveryPage()
+void TForm1::deliveryPageMade()
 {
-    if (delivery_)
-        return *delivery_;
-    delivery_ = MakePage<Ui::DeliveryPage>(*ui->TabSheet3);
-    const Ui::DeliveryPage& page = *delivery_;
+    const Ui::DeliveryPage& page = *deliveryPage().madeControls();
     QWidget::setTabOrder(page.MailServerButton, ui->lblTextLink);
-    showOnDeliveryPage(kept_);
     showMailServerSummary();
     enableTryTheForm();
     connect(page.TryTheForm, &QPushButton::clicked, this, &TForm1::TryTheFormClick);
@@ -213,15 +200,11 @@ Ui::DeliveryPage& TForm1::deliveryPage()
     showSenderAdvice();
     connect(page.MoreDeliveryButton, &QPushButton::clicked, this, &TForm1::MoreDeliveryClick);
     connect(page.SpamGuardButton, &QPushButton::clicked, this, &TForm1::SpamGuardClick);
-    return *delivery_;
 }
 
 sitekit::gui::ReportedWindow TForm1::reportedWindow()
 {
-    auto makeAllControls = [this] {
-        formSetupPage();
-        deliveryPage();
-    };
+    auto makeAllControls = [this] { makeAllPages(); };
     return {.linkAddress = linkAddress_,
             .link = ui->lblTextLink,
             .banner = ui->imgSBIMG,
@@ -251,12 +234,17 @@ void TForm1::openSettingsFile(const QString& file)
     }
     lastSettingsPath_ = file;
     setControlsFrom(opened);
-    recipients_ = opened.Recipients;
-    if (listWindow_)
-        listWindow_->showRecipients();
-    // As the list window does when it closes: an empty list keeps the text.
+    setRecipients(opened.Recipients);
+    // As when the list window closes: an empty list keeps the text.
     if (!recipients_.empty())
         setRecipientSummary(RecipientSummary(recipients_));
+}
+
+void TForm1::setRecipients(std::vector<RecipientEntry> recipients)
+{
+    recipients_ = std::move(recipients);
+    if (listWindow_)
+        listWindow_->setRecipients(recipients_);
 }
 
 namespace {
@@ -354,8 +342,8 @@ void TForm1::TryTheFormClick()
 
 void TForm1::enableTryTheForm()
 {
-    if (delivery_)
-        delivery_->TryTheForm->setEnabled(!trial_->isStarting());
+    if (const Ui::DeliveryPage* page = deliveryPage().madeControls())
+        page->TryTheForm->setEnabled(!trial_->isStarting());
 }
 
 MailsWindow& TForm1::mailsWindow()
@@ -385,38 +373,18 @@ void TForm1::trialFailed(const QString& text)
 
 void TForm1::setRecipientSummary(const QString& text)
 {
-    recipientSummary_ = text;
-    if (!formSetup_)
-        return;
-    formSetup_->Edit2->setText(text);
-    formSetup_->Edit2->setCursorPosition(0); // a long summary shows its first entries
+    formSetupPage().setRecipientSummary(text);
 }
 
 ContactFormSettings TForm1::settingsFromControls() const
 {
     // What the window has no control for (the mail server, which its dialog
-    // edits, and what only a settings file sets) stays as last given, and so
-    // do the settings of a page whose controls are not made yet.
+    // edits, and what only a settings file sets) stays as last given; the
+    // pages give theirs, whether or not their controls are made yet.
     ContactFormSettings settings = kept_;
     settings.Recipients = recipients_;
-    if (formSetup_) {
-        const Ui::FormSetupPage& page = *formSetup_;
-        settings.Mode = page.RadioButton2->isChecked() ? RecipientMode::List : RecipientMode::Single;
-        settings.SingleAddress = toBytes(page.Edit1->text());
-        settings.ValidateName = page.CheckBox1->isChecked();
-        settings.ValidateEmail = page.CheckBox2->isChecked();
-        settings.ValidateSubject = page.CheckBox3->isChecked();
-        settings.ValidateMessage = page.CheckBox4->isChecked();
-        settings.SubjectPrefix = toBytes(page.Edit3->text());
-    }
-    if (delivery_) {
-        const Ui::DeliveryPage& page = *delivery_;
-        settings.SenderAddress = toBytes(page.EditSender->text());
-        settings.Honeypot = page.CheckBoxHoneypot->isChecked();
-        settings.MaxPerHour = page.SpinMaxPerHour->value();
-        settings.ThankYouUrl = toBytes(page.EditThankYouUrl->text());
-        settings.HideRecipient = page.CheckBoxHideRecipient->isChecked();
-    }
+    formSetupPage().giveValues(settings);
+    deliveryPage().giveValues(settings);
     settings.Style = ui->ComboMarkupStyle->currentIndex() == 1 ? MarkupStyle::Accessible : MarkupStyle::Classic;
     settings.PageLanguage = toBytes(ui->EditPageLanguage->text());
     return settings;
@@ -424,10 +392,8 @@ ContactFormSettings TForm1::settingsFromControls() const
 
 void TForm1::setControlsFrom(const ContactFormSettings& settings)
 {
-    if (formSetup_)
-        showOnFormSetupPage(settings);
-    if (delivery_)
-        showOnDeliveryPage(settings);
+    formSetupPage().setValues(settings);
+    deliveryPage().setValues(settings);
     ui->ComboMarkupStyle->setCurrentIndex(settings.Style == MarkupStyle::Accessible ? 1 : 0);
     ui->EditPageLanguage->setText(toQString(settings.PageLanguage));
     ComboMarkupStyleChange();
@@ -435,39 +401,14 @@ void TForm1::setControlsFrom(const ContactFormSettings& settings)
     showMailServerSummary();
 }
 
-void TForm1::showOnFormSetupPage(const ContactFormSettings& settings)
-{
-    const Ui::FormSetupPage& page = *formSetup_;
-    const bool single = settings.Mode == RecipientMode::Single;
-    page.RadioButton1->setChecked(single);
-    page.RadioButton2->setChecked(!single);
-    page.Edit1->setEnabled(single);
-    page.SpeedButton1->setEnabled(!single);
-    page.Edit1->setText(toQString(settings.SingleAddress));
-    page.CheckBox1->setChecked(settings.ValidateName);
-    page.CheckBox2->setChecked(settings.ValidateEmail);
-    page.CheckBox3->setChecked(settings.ValidateSubject);
-    page.CheckBox4->setChecked(settings.ValidateMessage);
-    page.Edit3->setText(toQString(settings.SubjectPrefix));
-}
-
-void TForm1::showOnDeliveryPage(const ContactFormSettings& settings)
-{
-    const Ui::DeliveryPage& page = *delivery_;
-    page.EditSender->setText(toQString(settings.SenderAddress));
-    page.CheckBoxHoneypot->setChecked(settings.Honeypot);
-    page.SpinMaxPerHour->setValue(settings.MaxPerHour);
-    page.EditThankYouUrl->setText(toQString(settings.ThankYouUrl));
-    page.CheckBoxHideRecipient->setChecked(settings.HideRecipient);
-}
-
 // A sender that shares a recipient's domain makes filters take the visitor's
 // Reply-To for a forgery; the note under the sender says so while it does.
 void TForm1::showSenderAdvice()
 {
-    if (!delivery_)
+    const Ui::DeliveryPage* page = deliveryPage().madeControls();
+    if (!page)
         return;
-    QLabel& note = *delivery_->LabelSenderNote;
+    QLabel& note = *page->LabelSenderNote;
     if (senderNote_.isEmpty())
         senderNote_ = note.text();
     const auto shared = RecipientSharingSenderDomain(settingsFromControls());
@@ -484,7 +425,8 @@ void TForm1::showSenderAdvice()
 
 void TForm1::showMailServerSummary()
 {
-    if (!delivery_)
+    const Ui::DeliveryPage* page = deliveryPage().madeControls();
+    if (!page)
         return;
     QString text = kept_.SmtpHost.empty() ? tr("Mail goes out through PHP's mail().")
                                           : tr("Mail goes out through %1.").arg(toQString(kept_.SmtpHost));
@@ -494,7 +436,7 @@ void TForm1::showMailServerSummary()
         text += QLatin1Char(' ') + tr("The script signs it for %1 (DKIM).").arg(toQString(kept_.DkimDomain));
     if (UsesRedisStateStore(kept_))
         text += QLatin1Char(' ') + tr("The limits count in a shared store.");
-    delivery_->MailServerSummary->setText(text);
+    page->MailServerSummary->setText(text);
 }
 
 void TForm1::MailServerClick()
@@ -575,23 +517,34 @@ void TForm1::showMarkupFreshness()
     markupNote_->setVisible(outOfDate);
 }
 
-void TForm1::RadioButton1Click()
+TForm2& TForm1::listWindow()
 {
-    const Ui::FormSetupPage& page = *formSetup_;
-    const bool single = page.RadioButton1->isChecked();
-    page.Edit1->setEnabled(single);
-    page.SpeedButton1->setEnabled(!single);
+    // A tool window of this one, which owns it; it edits a copy of the list
+    // and hands back each change at once, so that Build takes the list as
+    // the window shows it.
+    if (!listWindow_) {
+        listWindow_ = new TForm2(this);
+        listWindow_->setRecipients(recipients_);
+        connect(listWindow_, &TForm2::recipientsChanged, this,
+                [this](const std::vector<RecipientEntry>& recipients) { recipients_ = recipients; });
+        connect(listWindow_, &TForm2::closed, this, &TForm1::listWindowClosed);
+    }
+    return *listWindow_;
+}
+
+// An empty list leaves Edit2 as it is.
+void TForm1::listWindowClosed(const std::vector<RecipientEntry>& recipients)
+{
+    if (!recipients.empty())
+        setRecipientSummary(RecipientSummary(recipients));
 }
 
 void TForm1::SpeedButton1Click()
 {
-    // The list window is made when first asked for; it takes the list as it
-    // is now, and registers itself with this window, which owns it.
-    if (!listWindow_)
-        new TForm2(*this);
-    listWindow_->show();
-    listWindow_->raise();
-    listWindow_->activateWindow();
+    TForm2& window = listWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
 
 // The build flow. A refusal leaves the page as it was; a cancelled save dialog

@@ -23,10 +23,10 @@ namespace contactform {
 
 namespace Ui {
 class TForm1;
-class FormSetupPage;
-class DeliveryPage;
 } // namespace Ui
 
+class FormSetupPage;
+class DeliveryPage;
 class TForm2;
 class MailsWindow;
 class MailServerDialog;
@@ -45,12 +45,20 @@ public:
     explicit TForm1(QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Lives as long as the window; the list window edits this very list.
-    std::vector<RecipientEntry>& recipients() { return recipients_; }
-    // Edit2 only displays; the list window rebuilds it when it closes.
+    // The list the build reads. The list window edits a copy of it and hands
+    // each change back.
+    const std::vector<RecipientEntry>& recipients() const { return recipients_; }
+    // Replaces the list as a whole, in the list window too; the summary is
+    // left as it is.
+    void setRecipients(std::vector<RecipientEntry> recipients);
+    // Edit2 only displays; it is rebuilt from the list when the list window closes.
     void setRecipientSummary(const QString& text);
-    // The window that SpeedButton1 shows; the list window registers itself.
-    void setListWindow(TForm2* window) { listWindow_ = window; }
+    // The list window, which SpeedButton1 shows; made when first asked for,
+    // as a tool window of this one.
+    TForm2& listWindow();
+    // Makes the controls of every page now, those of the pages not shown yet
+    // included.
+    void makeAllPages();
 
     // The settings the controls hold now, without a script path.
     ContactFormSettings settingsFromControls() const;
@@ -94,7 +102,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void RadioButton1Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
@@ -121,31 +128,30 @@ private:
     void enableTryTheForm();
 
     // The "Form setup" and "Delivery" pages get their controls when first
-    // shown or needed, so that a start pays only for the page it shows.
-    // Until then the settings they would show are those in kept_, and the
-    // recipient summary is recipientSummary_.
-    void makeShownPage();
-    Ui::FormSetupPage& formSetupPage();
-    Ui::DeliveryPage& deliveryPage();
-    void showOnFormSetupPage(const ContactFormSettings& settings);
-    void showOnDeliveryPage(const ContactFormSettings& settings);
+    // shown or needed (they keep the settings given until then); once made,
+    // their buttons are connected to this window.
+    FormSetupPage& formSetupPage() const;
+    DeliveryPage& deliveryPage() const;
+    void formSetupPageMade();
+    void deliveryPageMade();
+    void listWindowClosed(const std::vector<RecipientEntry>& recipients);
 
     std::unique_ptr<Ui::TForm1> ui;
-    std::unique_ptr<Ui::FormSetupPage> formSetup_;
-    std::unique_ptr<Ui::DeliveryPage> delivery_;
-    QString recipientSummary_;
     QString senderNote_; // the note under the sender as designed, shown while no advice is due
     QTimer* tmSBIMG = nullptr;
     std::vector<RecipientEntry> recipients_;
     TForm2* listWindow_ = nullptr;
     QString lastScriptPath_; // SaveDialog1 proposes it again for the rest of the run
     QString linkAddress_;
-    QString lastSettingsPath_;                // the settings dialogs start from it
-    std::unique_ptr<trial::FormTrial> trial_; // declared last: stops before the windows go
+    QString lastSettingsPath_; // the settings dialogs start from it
+    // A member, so stopped and gone before QWidget's destructor deletes the
+    // child windows (the Mails window among them).
+    std::unique_ptr<trial::FormTrial> trial_;
     MailsWindow* mailsWindow_ = nullptr;
-    // The settings as last opened, reset or given by the mail server dialog;
-    // those with a control of their own are taken from the control instead,
-    // once it is made.
+    // The settings as last opened, reset or given by a dialog, for those
+    // without a control of their own (the mail server, what the dialogs and
+    // only a settings file set); the pages and this window's controls hold the
+    // rest.
     ContactFormSettings kept_;
     MailServerDialog* mailServerDialog_ = nullptr;
     // The settings the markup in the box was built from, and the box's note.

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "RecipientListWindow.h"
 
-#include "Main.h"
 #include "ui_RecipientListWindow.h"
 
 #include "gui/Accessibility.h"
@@ -15,6 +14,8 @@
 #include <QPixmap>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
+
+#include <utility>
 
 namespace contactform {
 
@@ -58,10 +59,9 @@ QString RecipientSummary(const std::vector<RecipientEntry>& recipients)
     return summary;
 }
 
-TForm2::TForm2(TForm1& mainWindow)
-    : QWidget(&mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+TForm2::TForm2(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , ui(std::make_unique<Ui::TForm2>())
-    , mainWindow_(mainWindow)
 {
     ui->setupUi(this);
     sitekit::gui::CloseOnEscape(*this);
@@ -77,19 +77,17 @@ TForm2::TForm2(TForm1& mainWindow)
     connect(ui->SpeedButton3, &QPushButton::clicked, this, &TForm2::SpeedButton3Click);
     connect(ui->ListView1, &QTreeWidget::itemChanged, this, &TForm2::ListView1Edited);
 
-    showRecipients();
-
     move(477, 438);
     hide();
-    mainWindow_.setListWindow(this);
 }
 
 TForm2::~TForm2() = default;
 
-void TForm2::showRecipients()
+void TForm2::setRecipients(std::vector<RecipientEntry> recipients)
 {
+    recipients_ = std::move(recipients);
     ui->ListView1->clear();
-    for (const auto& entry : mainWindow_.recipients())
+    for (const auto& entry : recipients_)
         addRow(entry);
 }
 
@@ -112,13 +110,13 @@ void TForm2::SpeedButton1Click()
         return;
     }
     const RecipientEntry entry{toBytes(name), toBytes(address)};
-    auto& recipients = mainWindow_.recipients();
-    if (const auto problem = CheckRecipientName(recipients, recipients.size(), entry.Name)) {
+    if (const auto problem = CheckRecipientName(recipients_, recipients_.size(), entry.Name)) {
         sitekit::gui::dialogs::showError(this, toQString(*problem));
         return;
     }
-    recipients.push_back(entry);
+    recipients_.push_back(entry);
     addRow(entry);
+    emit recipientsChanged(recipients_);
 }
 
 void TForm2::SpeedButton2Click()
@@ -128,9 +126,9 @@ void TForm2::SpeedButton2Click()
         return;
     QTreeWidgetItem* item = selected.first();
     const int row = ui->ListView1->indexOfTopLevelItem(item);
-    auto& recipients = mainWindow_.recipients();
-    recipients.erase(recipients.begin() + row);
+    recipients_.erase(recipients_.begin() + row);
     delete item;
+    emit recipientsChanged(recipients_);
 }
 
 void TForm2::SpeedButton3Click()
@@ -146,14 +144,13 @@ void TForm2::ListView1Edited(QTreeWidgetItem* item, int column)
     if (column != NameColumn)
         return;
     const int row = ui->ListView1->indexOfTopLevelItem(item);
-    auto& recipients = mainWindow_.recipients();
-    if (row < 0 || row >= static_cast<int>(recipients.size()))
+    if (row < 0 || row >= static_cast<int>(recipients_.size()))
         return;
-    auto& entry = recipients[static_cast<size_t>(row)];
+    auto& entry = recipients_[static_cast<size_t>(row)];
     const std::string name = toBytes(item->text(NameColumn));
     if (name == entry.Name)
         return;
-    if (const auto problem = CheckRecipientName(recipients, static_cast<size_t>(row), name)) {
+    if (const auto problem = CheckRecipientName(recipients_, static_cast<size_t>(row), name)) {
         {
             const QSignalBlocker quiet(ui->ListView1);
             item->setText(NameColumn, toQString(entry.Name));
@@ -162,21 +159,13 @@ void TForm2::ListView1Edited(QTreeWidgetItem* item, int column)
         return;
     }
     entry.Name = name;
+    emit recipientsChanged(recipients_);
 }
 
 void TForm2::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    emit closed(recipients_);
     event->accept();
-}
-
-// An empty list leaves Edit2 as it is.
-void TForm2::FormClose()
-{
-    const auto& recipients = mainWindow_.recipients();
-    if (recipients.empty())
-        return;
-    mainWindow_.setRecipientSummary(RecipientSummary(recipients));
 }
 
 } // namespace contactform

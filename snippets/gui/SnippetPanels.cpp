@@ -18,75 +18,47 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include <utility>
-
 namespace snippets {
 
-SnippetPanels::SnippetPanels(const std::array<QFrame*, SnippetKindCount>& frames, MadeHook madeHook)
-    : frames_(frames)
-    , madeHook_(std::move(madeHook))
+SnippetPanels::SnippetPanels(const std::array<sitekit::gui::LazyPage*, SnippetKindCount>& pages) : pages_(pages)
 {
+    Design(panel1_, SnippetKind::BreakFrames);
+    Design(panel2_, SnippetKind::BookmarkUs);
+    Design(panel3_, SnippetKind::EmailThisPage);
+    Design(panel4_, SnippetKind::SetHomepage);
+    Design(panel5_, SnippetKind::LogoBranding);
+    Design(panel6_, SnippetKind::FramelessPopup);
+    Design(panel7_, SnippetKind::BrowserEntry);
+    Design(panel8_, SnippetKind::LanguageRedirect);
+    Design(panel9_, SnippetKind::Metasearch);
+    Design(panel10_, SnippetKind::PopupPage);
 }
 
 SnippetPanels::~SnippetPanels() = default;
 
-QFrame& SnippetPanels::Frame(SnippetKind kind) const
+sitekit::gui::LazyPage& SnippetPanels::Frame(SnippetKind kind) const
 {
-    return *frames_.at(static_cast<size_t>(kind));
+    return *pages_.at(static_cast<size_t>(kind));
 }
 
-template <class PanelUi> PanelUi& SnippetPanels::Made(std::unique_ptr<PanelUi>& panel, SnippetKind kind)
+template <class PanelUi> void SnippetPanels::Design(std::unique_ptr<PanelUi>& panel, SnippetKind kind)
 {
-    if (!panel) {
-        QFrame& frame = Frame(kind);
+    Frame(kind).setMaker([&panel](sitekit::gui::LazyPage& page) {
         panel = std::make_unique<PanelUi>();
-        panel->setupUi(&frame);
-        applyDesignPixelSizes(frame);
+        panel->setupUi(&page);
+        applyDesignPixelSizes(page);
         // An address longer than its box shows from its start, as typed, not
         // scrolled to its end.
-        for (auto* edit : frame.findChildren<QLineEdit*>())
+        for (auto* edit : page.findChildren<QLineEdit*>())
             edit->setCursorPosition(0);
-        if (madeHook_)
-            madeHook_(kind, frame);
-    }
-    return *panel;
+    });
 }
 
-QFrame& SnippetPanels::Panel(SnippetKind kind)
+sitekit::gui::LazyPage& SnippetPanels::Panel(SnippetKind kind)
 {
-    switch (kind) {
-    case SnippetKind::BreakFrames:
-        Made(panel1_, kind);
-        break;
-    case SnippetKind::BookmarkUs:
-        Made(panel2_, kind);
-        break;
-    case SnippetKind::EmailThisPage:
-        Made(panel3_, kind);
-        break;
-    case SnippetKind::SetHomepage:
-        Made(panel4_, kind);
-        break;
-    case SnippetKind::LogoBranding:
-        Made(panel5_, kind);
-        break;
-    case SnippetKind::FramelessPopup:
-        Made(panel6_, kind);
-        break;
-    case SnippetKind::BrowserEntry:
-        Made(panel7_, kind);
-        break;
-    case SnippetKind::LanguageRedirect:
-        Made(panel8_, kind);
-        break;
-    case SnippetKind::Metasearch:
-        Made(panel9_, kind);
-        break;
-    case SnippetKind::PopupPage:
-        Made(panel10_, kind);
-        break;
-    }
-    return Frame(kind);
+    sitekit::gui::LazyPage& page = Frame(kind);
+    page.make();
+    return page;
 }
 
 LineList SnippetPanels::BuildSnippet(SnippetKind kind, bool today)

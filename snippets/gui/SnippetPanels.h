@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The settings panels of Ombrisk's main window, one per snippet kind. A
-// panel's controls are made when it is first shown or read: the window starts
-// with only the shown panel's, and a panel never shown gives its snippet from
-// the design's defaults.
+// The settings panels of Ombrisk's main window, one per snippet kind: which
+// design each panel's page makes, and how each kind's snippet is read from its
+// panel. The pages make their controls when first shown or read: the window
+// starts with only the shown panel's, and a panel never shown gives its
+// snippet from the design's defaults.
 
 #include "snippets/core/Snippets.h"
 
-#include <array>
-#include <functional>
-#include <memory>
+#include "gui/LazyPage.h"
 
-class QFrame;
+#include <array>
+#include <memory>
 
 namespace snippets {
 
@@ -30,18 +30,17 @@ class SnippetPanel10;
 
 class SnippetPanels {
 public:
-    // The window's frames that hold the panels, in menu order; madeHook runs
-    // once for each panel, right after its controls have been made in its frame.
-    using MadeHook = std::function<void(SnippetKind, QFrame&)>;
-    SnippetPanels(const std::array<QFrame*, SnippetKindCount>& frames, MadeHook madeHook);
+    // The window's pages that hold the panels, in menu order; each says
+    // made() once its panel's controls are made.
+    explicit SnippetPanels(const std::array<sitekit::gui::LazyPage*, SnippetKindCount>& pages);
     ~SnippetPanels();
     SnippetPanels(const SnippetPanels&) = delete;
     SnippetPanels& operator=(const SnippetPanels&) = delete;
 
-    // The kind's frame, whether or not its controls have been made.
-    QFrame& Frame(SnippetKind kind) const;
-    // The kind's frame with its controls, made now if need be.
-    QFrame& Panel(SnippetKind kind);
+    // The kind's page, whether or not its controls have been made.
+    sitekit::gui::LazyPage& Frame(SnippetKind kind) const;
+    // The kind's page with its controls, made now if need be.
+    sitekit::gui::LazyPage& Panel(SnippetKind kind);
 
     // The kind's lines from its panel's controls as they stand now: its
     // version for today's browsers where one is wanted and the kind has one,
@@ -49,10 +48,10 @@ public:
     LineList BuildSnippet(SnippetKind kind, bool today);
 
 private:
-    template <class PanelUi> PanelUi& Made(std::unique_ptr<PanelUi>& panel, SnippetKind kind);
+    // Gives the kind's page what makes its panel from PanelUi into `panel`.
+    template <class PanelUi> void Design(std::unique_ptr<PanelUi>& panel, SnippetKind kind);
 
-    std::array<QFrame*, SnippetKindCount> frames_;
-    MadeHook madeHook_;
+    std::array<sitekit::gui::LazyPage*, SnippetKindCount> pages_;
     std::unique_ptr<Ui::SnippetPanel1> panel1_;
     std::unique_ptr<Ui::SnippetPanel2> panel2_;
     std::unique_ptr<Ui::SnippetPanel3> panel3_;

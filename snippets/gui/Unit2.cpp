@@ -76,10 +76,15 @@ TForm2::TForm2(QWidget* parent)
     setFont(designFont());
     ui->setupUi(this);
     applyDesignPixelSizes(*this);
-    panels_ = std::make_unique<SnippetPanels>(
-        std::array<QFrame*, SnippetKindCount>{ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4, ui->Panel5, ui->Panel6,
-                                              ui->Panel7, ui->Panel8, ui->Panel9, ui->Panel10},
-        [this](SnippetKind kind, QFrame& frame) { PanelMade(kind, frame); });
+    const std::array<sitekit::gui::LazyPage*, SnippetKindCount> pages{ui->Panel1, ui->Panel2, ui->Panel3, ui->Panel4,
+                                                                      ui->Panel5, ui->Panel6, ui->Panel7, ui->Panel8,
+                                                                      ui->Panel9, ui->Panel10};
+    panels_ = std::make_unique<SnippetPanels>(pages);
+    for (int kind = 0; kind < SnippetKindCount; ++kind) {
+        sitekit::gui::LazyPage* page = pages.at(static_cast<size_t>(kind));
+        connect(page, &sitekit::gui::LazyPage::made, this,
+                [this, page, kind] { PanelMade(static_cast<SnippetKind>(kind), *page); });
+    }
     // The panel shown at start; the others are made when first needed.
     panels_->Panel(SnippetKind::BreakFrames);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -122,6 +127,12 @@ TForm2::TForm2(QWidget* parent)
 }
 
 TForm2::~TForm2() = default;
+
+void TForm2::makeAllPages()
+{
+    for (int kind = 0; kind < SnippetKindCount; ++kind)
+        panels_->Panel(static_cast<SnippetKind>(kind));
+}
 
 sitekit::gui::ReportedWindow TForm2::reportedWindow() const
 {

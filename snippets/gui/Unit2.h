@@ -49,6 +49,8 @@ public:
     const QString& linkAddress() const { return linkAddress_; }
     // What the start-up report of the process tests tells of this window.
     sitekit::gui::ReportedWindow reportedWindow() const;
+    // Makes the controls of every panel now, those not shown yet included.
+    void makeAllPages();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        form2 = new TForm2(form1);
+        form2 = &form1.listWindow();
         form1.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form1));
     }

@@ -348,7 +348,7 @@ TEST_F(SettingsFiles, SaveRefusesWhatOpenWouldRefuseBeforeAskingForAFile)
         SCOPED_TRACE(c.problem.toStdString());
         showPage("TabSheet1");
         click1("SpeedButton3");
-        form1.recipients() = c.recipients;
+        form1.setRecipients(c.recipients);
         if (*c.field)
             in1<QLineEdit>(c.field)->setText(c.value); // as pasted
         dialogs.boxes.clear();
@@ -370,7 +370,7 @@ TEST_F(SettingsFiles, SaveRefusesWhatOpenWouldRefuseBeforeAskingForAFile)
         EXPECT_EQ(dialogs.boxes[0].text,
                   "Settings file \"" + path("as-saved.json") + "\": " + saveText.mid(lead.size()));
     }
-    form1.recipients().clear();
+    form1.setRecipients({});
 }
 
 // Whatever Save writes, Open gives back to the same controls: half-done work
@@ -396,7 +396,7 @@ TEST_F(SettingsFiles, WhatSaveWritesOpenGivesBack)
     for (const auto& settings : {ContactFormSettings{}, halfDone, full}) {
         const QString file = path(QString("round%1.json").arg(++round));
         form1.setControlsFrom(settings);
-        form1.recipients() = settings.Recipients;
+        form1.setRecipients(settings.Recipients);
         const ContactFormSettings shown = form1.settingsFromControls();
         ASSERT_EQ(shown, settings);
         dialogs.boxes.clear();
@@ -405,7 +405,7 @@ TEST_F(SettingsFiles, WhatSaveWritesOpenGivesBack)
 
         showPage("TabSheet1");
         click1("SpeedButton3");
-        form1.recipients().clear();
+        form1.setRecipients({});
         open(file);
         ASSERT_TRUE(dialogs.boxes.empty()) << dialogs.boxes.front().text.toStdString();
         EXPECT_EQ(form1.settingsFromControls(), shown);

@@ -264,6 +264,21 @@ const std::vector<std::function<LineList()>>& todayCatalogue()
     return versions;
 }
 
+// Every panel made at once (as the process tests' start-up report asks)
+// shows none but the one shown, and each is wired as when made on showing.
+TEST_F(OmbriskWindows, MakingEveryPanelNowShowsNoneOfThemAndWiresEach)
+{
+    form2.makeAllPages();
+    EXPECT_EQ(visiblePanels(), std::vector<QString>{"Panel1"});
+    for (const auto& row : catalogue()) {
+        SCOPED_TRACE(row.menuLabel);
+        EXPECT_EQ(on2<QPushButton>(row.generateButton)->parentWidget(), on2(row.panel));
+        clickMenu(row.menuLabel);
+        click2(row.generateButton);
+        EXPECT_EQ(memoBytes(), joinLines(row.untouchedSnippet()));
+    }
+}
+
 TEST_F(OmbriskWindows, EachPanelTellsHowItsSnippetFaresTodayAndTheSwitchGivesTheVersionForToday)
 {
     auto* line = on2<QLabel>("TodayLine");
