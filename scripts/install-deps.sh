@@ -48,7 +48,9 @@ test_packages=(
   chromium firefox-esr
   fonts-liberation2
   python3 python3-aiosmtpd openssl
-  python3-dkim spamassassin php-intl
+  # spamassassin's own set-up imports its update keys with gpg, which needs
+  # gpg-agent (only recommended, so not there without recommends).
+  python3-dkim spamassassin gpg-agent php-intl
   desktop-file-utils appstream dpkg-dev lintian man-db
   locales
   # Node.js and npm run the browser driver and the HTML checks. A newer
