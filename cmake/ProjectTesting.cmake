@@ -14,6 +14,16 @@ if(NOT sitekit_node_status EQUAL 0 OR sitekit_node_version VERSION_LESS 18)
                       "later (scripts/install-deps.sh installs Debian's), or name one with -DSITEKIT_NODE=<path>.")
 endif()
 
+# The sanitizers' settings of every test (a build with SITEKIT_SANITIZE; the
+# others ignore them), also used by the fuzz replays and scripts/test.sh:
+# leaks are found, except those of the libraries listed with their reasons in
+# cmake/lsan.supp.
+set(SITEKIT_LSAN_SUPPRESSIONS "${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
+set(SITEKIT_SANITIZER_ENV
+  "ASAN_OPTIONS=detect_leaks=1"
+  "LSAN_OPTIONS=suppressions=${SITEKIT_LSAN_SUPPRESSIONS}:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
 # The engines a browser test runs in, each through testing/browser_driver.mjs.
 set(SITEKIT_BROWSER_ENGINES chromium firefox)
 
@@ -34,7 +44,7 @@ function(sitekit_register_test name)
       set(labels ${R_LABELS} browser ${engine})
       list(REMOVE_DUPLICATES labels)
       set_tests_properties(${name}_${engine} PROPERTIES
-        ENVIRONMENT "${R_ENVIRONMENT};SITEKIT_NODE=${SITEKIT_NODE};SITEKIT_BROWSER=${engine}"
+        ENVIRONMENT "${SITEKIT_SANITIZER_ENV};${R_ENVIRONMENT};SITEKIT_NODE=${SITEKIT_NODE};SITEKIT_BROWSER=${engine}"
         TIMEOUT ${R_TIMEOUT}
         COST ${R_COST}
         LABELS "${labels}")
@@ -42,7 +52,7 @@ function(sitekit_register_test name)
   else()
     add_test(NAME ${name} COMMAND ${R_COMMAND})
     set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "${R_ENVIRONMENT};SITEKIT_NODE=${SITEKIT_NODE}"
+      ENVIRONMENT "${SITEKIT_SANITIZER_ENV};${R_ENVIRONMENT};SITEKIT_NODE=${SITEKIT_NODE}"
       TIMEOUT ${R_TIMEOUT}
       COST ${R_COST}
       LABELS "${R_LABELS}")
@@ -80,7 +90,7 @@ function(add_project_test name)
     endif()
   endif()
   sitekit_register_test(${name} BROWSERS ${T_BROWSERS} LABELS ${T_LABELS} TIMEOUT ${T_TIMEOUT} COST ${T_COST}
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=0;${T_ENV}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}"
     COMMAND ${name})
 endfunction()
 

@@ -23,7 +23,11 @@ echo "== build and test =="
 if [ "${SITEKIT_SKIP_SANITIZERS:-0}" != 1 ]; then
   echo "== build and test under ASan + UBSan =="
   "$root/scripts/build.sh" "$root/build-asan" -DSITEKIT_SANITIZE=ON -DSITEKIT_BENCHMARKS=OFF -DCMAKE_BUILD_TYPE=Debug
-  (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  # The tests' environment has these too (cmake/ProjectTesting.cmake); here
+  # they also reach what runs outside CTest's settings.
+  (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 \
+     LSAN_OPTIONS=suppressions="$root/cmake/lsan.supp":print_suppressions=0 \
+     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
      ctest --output-on-failure -j"$jobs" -LE 'browser|benchmark|smoke')
 fi
 echo "== all tests passed =="

@@ -8,12 +8,13 @@
 
 #include <QWidget>
 
-class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QTreeWidget;
+#include <memory>
 
 namespace contactform {
+
+namespace Ui {
+class MailsWindow;
+} // namespace Ui
 
 namespace trial {
 class FormTrial;
@@ -24,6 +25,7 @@ class MailsWindow : public QWidget {
     Q_OBJECT
 public:
     MailsWindow(trial::FormTrial& trial, QWidget* parent = nullptr);
+    ~MailsWindow() override;
 
     // Called when a new trial runs: an empty list and the page's address.
     void trialStarted(const QString& pageAddress);
@@ -38,11 +40,7 @@ private:
     void openPage();
 
     trial::FormTrial& trial_;
-    QLabel* address_ = nullptr;
-    QLabel* notice_ = nullptr;
-    QPushButton* openPage_ = nullptr;
-    QTreeWidget* list_ = nullptr;
-    QPlainTextEdit* message_ = nullptr;
+    std::unique_ptr<Ui::MailsWindow> ui;
     QString pageAddress_;
 };
 

@@ -4,20 +4,16 @@
 // (aiosmtpd) in a process of its own, with certificates of a CA that openssl
 // makes once per test program.
 
+#include "contactform/testing/ServerProcess.h"
 #include "testing/Files.h"
 #include "testing/Processes.h"
 
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 namespace smtptest {
@@ -108,33 +104,12 @@ public:
                                          o.behaviour,
                                          "--delay",
                                          std::to_string(o.delay)};
-        auto cArgs = testkit::execArguments(args);
         const std::string log = dir_.file("server.log");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::setpgid(0, 0);
-            const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-            ::execv(cArgs[0], cArgs.data());
-            ::_exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!testkit::fileExists(dir_ / "port")) {
-            int status;
-            if (std::chrono::steady_clock::now() > deadline || ::waitpid(pid_, &status, WNOHANG) == pid_)
-                throw std::runtime_error("the test mail server did not start: " + testkit::readFile(log));
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+        if (!process_.start(
+                args, log, [this] { return testkit::fileExists(dir_ / "port"); }, std::chrono::seconds(20)))
+            throw std::runtime_error("the test mail server did not start: " + testkit::readFile(log));
         port_ = std::stoi(testkit::readFile(dir_ / "port"));
     }
-    ~SmtpServer()
-    {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-    }
-    SmtpServer(const SmtpServer&) = delete;
-    SmtpServer& operator=(const SmtpServer&) = delete;
 
     int port() const { return port_; }
 
@@ -152,7 +127,7 @@ public:
 
 private:
     testkit::TempDir dir_{"smtp-server"};
-    pid_t pid_ = -1;
+    webtest::ServerProcess process_; // stopped before its folder goes
     int port_ = 0;
 };
 

@@ -13,11 +13,14 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <filesystem>
 #include <functional>
 #include <future>
+#include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <unistd.h>
 
 using namespace contactform;
 namespace fs = std::filesystem;
