@@ -4,6 +4,7 @@
 #include "contactform/trial/FormTrial.h"
 #include "gui/Accessibility.h"
 #include "gui/Dialogs.h"
+#include "gui/StartObserver.h"
 #include "platform/Services.h"
 #include "text/QtText.h"
 
@@ -105,6 +106,7 @@ void MailsWindow::addMail(int index)
     // The newest mail is shown unless the user is reading another one.
     if (!list_->currentItem() || list_->currentItem() == list_->topLevelItem(list_->topLevelItemCount() - 2))
         list_->setCurrentItem(row);
+    sitekit::gui::startObserver().trialMailListed(*this, mail.to, mail.subject, list_->topLevelItemCount());
 }
 
 void MailsWindow::showSelectedMail()

@@ -6,7 +6,7 @@
 #include "MoreDeliveryDialog.h"
 #include "RecipientListWindow.h"
 #include "SpamGuardDialog.h"
-#include "TrialProcessHooks.h"
+#include "TrialObserver.h"
 #include "ui_DeliveryPage.h"
 #include "ui_FormSetupPage.h"
 #include "ui_Main.h"
@@ -160,7 +160,7 @@ TForm1::TForm1(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     FormCreate();
-    InstallTrialProcessHooks(*this);
+    TellObserverOfTrials(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -216,16 +216,14 @@ Ui::DeliveryPage& TForm1::deliveryPage()
     return *delivery_;
 }
 
-sitekit::gui::ReportedWindow TForm1::reportedWindow()
+sitekit::gui::MainWindowView TForm1::observedView()
 {
-    auto makeAllControls = [this] {
+    auto makeEveryPage = [this] {
         formSetupPage();
         deliveryPage();
     };
-    return {.linkAddress = linkAddress_,
-            .link = ui->lblTextLink,
-            .banner = ui->imgSBIMG,
-            .makeAllControls = makeAllControls};
+    return {
+        .linkAddress = linkAddress_, .link = ui->lblTextLink, .banner = ui->imgSBIMG, .makeEveryPage = makeEveryPage};
 }
 
 // Opening replaces every setting and the recipient list, as if the user had

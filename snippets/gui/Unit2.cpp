@@ -123,15 +123,15 @@ TForm2::TForm2(QWidget* parent)
 
 TForm2::~TForm2() = default;
 
-sitekit::gui::ReportedWindow TForm2::reportedWindow() const
+sitekit::gui::MainWindowView TForm2::observedView() const
 {
-    // The report tells of the shown panel's buttons only: the others are made
+    // The observer sees the shown panel's buttons only: the others are made
     // when first shown, and no process test needs them.
     return {.linkAddress = linkAddress_,
             .link = ui->lblTextLink,
             .heading = ui->Label56,
             .banner = ui->imgSBIMG,
-            .makeAllControls = {}};
+            .makeEveryPage = {}};
 }
 
 void TForm2::LoadHeaderPicture()
