@@ -119,6 +119,11 @@ class InstalledLayout(unittest.TestCase):
         os.chmod(cls.work, 0o755)  # the ordinary user must reach the programs
         cls.prefix = os.path.join(cls.work, "usr")
         run("cmake", "--install", BUILD_DIR, "--prefix", cls.prefix)
+        # The programs as installed, kept for the checks of their files.
+        cls.shipped = os.path.join(cls.work, "shipped")
+        os.mkdir(cls.shipped)
+        for name in PROGRAMS + TOOLS:
+            shutil.copy2(os.path.join(cls.prefix, "bin", name), cls.shipped)
         put_in_test_hooks(cls.prefix)
 
     @classmethod
@@ -128,12 +133,16 @@ class InstalledLayout(unittest.TestCase):
     def test_every_file_lands_in_its_place(self):
         self.assertEqual(tree(self.prefix), expected_files())
         for name in PROGRAMS + TOOLS:
-            mode = os.stat(os.path.join(self.prefix, "bin", name)).st_mode
+            mode = os.stat(os.path.join(self.shipped, name)).st_mode
             self.assertEqual(stat.S_IMODE(mode), 0o755, name)
+
+    def test_installed_programs_name_no_test_variable(self):
+        for name in PROGRAMS + TOOLS:
+            self.assertEqual(test_variables_named(os.path.join(self.shipped, name)), {"SITEKIT_CHAIN_LOCK_FD"}, name)
 
     def test_shipped_programs_carry_no_debug_information_and_the_build_tree_keeps_it(self):
         for name in PROGRAMS + TOOLS:
-            installed = os.path.join(self.prefix, "bin", name)
+            installed = os.path.join(self.shipped, name)
             sections = elf_sections(installed)
             self.assertFalse({s for s in sections if s.startswith(".debug")}, name)
             self.assertFalse(sections & {".symtab", ".comment"}, name)
@@ -145,7 +154,7 @@ class InstalledLayout(unittest.TestCase):
     def test_programs_are_hardened_as_debian_builds_them(self):
         for name in PROGRAMS + TOOLS:
             with self.subTest(program=name):
-                path = os.path.join(self.prefix, "bin", name)
+                path = os.path.join(self.shipped, name)
                 self.assertIn("Type:                              DYN", run("readelf", "-h", path).stdout)
                 self.assertIn("GNU_RELRO", run("readelf", "-l", "-W", path).stdout)
                 self.assertRegex(run("readelf", "-d", "-W", path).stdout, r"\(FLAGS_1\).*\bNOW\b")
@@ -468,13 +477,14 @@ class DebianPackage(unittest.TestCase):
             for deb in debs.values():
                 run("dpkg-deb", "-x", deb, root)
             for program in PROGRAMS + TOOLS:
-                self.assertEqual(test_variables_named(os.path.join(root, "usr/bin", program)) - {"SITEKIT_CHAIN_LOCK_FD"},
-                                 set(), program)
-            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SITEKIT_EXIT_AFTER_SHOW="1",
-                       SITEKIT_USER_ROOT=os.path.join(out, "user"))
+                named = test_variables_named(os.path.join(root, "usr/bin", program))
+                self.assertEqual(named, {"SITEKIT_CHAIN_LOCK_FD"}, program)
+            user = os.path.join(out, "user")
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SITEKIT_EXIT_AFTER_SHOW="1", SITEKIT_USER_ROOT=user)
             env.pop("SITEKIT_REPORT", None)
-            packaged = [subprocess.Popen([os.path.join(root, "usr/bin", program)], stdout=subprocess.DEVNULL,
-                                         stderr=subprocess.DEVNULL, env=dict(env, HOME=out, XDG_DATA_HOME=env["SITEKIT_USER_ROOT"]))
+            packaged = [subprocess.Popen([os.path.join(root, "usr/bin", program)],
+                                         env=dict(env, HOME=out, XDG_DATA_HOME=user),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                         for program in PROGRAMS]
             try:
                 time.sleep(3)
