@@ -25,11 +25,11 @@ struct ProgramIdentity {
 // The start of either program, right after the application object exists
 // (so that the protocol's waits can dispatch events), in this order: the
 // observer is told of the application, the start-up protocol runs, then
-// SetUpApplication. Returns
-// the exit status when the program ends here, before any window is built:
-// 1 when the protocol failed (its error box has been shown), 0 when it asked
-// the program to end (the swap copy has put itself in place, or the per-user
-// copy was started). Nothing when the program goes on to its windows.
+// SetUpApplication. Returns the exit status when the program ends here,
+// before any window is built: 1 when the protocol failed (its error box has
+// been shown), 0 when it asked the program to end (the swap copy has put
+// itself in place, or the per-user copy was started). Nothing when the
+// program goes on to its windows.
 std::optional<int> StartProgram(int argc, char** argv, const ProgramIdentity& program);
 
 // The look and the title of the program's windows; the widget tests set up

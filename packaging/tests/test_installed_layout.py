@@ -411,7 +411,9 @@ class DistributionBuild(unittest.TestCase):
             outputs = {line.split(":")[0] for line in run("ninja", "-C", build, "-t", "targets", "all").stdout.splitlines()}
             executables = {os.path.basename(o) for o in outputs if o.endswith(tuple(PROGRAMS + TOOLS))}
             self.assertTrue(set(PROGRAMS + TOOLS) <= executables, executables)
-            self.assertFalse({o for o in outputs if re.search(r"_tests$|/fuzz_|bench|yardstick|swapdemo", o)})
+            # No test program, and no twin of the programs with the test hooks.
+            test_only = r"_tests$|/fuzz_|bench|yardstick|swapdemo|with.test.hooks"
+            self.assertFalse({o for o in outputs if re.search(test_only, o)})
             # The programs stay as linked, for the distribution's dh_strip.
             for program in PROGRAMS + TOOLS:
                 self.assertNotIn("objcopy", run("ninja", "-C", build, "-t", "commands", program).stdout)
