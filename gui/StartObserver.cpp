@@ -11,18 +11,6 @@ StartObserver* current = nullptr;
 
 } // namespace
 
-void StartObserver::mainWindowMade(QWidget&, const MainWindowView&) {}
-
-void StartObserver::mainWindowShown(QWidget&) {}
-
-void StartObserver::trialOffered(QWidget&, std::function<void()>) {}
-
-void StartObserver::trialStarted(const QString&, const QString&, int) {}
-
-void StartObserver::trialFailed(const QString&) {}
-
-void StartObserver::trialMailListed(QWidget&, const QString&, const QString&, int) {}
-
 StartObserver& startObserver()
 {
     static StartObserver none;

@@ -36,20 +36,20 @@ public:
     // The application object exists; the start-up protocol runs next.
     virtual void applicationMade() {}
     // The program's main window has been made; it is shown next.
-    virtual void mainWindowMade(QWidget& window, const MainWindowView& view);
+    virtual void mainWindowMade(QWidget& /*window*/, const MainWindowView& /*view*/) {}
     // The main window has been shown; the event loop runs next.
-    virtual void mainWindowShown(QWidget& window);
+    virtual void mainWindowShown(QWidget& /*window*/) {}
 
     // Pelmora: the main window can try the form; `tryTheForm` does what
     // pressing "Try the form" does, while `window` lives.
-    virtual void trialOffered(QWidget& window, std::function<void()> tryTheForm);
+    virtual void trialOffered(QWidget& /*window*/, std::function<void()> /*tryTheForm*/) {}
     // A trial of the form runs at `address`, from `folder`, served by the
     // process `server`.
-    virtual void trialStarted(const QString& address, const QString& folder, int server);
-    virtual void trialFailed(const QString& text);
+    virtual void trialStarted(const QString& /*address*/, const QString& /*folder*/, int /*server*/) {}
+    virtual void trialFailed(const QString& /*text*/) {}
     virtual void trialStopped() {}
-    // "Mails sent by the form" lists a mail; it lists `listed` now.
-    virtual void trialMailListed(QWidget& mailsWindow, const QString& to, const QString& subject, int listed);
+    // "Mails sent by the form", `window`, lists a mail; it lists `n` now.
+    virtual void trialMailListed(QWidget& /*window*/, const QString& /*to*/, const QString& /*subject*/, int /*n*/) {}
 };
 
 // The observer of this process: one that does nothing unless another is set.
