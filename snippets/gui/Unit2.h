@@ -47,7 +47,7 @@ public:
 
     // The branding's link address, which the link label opens; empty without branding.
     const QString& linkAddress() const { return linkAddress_; }
-    // What the start-up report of the process tests tells of this window.
+    // What the process's observer is told of this window.
     sitekit::gui::MainWindowView observedView() const;
 
 protected:
