@@ -65,7 +65,8 @@ endfunction()
 # One GoogleTest executable, registered with CTest as one test. Every test runs
 # headless. OWN_MAIN: one of the sources has main() (a Qt application around
 # the tests), so GoogleTest's is not linked. PROGRAMS names the built programs the test starts (found through
-# sitekit_testing, testing/BuiltPrograms.h): they are built before the test.
+# sitekit_testing, testing/BuiltPrograms.h; Pelmora and Ombrisk as their twins
+# with the test hooks): they are built before the test.
 # BROWSERS registers it once per browser engine (sitekit_register_test).
 # TIMEOUT: 180 s for a test labelled gui, 600 s for others.
 function(add_project_test name)
@@ -78,7 +79,10 @@ function(add_project_test name)
   target_compile_definitions(${name} PRIVATE SITEKIT_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(T_PROGRAMS)
     target_link_libraries(${name} PRIVATE sitekit_testing)
-    add_dependencies(${name} ${T_PROGRAMS})
+    foreach(program IN LISTS T_PROGRAMS)
+      sitekit_tested_program(tested ${program})
+      add_dependencies(${name} ${tested})
+    endforeach()
   endif()
   if(NOT T_TIMEOUT)
     if("gui" IN_LIST T_LABELS)
@@ -99,7 +103,8 @@ endfunction()
 #
 # A Python script (a unittest module or a benchmark) run as one test, headless.
 # Each program in PROGRAMS is in its environment under the target's name in
-# capitals with '_' for '-': pelmora-cli is PELMORA_CLI=<path of the built program>.
+# capitals with '_' for '-': pelmora-cli is PELMORA_CLI=<path of the built program>;
+# for Pelmora and Ombrisk it is their twin with the test hooks.
 # BROWSERS registers it once per browser engine (sitekit_register_test).
 function(add_python_test name)
   cmake_parse_arguments(T "BROWSERS" "SCRIPT;TIMEOUT;COST" "ARGS;PROGRAMS;LABELS;ENV" ${ARGN})
@@ -107,7 +112,8 @@ function(add_python_test name)
   foreach(program IN LISTS T_PROGRAMS)
     string(TOUPPER "${program}" variable)
     string(REPLACE "-" "_" variable "${variable}")
-    list(APPEND environment "${variable}=$<TARGET_FILE:${program}>")
+    sitekit_tested_program(tested ${program})
+    list(APPEND environment "${variable}=$<TARGET_FILE:${tested}>")
   endforeach()
   list(APPEND environment ${T_ENV})
   if(NOT T_TIMEOUT)

@@ -14,6 +14,14 @@ function(sitekit_ship_executable target)
   if(NOT S_COMPONENT)
     set(S_COMPONENT sitekit)
   endif()
+  sitekit_finish_executable(${target} ${S_SEALED})
+  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${S_COMPONENT})
+endfunction()
+
+# sitekit_finish_executable(<target> <sealed>): the link-time steps of a
+# shipped program (the debug information split off, then, when <sealed> is
+# true, the seal).
+function(sitekit_finish_executable target sealed)
   if(CMAKE_OBJCOPY AND NOT SITEKIT_KEEP_DEBUG_INFO)
     add_custom_command(TARGET ${target} POST_BUILD
       COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
@@ -21,10 +29,40 @@ function(sitekit_ship_executable target)
               --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug $<TARGET_FILE:${target}>
       VERBATIM)
   endif()
-  if(S_SEALED)
+  if(sealed)
     sitekit_seal_executable(${target})
   endif()
-  install(TARGETS ${target} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT ${S_COMPONENT})
+endfunction()
+
+# sitekit_add_test_twin(<target> [SEALED]): with SITEKIT_TEST_HOOKS, the
+# program's twin <target>_with_test_hooks for the tests: the same sources and
+# libraries plus the process tests' observer (testing/hooks/), the same file
+# name in the folder with-test-hooks/ beside the program, finished as the
+# program is. It is never installed, so no package carries it. Call it in the
+# program's own folder, after its sources and libraries are named.
+function(sitekit_add_test_twin target)
+  if(NOT SITEKIT_TEST_HOOKS)
+    return()
+  endif()
+  cmake_parse_arguments(S "SEALED" "" "" ${ARGN})
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(libraries ${target} LINK_LIBRARIES)
+  set(twin ${target}_with_test_hooks)
+  add_executable(${twin} ${sources})
+  target_link_libraries(${twin} PRIVATE ${libraries} sitekit_test_hooks)
+  set_target_properties(${twin} PROPERTIES OUTPUT_NAME ${target}
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/with-test-hooks)
+  sitekit_finish_executable(${twin} ${S_SEALED})
+endfunction()
+
+# sitekit_tested_program(<variable> <target>): the target the tests start for
+# the program <target>: its twin with the test hooks where it has one.
+function(sitekit_tested_program variable target)
+  if(SITEKIT_TEST_HOOKS AND target IN_LIST SITEKIT_OBSERVED_PROGRAMS)
+    set(${variable} ${target}_with_test_hooks PARENT_SCOPE)
+  else()
+    set(${variable} ${target} PARENT_SCOPE)
+  endif()
 endfunction()
 
 # sitekit_add_program_icon(<target> <desktop id>): the PNG sizes of the

@@ -4,6 +4,7 @@
 #include "Accessibility.h"
 #include "ProgramIcon.h"
 #include "ProgramStyle.h"
+#include "StartObserver.h"
 
 #include "exestore/store/StartupProtocol.h"
 #include "gui/Dialogs.h"
@@ -61,7 +62,7 @@ void windowClassNamed()
 std::optional<int> StartProgram(int argc, char** argv, const ProgramIdentity& program)
 {
     sitekit::InstallTranslations();
-    InstallProcessTestHooks();
+    startObserver().applicationMade();
     if (!RunStartupProtocolShowingErrors(argc, argv, program.name))
         return 1;
     // A process that only passes the program on builds no window: nobody
@@ -88,7 +89,7 @@ void SetUpApplication(const ProgramIdentity& program)
     nameWindowClass(program.desktopId);
 }
 
-int RunMainWindow(QWidget& mainWindow, const ReportedWindow& shown)
+int RunMainWindow(QWidget& mainWindow)
 {
     if (platform::services().quitRequested())
         return 0;
@@ -102,7 +103,7 @@ int RunMainWindow(QWidget& mainWindow, const ReportedWindow& shown)
                 sitekit::gui::dialogs::showApplicationError(window, notice);
         });
     }
-    MainWindowShownToTests(mainWindow, shown);
+    startObserver().mainWindowShown(mainWindow);
     return QApplication::exec();
 }
 

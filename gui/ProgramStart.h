@@ -1,11 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The start of both programs around their windows: the start-up protocol with
-// its error box, the look and title, the main window and the event loop. The
-// hooks through which process tests see the real program are in
-// ProcessTestHooks.h.
-
-#include "ProcessTestHooks.h"
+// its error box, the look and title, the main window and the event loop. It
+// tells the process's observer (StartObserver.h) of each step.
 
 #include <QString>
 
@@ -27,11 +24,12 @@ struct ProgramIdentity {
 
 // The start of either program, right after the application object exists
 // (so that the protocol's waits can dispatch events), in this order: the
-// process-test hooks, the start-up protocol, then SetUpApplication. Returns
-// the exit status when the program ends here, before any window is built:
-// 1 when the protocol failed (its error box has been shown), 0 when it asked
-// the program to end (the swap copy has put itself in place, or the per-user
-// copy was started). Nothing when the program goes on to its windows.
+// observer is told of the application, the start-up protocol runs, then
+// SetUpApplication. Returns the exit status when the program ends here,
+// before any window is built: 1 when the protocol failed (its error box has
+// been shown), 0 when it asked the program to end (the swap copy has put
+// itself in place, or the per-user copy was started). Nothing when the
+// program goes on to its windows.
 std::optional<int> StartProgram(int argc, char** argv, const ProgramIdentity& program);
 
 // The look and the title of the program's windows; the widget tests set up
@@ -41,8 +39,8 @@ void SetUpApplication(const ProgramIdentity& program);
 // Shows the main window, created after StartProgram, and runs the event loop
 // until it closes; returns the exit status. When the program was asked to
 // end while its windows were built, returns 0 at once: no event is handled.
-// `shown` names what the start-up report tells of the window.
-int RunMainWindow(QWidget& mainWindow, const ReportedWindow& shown);
+// The observer is told of the window once it is shown.
+int RunMainWindow(QWidget& mainWindow);
 
 // Runs the start-up protocol. When it fails (the per-user copy or the
 // swapped-in executable cannot be written), shows its message in an error box

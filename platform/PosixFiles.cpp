@@ -133,8 +133,6 @@ bool PosixServices::createDirectory(const std::string& path)
 
 std::string PosixServices::userDataRoot()
 {
-    if (const char* own = std::getenv("SITEKIT_USER_ROOT"); own && *own)
-        return own;
     // Relative values are to be ignored, as the base directory rules say.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/')
         return xdg;

@@ -102,8 +102,8 @@ public:
     virtual bool deleteFile(const std::string& path) = 0;
     // A new folder only this user may enter (mode 0700).
     virtual bool createDirectory(const std::string& path) = 0;
-    // Per-user writable root that stands in for the system drive: the test
-    // override SITEKIT_USER_ROOT, else $XDG_DATA_HOME, else .local/share in
+    // Per-user writable root that stands in for the system drive:
+    // $XDG_DATA_HOME, else .local/share in
     // $HOME or, without it, in the home of the password database; never a
     // shared folder. Throws Error when the user has no home at all.
     virtual std::string userDataRoot() = 0;

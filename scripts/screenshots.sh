@@ -6,8 +6,9 @@
 # the README's among them), at twice the scale into BUILD_DIR/screenshots-2x/
 # to look at.
 # Needs the Debian packages xvfb, x11-utils and imagemagick (installed when
-# missing) and a build of the programs (default: build-release, made when
-# missing). Run it again after a window changes.
+# missing) and a test build of the programs (default: build-release, made when
+# missing): their twins with the test hooks open the windows. Run it again
+# after a window changes.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build-release}
@@ -23,9 +24,11 @@ if ((${#need[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
 fi
-if [ ! -x "$build/contactform/gui/pelmora" ] || [ ! -x "$build/snippets/gui/ombrisk" ]; then
+pelmora=$build/contactform/gui/with-test-hooks/pelmora
+ombrisk=$build/snippets/gui/with-test-hooks/ombrisk
+if [ ! -x "$pelmora" ] || [ ! -x "$ombrisk" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$build" --target pelmora ombrisk
+  cmake --build "$build" --target pelmora_with_test_hooks ombrisk_with_test_hooks
 fi
 mkdir -p "$out"
 
@@ -67,8 +70,6 @@ if [ -z "${DISPLAY:-}" ] || [ "${1:-}" != --on-display ]; then
   exec xvfb-run -a -s "-screen 0 2048x1600x24 -noreset" "$0" "$build" --on-display
 fi
 
-pelmora=$build/contactform/gui/pelmora
-ombrisk=$build/snippets/gui/ombrisk
 for language in en de; do
   if [ "$language" = de ]; then
     suffix=-de

@@ -6,6 +6,7 @@
 #include "contactform/trial/FormTrial.h"
 #include "gui/Accessibility.h"
 #include "gui/Dialogs.h"
+#include "gui/StartObserver.h"
 #include "platform/Services.h"
 #include "text/QtText.h"
 
@@ -59,6 +60,7 @@ void MailsWindow::addMail(int index)
     // The newest mail is shown unless the user is reading another one.
     if (!list->currentItem() || list->currentItem() == list->topLevelItem(list->topLevelItemCount() - 2))
         list->setCurrentItem(row);
+    sitekit::gui::startObserver().trialMailListed(*this, mail.to, mail.subject, list->topLevelItemCount());
 }
 
 void MailsWindow::showSelectedMail()

@@ -7,7 +7,7 @@
 #include "RecipientListWindow.h"
 #include "SettingsPages.h"
 #include "SpamGuardDialog.h"
-#include "TrialProcessHooks.h"
+#include "TrialObserver.h"
 #include "ui_DeliveryPage.h"
 #include "ui_FormSetupPage.h"
 #include "ui_Main.h"
@@ -154,7 +154,7 @@ TForm1::TForm1(QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
 
     FormCreate();
-    InstallTrialProcessHooks(*this);
+    TellObserverOfTrials(*this);
 }
 
 TForm1::~TForm1() = default;
@@ -202,13 +202,11 @@ void TForm1::deliveryPageMade()
     connect(page.SpamGuardButton, &QPushButton::clicked, this, &TForm1::SpamGuardClick);
 }
 
-sitekit::gui::ReportedWindow TForm1::reportedWindow()
+sitekit::gui::MainWindowView TForm1::observedView()
 {
-    auto makeAllControls = [this] { makeAllPages(); };
-    return {.linkAddress = linkAddress_,
-            .link = ui->lblTextLink,
-            .banner = ui->imgSBIMG,
-            .makeAllControls = makeAllControls};
+    auto makeEveryPage = [this] { makeAllPages(); };
+    return {
+        .linkAddress = linkAddress_, .link = ui->lblTextLink, .banner = ui->imgSBIMG, .makeEveryPage = makeEveryPage};
 }
 
 // Opening replaces every setting and the recipient list, as if the user had

@@ -4,7 +4,7 @@
 // list that the list window edits and the build reads.
 
 #include "contactform/core/ContactForm.h"
-#include "gui/ProcessTestHooks.h"
+#include "gui/StartObserver.h"
 
 #include <QString>
 #include <QWidget>
@@ -68,8 +68,8 @@ public:
 
     // The branding's link address, which the link label opens; empty without branding.
     const QString& linkAddress() const { return linkAddress_; }
-    // What the start-up report of the process tests tells of this window.
-    sitekit::gui::ReportedWindow reportedWindow();
+    // What the process's observer is told of this window.
+    sitekit::gui::MainWindowView observedView();
 
     // "Try the form": the form built with the settings of the controls,
     // served by PHP on this machine, opened in the browser, and the mails it

@@ -2,9 +2,8 @@
 // Pelmora: builds a contact form for a web page and its mail-handler script.
 //
 // Started with one picture file as its argument, it stores the picture as its
-// banner and restarts itself through a swap copy; see gui/ and exestore/gui/. The
-// process-test hooks (SITEKIT_REPORT, SITEKIT_EXIT_AFTER_SHOW,
-// SITEKIT_EXIT_AFTER_MS) are described in gui/ProgramStart.h.
+// banner and restarts itself through a swap copy; see gui/ and exestore/store/.
+// The process tests start a twin of it with their hooks (gui/StartObserver.h).
 
 #include "contactform/gui/Program.h"
 #include "platform/ProgramInfo.h"

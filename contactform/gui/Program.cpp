@@ -31,7 +31,8 @@ void SetUpApplication()
 int RunProgram()
 {
     TForm1 form1; // FormCreate runs here; the list window is made when Edit is first pressed
-    return sitekit::gui::RunMainWindow(form1, form1.reportedWindow());
+    sitekit::gui::startObserver().mainWindowMade(form1, form1.observedView());
+    return sitekit::gui::RunMainWindow(form1);
 }
 
 } // namespace contactform

@@ -5,12 +5,15 @@ and the Debian package made by cpack.
 
 The staged programs are started as an ordinary user (nobody, HOME in a new
 temporary folder) the way a desktop starts them, offscreen, and report their
-shown window through SITEKIT_REPORT (see gui/ProgramStart.h).
+shown window through SITEKIT_REPORT. The installed programs have no test
+hooks: the staged Pelmora and Ombrisk are replaced by their twins with the
+hooks (testing/hooks/ProcessTestHooks.cpp), which the build tree keeps apart
+and never installs; the packages are checked to carry none.
 
 Environment: BUILD_DIR (the build tree), SOURCE_DIR (its sources), BUILD_TYPE (its CMAKE_BUILD_TYPE),
 BANNER_JPEG (a picture for a banner), VERSION (the project's version), and each
 built program under its name in capitals with '_' for '-' (PELMORA,
-PELMORA_CLI, ...).
+PELMORA_CLI, ...; PELMORA and OMBRISK are the twins with the test hooks).
 """
 import glob
 import gzip
@@ -52,6 +55,18 @@ def run(*command, **kwargs):
 def elf_sections(path):
     out = run("readelf", "-S", "-W", path).stdout
     return set(re.findall(r"\]\s+(\.\S+)", out))
+
+
+def put_in_test_hooks(prefix):
+    """Puts the programs' twins with the test hooks in place of the installed
+    Pelmora and Ombrisk, as an installer would; returns their paths."""
+    return [install_file(os.environ[program.upper()], os.path.join(prefix, "bin", program)) for program in PROGRAMS]
+
+
+def test_variables_named(program):
+    """The SITEKIT_* names in the program's file, as `strings` finds them."""
+    with open(program, "rb") as f:
+        return {name.decode() for name in re.findall(rb"SITEKIT_[A-Z0-9_]+", f.read())}
 
 
 def tree(folder):
@@ -104,6 +119,12 @@ class InstalledLayout(unittest.TestCase):
         os.chmod(cls.work, 0o755)  # the ordinary user must reach the programs
         cls.prefix = os.path.join(cls.work, "usr")
         run("cmake", "--install", BUILD_DIR, "--prefix", cls.prefix)
+        # The programs as installed, kept for the checks of their files.
+        cls.shipped = os.path.join(cls.work, "shipped")
+        os.mkdir(cls.shipped)
+        for name in PROGRAMS + TOOLS:
+            shutil.copy2(os.path.join(cls.prefix, "bin", name), cls.shipped)
+        put_in_test_hooks(cls.prefix)
 
     @classmethod
     def tearDownClass(cls):
@@ -112,12 +133,16 @@ class InstalledLayout(unittest.TestCase):
     def test_every_file_lands_in_its_place(self):
         self.assertEqual(tree(self.prefix), expected_files())
         for name in PROGRAMS + TOOLS:
-            mode = os.stat(os.path.join(self.prefix, "bin", name)).st_mode
+            mode = os.stat(os.path.join(self.shipped, name)).st_mode
             self.assertEqual(stat.S_IMODE(mode), 0o755, name)
+
+    def test_installed_programs_name_no_test_variable(self):
+        for name in PROGRAMS + TOOLS:
+            self.assertEqual(test_variables_named(os.path.join(self.shipped, name)), {"SITEKIT_CHAIN_LOCK_FD"}, name)
 
     def test_shipped_programs_carry_no_debug_information_and_the_build_tree_keeps_it(self):
         for name in PROGRAMS + TOOLS:
-            installed = os.path.join(self.prefix, "bin", name)
+            installed = os.path.join(self.shipped, name)
             sections = elf_sections(installed)
             self.assertFalse({s for s in sections if s.startswith(".debug")}, name)
             self.assertFalse(sections & {".symtab", ".comment"}, name)
@@ -129,7 +154,7 @@ class InstalledLayout(unittest.TestCase):
     def test_programs_are_hardened_as_debian_builds_them(self):
         for name in PROGRAMS + TOOLS:
             with self.subTest(program=name):
-                path = os.path.join(self.prefix, "bin", name)
+                path = os.path.join(self.shipped, name)
                 self.assertIn("Type:                              DYN", run("readelf", "-h", path).stdout)
                 self.assertIn("GNU_RELRO", run("readelf", "-l", "-W", path).stdout)
                 self.assertRegex(run("readelf", "-d", "-W", path).stdout, r"\(FLAGS_1\).*\bNOW\b")
@@ -305,6 +330,7 @@ class InstalledLayout(unittest.TestCase):
         home = self.new_home()
         prefix = os.path.join(home, ".local")
         run("cmake", "--install", BUILD_DIR, "--prefix", prefix)
+        put_in_test_hooks(prefix)
         run("chown", "-R", f"{NOBODY.pw_uid}:{NOBODY.pw_gid}", prefix)
         before = digest(os.path.join(prefix, "bin"))
         # A picture named relative to the folder the user starts in.
@@ -385,7 +411,9 @@ class DistributionBuild(unittest.TestCase):
             outputs = {line.split(":")[0] for line in run("ninja", "-C", build, "-t", "targets", "all").stdout.splitlines()}
             executables = {os.path.basename(o) for o in outputs if o.endswith(tuple(PROGRAMS + TOOLS))}
             self.assertTrue(set(PROGRAMS + TOOLS) <= executables, executables)
-            self.assertFalse({o for o in outputs if re.search(r"_tests$|/fuzz_|bench|yardstick|swapdemo", o)})
+            # No test program, and no twin of the programs with the test hooks.
+            test_only = r"_tests$|/fuzz_|bench|yardstick|swapdemo|with.test.hooks"
+            self.assertFalse({o for o in outputs if re.search(test_only, o)})
             # The programs stay as linked, for the distribution's dh_strip.
             for program in PROGRAMS + TOOLS:
                 self.assertNotIn("objcopy", run("ninja", "-C", build, "-t", "commands", program).stdout)
@@ -443,16 +471,32 @@ class DebianPackage(unittest.TestCase):
             self.assertFalse([line for line in lint.stdout.splitlines() if line.startswith(("E:", "W:"))],
                              lint.stdout + lint.stderr)
 
-            # Unpacked together, the programs are complete: the window comes up.
+            # Unpacked together, the programs are complete. The packaged ones
+            # carry no test hook: they name no test variable, and ignore the
+            # tests' ones (they come up and stay up); the twins with the hooks,
+            # put in their place, show the window and end.
             root = os.path.join(out, "root")
             for deb in debs.values():
                 run("dpkg-deb", "-x", deb, root)
-            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SITEKIT_EXIT_AFTER_SHOW="1",
-                       SITEKIT_USER_ROOT=os.path.join(out, "user"))
+            for program in PROGRAMS + TOOLS:
+                named = test_variables_named(os.path.join(root, "usr/bin", program))
+                self.assertEqual(named, {"SITEKIT_CHAIN_LOCK_FD"}, program)
+            user = os.path.join(out, "user")
+            env = dict(os.environ, QT_QPA_PLATFORM="offscreen", SITEKIT_EXIT_AFTER_SHOW="1", SITEKIT_USER_ROOT=user)
             env.pop("SITEKIT_REPORT", None)
-            for program in PROGRAMS:
-                subprocess.run([os.path.join(root, "usr/bin", program)], env=env, check=True,
-                               capture_output=True, timeout=60)
+            packaged = [subprocess.Popen([os.path.join(root, "usr/bin", program)],
+                                         env=dict(env, HOME=out, XDG_DATA_HOME=user),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                        for program in PROGRAMS]
+            try:
+                time.sleep(3)
+                self.assertEqual([process.poll() for process in packaged], [None] * len(PROGRAMS))
+            finally:
+                for process in packaged:
+                    process.terminate()
+                    process.wait(timeout=60)
+            for exe in put_in_test_hooks(os.path.join(root, "usr")):
+                subprocess.run([exe], env=env, check=True, capture_output=True, timeout=60)
 
 
 if __name__ == "__main__":

@@ -108,7 +108,9 @@ TEST(UserDataRoot, NeverASharedFolder)
     };
     for (const auto& c : cases) {
         ScopedEnvironment env;
-        env.set("SITEKIT_USER_ROOT", std::nullopt);
+        // The tests' own root is the test hooks' business: the platform layer
+        // of a shipped program never reads it.
+        env.set("SITEKIT_USER_ROOT", "/tests/own/root");
         env.set("XDG_DATA_HOME", c.xdg);
         env.set("HOME", c.home);
         EXPECT_EQ(posixServices().userDataRoot(), c.root) << c.xdg.value_or("-") << " " << c.home.value_or("-");

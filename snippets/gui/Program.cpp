@@ -31,7 +31,8 @@ int RunProgram()
     // FormCreate runs here; the source code window is made when the first
     // snippet goes there.
     TForm2 form2;
-    return sitekit::gui::RunMainWindow(form2, form2.reportedWindow());
+    sitekit::gui::startObserver().mainWindowMade(form2, form2.observedView());
+    return sitekit::gui::RunMainWindow(form2);
 }
 
 } // namespace snippets

@@ -134,15 +134,15 @@ void TForm2::makeAllPages()
         panels_->Panel(static_cast<SnippetKind>(kind));
 }
 
-sitekit::gui::ReportedWindow TForm2::reportedWindow() const
+sitekit::gui::MainWindowView TForm2::observedView() const
 {
-    // The report tells of the shown panel's buttons only: the others are made
+    // The observer sees the shown panel's buttons only: the others are made
     // when first shown, and no process test needs them.
     return {.linkAddress = linkAddress_,
             .link = ui->lblTextLink,
             .heading = ui->Label56,
             .banner = ui->imgSBIMG,
-            .makeAllControls = {}};
+            .makeEveryPage = {}};
 }
 
 void TForm2::LoadHeaderPicture()

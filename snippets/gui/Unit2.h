@@ -9,7 +9,7 @@
 // the shown snippet fares in today's browsers, and a switch the panels share
 // makes both buttons give its version for today's browsers instead.
 
-#include "gui/ProcessTestHooks.h"
+#include "gui/StartObserver.h"
 #include "snippets/core/Snippets.h"
 
 #include <QString>
@@ -47,8 +47,8 @@ public:
 
     // The branding's link address, which the link label opens; empty without branding.
     const QString& linkAddress() const { return linkAddress_; }
-    // What the start-up report of the process tests tells of this window.
-    sitekit::gui::ReportedWindow reportedWindow() const;
+    // What the process's observer is told of this window.
+    sitekit::gui::MainWindowView observedView() const;
     // Makes the controls of every panel now, those not shown yet included.
     void makeAllPages();
 

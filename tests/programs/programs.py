@@ -4,9 +4,10 @@
 Each test works in a new temporary folder holding copies of the programs, with
 the browser, the per-user root and the display replaced (BROWSER records its
 argument, SITEKIT_USER_ROOT is a temporary folder, QT_QPA_PLATFORM=offscreen).
-The programs report what their main window shows through SITEKIT_REPORT: one
-JSON line per shown main window and per message box (see
-gui/ProgramStart.h). The tests and the chain benchmark share this.
+The programs (the build's twins with the test hooks) report what their main
+window shows through SITEKIT_REPORT: one JSON line per shown main window and
+per message box (see testing/hooks/ProcessTestHooks.cpp). The tests and the
+chain benchmark share this.
 """
 import ctypes
 import json

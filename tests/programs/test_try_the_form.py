@@ -5,7 +5,8 @@ fills in and sends the page, the mail shows
 in "Mails sent by the form"; closing that window, or killing Pelmora with
 SIGKILL, ends the server and removes its folder.
 
-Pelmora is driven through its trial hooks (contactform/gui/TrialProcessHooks.h).
+Pelmora is driven through the trial hooks of its twin with the test hooks
+(testing/hooks/ProcessTestHooks.cpp).
 Needs PELMORA and OMBRISK (the built programs) in the environment; CTest sets
 them.
 """

@@ -60,11 +60,11 @@ struct ChainFixture : ::testing::Test {
     int run(const std::string& program, const std::vector<std::string>& args, const std::string& die = {},
             std::chrono::microseconds killAfter = std::chrono::microseconds(-1))
     {
-        std::vector<std::string> env = {"SWAPDEMO_LOG=" + log, "SITEKIT_USER_ROOT=" + dir.file("root")};
+        std::vector<std::string> env = {"SWAPDEMO_LOG=" + log, "XDG_DATA_HOME=" + dir.file("root")};
         if (!die.empty())
             env.push_back("SWAPDEMO_DIE=" + die);
         for (char** e = environ; *e; ++e)
-            if (!std::string(*e).starts_with("SWAPDEMO_"))
+            if (!std::string(*e).starts_with("SWAPDEMO_") && !std::string(*e).starts_with("XDG_DATA_HOME="))
                 env.emplace_back(*e);
         std::vector<char*> envp, argv{const_cast<char*>(program.c_str())};
         for (auto& e : env)
