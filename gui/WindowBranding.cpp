@@ -186,7 +186,8 @@ void EmbedBannerFromFile(const QString& fileName)
                                         "\"%1\", which runs from now on when you start "
                                         "the program.")
                 .arg(QFile::decodeName(copy.c_str())));
-        sys.startProgram(copy, "");
+        // As at any start through the protocol: the program ends either way.
+        platform::succeeded([&] { sys.startProgram(copy, ""); });
         sys.requestQuit();
         QCoreApplication::exit(0);
         return;

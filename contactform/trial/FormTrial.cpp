@@ -11,7 +11,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -158,8 +157,7 @@ void FormTrial::start(const ContactFormSettings& settings)
         trial.AllowedOrigins.clear();
         trial.ScriptPath = folder + "/site/" + ScriptName;
         for (const char* sub : {"/site", "/mails", "/tmp"})
-            if (!system.createDirectory(folder + sub))
-                throw platform::Error(platform::cannotCreateFileMessage(folder + sub, errno));
+            system.createDirectory(folder + sub);
         system.writeFile(folder + "/site/" + PageName,
                          sitekit::text::joinLines(trialPage(BuildContactFormMarkup(trial))));
         sitekit::text::writeLineList(BuildMailHandlerScript(trial), trial.ScriptPath);
@@ -199,10 +197,12 @@ void FormTrial::launch()
     argv.insert(argv.end(),
                 {"-S", "127.0.0.1:" + std::to_string(port_), "-t", folder + "/site", folder + "/router.php"});
 
-    pid_ = platform::services().startCompanion(argv, folder + "/server.log");
-    if (pid_ < 0) {
-        fail(sitekit::text::toQString(std::string("PHP's built-in server could not be started: ") + std::strerror(errno)
-                                      + "."));
+    try {
+        pid_ = platform::services().startCompanion(argv, folder + "/server.log");
+    } catch (const platform::Error& e) {
+        const platform::SysError* refusal = e.system();
+        fail(sitekit::text::toQString(std::string("PHP's built-in server could not be started: ")
+                                      + (refusal ? std::strerror(refusal->code) : e.what()) + "."));
         return;
     }
     state_ = State::Starting;
@@ -307,7 +307,7 @@ void FormTrial::cleanUp()
         system.stopCompanion(pid_, 3000);
     pid_ = -1;
     if (!folder_.isEmpty())
-        system.removeFolder(sitekit::text::toBytes(folder_));
+        platform::succeeded([&] { system.removeFolder(sitekit::text::toBytes(folder_)); });
     folder_.clear();
     state_ = State::Idle;
 }

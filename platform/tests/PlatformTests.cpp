@@ -77,7 +77,7 @@ TEST(FakeServices, RecordsInsteadOfStartingAndRestoresTheRealOnes)
         EXPECT_EQ(&services(), &fake);
         services().startProgram("temp0a0.exe", "\"X.exe\"");
         services().openInBrowser("http://example.com/");
-        services().openInBrowser("javascript:x");
+        EXPECT_THROW(services().openInBrowser("javascript:x"), Error);
         services().requestQuit();
         EXPECT_EQ(fake.started, (std::vector<platform::testing::StartedProgram>{{"temp0a0.exe", "\"X.exe\""}}));
         EXPECT_EQ(fake.browserAddresses, std::vector<std::string>{"http://example.com/"});
