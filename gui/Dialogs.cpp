@@ -275,11 +275,6 @@ void showError(QWidget* parent, const QString& text)
     showBox(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void showApplicationError(QWidget* parent, const QString& text)
-{
-    showError(parent, text);
-}
-
 void showApplicationNotice(QWidget* parent, const QString& text)
 {
     showBox(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);

@@ -121,7 +121,7 @@ void LoadBanner(QLabel& image, BannerFit fit, BannerReplacement replacement)
                                  .arg(QString::fromUtf8(e.what()), how);
         QTimer::singleShot(0, window, [window, text] {
             if (window)
-                sitekit::gui::dialogs::showApplicationError(window, text);
+                sitekit::gui::dialogs::showError(window, text);
         });
     }
 }
