@@ -473,6 +473,8 @@ std::string SysError::message() const
     return "Cannot " + operation + " \"" + path + "\". " + reason + ".";
 }
 
-Error::Error(SysError refusal) : std::runtime_error(refusal.message()), system_(std::move(refusal)) {}
+Error::Error(SysError refusal) : std::runtime_error(refusal.message()), system_(std::move(refusal))
+{
+}
 
 } // namespace platform

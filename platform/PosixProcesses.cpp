@@ -34,8 +34,7 @@ void reapEndedChildren()
 }
 
 // Throws Error with SysError "start program" naming `shown`.
-void spawn(const std::string& program, const std::vector<std::string>& args, bool searchPath,
-           const std::string& shown)
+void spawn(const std::string& program, const std::vector<std::string>& args, bool searchPath, const std::string& shown)
 {
     reapEndedChildren();
     std::vector<char*> argv;
