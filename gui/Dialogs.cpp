@@ -24,6 +24,7 @@ namespace sitekit::gui::dialogs {
 
 using platform::isBrowserAddress;
 using platform::services;
+using platform::succeeded;
 using sitekit::text::cutText;
 using sitekit::text::toQString;
 
@@ -274,11 +275,6 @@ void showError(QWidget* parent, const QString& text)
     showBox(parent, QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
-void showApplicationError(QWidget* parent, const QString& text)
-{
-    showError(parent, text);
-}
-
 void showApplicationNotice(QWidget* parent, const QString& text)
 {
     showBox(parent, QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
@@ -286,7 +282,7 @@ void showApplicationNotice(QWidget* parent, const QString& text)
 
 bool openInBrowser(QWidget* parent, const std::string& address)
 {
-    if (services().openInBrowser(address))
+    if (succeeded([&] { services().openInBrowser(address); }))
         return true;
     if (!isBrowserAddress(address))
         return false; // refused, not a browser that failed

@@ -68,11 +68,9 @@ std::optional<QString> getPassword(QWidget* parent, const QString& caption, cons
 // Every box is titled with the application title and shows its text as plain
 // text, cut to LongestBoxText characters.
 
-// Refused user action: error icon, one OK button.
+// Error icon, one OK button: for a refused user action and for a failure
+// no handler expects (an Error that reached guarded() or the start) alike.
 void showError(QWidget* parent, const QString& text);
-
-// A failure no handler expects; shown as showError shows a refusal.
-void showApplicationError(QWidget* parent, const QString& text);
 // The same box with the information icon: something the user should know
 // that went well.
 void showApplicationNotice(QWidget* parent, const QString& text);
@@ -93,7 +91,7 @@ template <class Body> void guarded(QWidget* parent, Body&& body)
     try {
         body();
     } catch (const std::exception& e) {
-        showApplicationError(parent, QString::fromUtf8(e.what()));
+        showError(parent, QString::fromUtf8(e.what()));
     }
 }
 

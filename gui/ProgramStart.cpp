@@ -100,7 +100,7 @@ int RunMainWindow(QWidget& mainWindow)
         QPointer<QWidget> window = &mainWindow;
         QTimer::singleShot(0, &mainWindow, [window, notice] {
             if (window)
-                sitekit::gui::dialogs::showApplicationError(window, notice);
+                sitekit::gui::dialogs::showError(window, notice);
         });
     }
     startObserver().mainWindowShown(mainWindow);
@@ -114,7 +114,7 @@ bool RunStartupProtocolShowingErrors(int argc, char** argv, const QString& progr
         return true;
     } catch (const platform::Error& e) {
         QCoreApplication::setApplicationName(programName);
-        sitekit::gui::dialogs::showApplicationError(nullptr, QString::fromUtf8(e.what()));
+        sitekit::gui::dialogs::showError(nullptr, QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -121,7 +121,7 @@ void LoadBanner(QLabel& image, BannerFit fit, BannerReplacement replacement)
                                  .arg(QString::fromUtf8(e.what()), how);
         QTimer::singleShot(0, window, [window, text] {
             if (window)
-                sitekit::gui::dialogs::showApplicationError(window, text);
+                sitekit::gui::dialogs::showError(window, text);
         });
     }
 }
@@ -186,7 +186,8 @@ void EmbedBannerFromFile(const QString& fileName)
                                         "\"%1\", which runs from now on when you start "
                                         "the program.")
                 .arg(QFile::decodeName(copy.c_str())));
-        sys.startProgram(copy, "");
+        // As at any start through the protocol: the program ends either way.
+        platform::succeeded([&] { sys.startProgram(copy, ""); });
         sys.requestQuit();
         QCoreApplication::exit(0);
         return;

@@ -24,7 +24,7 @@ namespace platform {
 namespace {
 
 // The path a chain of links ends in, where no file is yet; throws Error with
-// cannotCreateFileMessage for a chain that does not end (ELOOP).
+// SysError "create file" for a chain that does not end (ELOOP).
 std::string danglingLinkTarget(const std::string& path, const std::string& shown)
 {
     std::string current = path;
@@ -35,11 +35,11 @@ std::string danglingLinkTarget(const std::string& path, const std::string& shown
         std::vector<char> named(PATH_MAX + 1);
         const ssize_t length = ::readlink(current.c_str(), named.data(), named.size() - 1);
         if (length < 0)
-            throw Error(cannotCreateFileMessage(shown, errno));
+            throw Error(SysError{errno, op::kCreateFile, shown});
         const std::string next(named.data(), static_cast<std::size_t>(length));
         current = next.starts_with("/") ? next : folderOf(current) + next;
     }
-    throw Error(cannotCreateFileMessage(shown, ELOOP));
+    throw Error(SysError{ELOOP, op::kCreateFile, shown});
 }
 
 std::string reasonOf(int err)
@@ -80,7 +80,7 @@ void writeInPlace(const std::string& target, const std::string& shown, const Byt
 {
     int fd = ::open(target.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw Error(cannotCreateFileMessage(shown, errno));
+        throw Error(SysError{errno, op::kCreateFile, shown});
     const int flags = ::fcntl(fd, F_GETFL);
     bool ok = flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 && writeAll(fd, data);
     int err = errno;
@@ -89,7 +89,7 @@ void writeInPlace(const std::string& target, const std::string& shown, const Byt
         err = errno;
     }
     if (!ok)
-        throw Error(cannotCreateFileMessage(shown, err));
+        throw Error(SysError{err, op::kCreateFile, shown});
 }
 
 } // namespace
@@ -108,12 +108,11 @@ bool PosixServices::isReadOnly(const std::string& path)
     return (st.st_mode & 0222) == 0;
 }
 
-bool PosixServices::clearReadOnly(const std::string& path)
+void PosixServices::clearReadOnly(const std::string& path)
 {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0)
-        return false;
-    return ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0;
+    if (::stat(path.c_str(), &st) != 0 || ::chmod(path.c_str(), (st.st_mode & 07777) | S_IWUSR) != 0)
+        throw Error(SysError{errno, op::kChangeMode, absolutePath(path)});
 }
 
 bool PosixServices::mayWrite(const std::string& path)
@@ -121,14 +120,16 @@ bool PosixServices::mayWrite(const std::string& path)
     return ::access(path.c_str(), W_OK) == 0;
 }
 
-bool PosixServices::deleteFile(const std::string& path)
+void PosixServices::deleteFile(const std::string& path)
 {
-    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throw Error(SysError{errno, op::kDeleteFile, absolutePath(path)});
 }
 
-bool PosixServices::createDirectory(const std::string& path)
+void PosixServices::createDirectory(const std::string& path)
 {
-    return ::mkdir(path.c_str(), 0700) == 0;
+    if (::mkdir(path.c_str(), 0700) != 0)
+        throw Error(SysError{errno, op::kCreateFile, absolutePath(path)});
 }
 
 std::string PosixServices::userDataRoot()
@@ -204,16 +205,16 @@ Bytes PosixServices::readFile(const std::string& path, std::size_t maxSize)
     // Without O_NONBLOCK, opening a pipe waits for a writer for good.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw Error(cannotOpenFileMessage(path, errno));
+        throw Error(SysError{errno, op::kOpenFile, absolutePath(path)});
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         int err = errno;
         ::close(fd);
-        throw Error(cannotOpenFileMessage(path, err));
+        throw Error(SysError{err, op::kOpenFile, absolutePath(path)});
     }
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        throw Error(cannotOpenFileMessage(path, S_ISDIR(st.st_mode) ? EISDIR : 0));
+        throw Error(SysError{S_ISDIR(st.st_mode) ? EISDIR : 0, op::kOpenFile, absolutePath(path)});
     }
     auto tooLarge = [&] {
         ::close(fd);
@@ -232,7 +233,7 @@ Bytes PosixServices::readFile(const std::string& path, std::size_t maxSize)
                 continue;
             int err = errno;
             ::close(fd);
-            throw Error(cannotOpenFileMessage(path, err));
+            throw Error(SysError{err, op::kOpenFile, absolutePath(path)});
         }
         if (n == 0)
             break;
@@ -249,12 +250,12 @@ MappedFile PosixServices::mapFile(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        throw Error(cannotOpenFileMessage(path, errno));
+        throw Error(SysError{errno, op::kOpenFile, absolutePath(path)});
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
-        throw Error(cannotOpenFileMessage(path, err));
+        throw Error(SysError{err, op::kOpenFile, absolutePath(path)});
     }
     if (st.st_size == 0) {
         ::close(fd);
@@ -265,7 +266,7 @@ MappedFile PosixServices::mapFile(const std::string& path)
     const int err = errno;
     ::close(fd); // the mapping keeps the file
     if (address == MAP_FAILED)
-        throw Error(cannotOpenFileMessage(path, err));
+        throw Error(SysError{err, op::kOpenFile, absolutePath(path)});
     return MappedFile(address, size);
 }
 
@@ -283,9 +284,9 @@ void PosixServices::writeFile(const std::string& path, const Bytes& data, WriteM
         if (exists && S_ISLNK(st.st_mode))
             exists = false;
         else if (exists && S_ISDIR(st.st_mode))
-            throw Error(cannotCreateFileMessage(shown, EISDIR));
+            throw Error(SysError{EISDIR, op::kCreateFile, shown});
         else if (exists && !S_ISREG(st.st_mode))
-            throw Error("Cannot create file \"" + shown + "\". Something other than a regular file is in its place.");
+            throw Error(SysError{0, op::kCreateFile, shown});
     } else {
         exists = ::stat(target.c_str(), &st) == 0;
         struct stat lst {};
@@ -302,7 +303,7 @@ void PosixServices::writeFile(const std::string& path, const Bytes& data, WriteM
             target = danglingLinkTarget(path, shown);
         }
         if (exists && S_ISDIR(st.st_mode))
-            throw Error(cannotCreateFileMessage(shown, EISDIR));
+            throw Error(SysError{EISDIR, op::kCreateFile, shown});
         if (exists && !S_ISREG(st.st_mode)) {
             writeInPlace(target, shown, data);
             return;
@@ -312,7 +313,7 @@ void PosixServices::writeFile(const std::string& path, const Bytes& data, WriteM
     // Renaming over a file needs no write permission on the file itself;
     // a user's document that is write-protected stays protected.
     if (exists && !program && ::access(target.c_str(), W_OK) != 0)
-        throw Error(cannotCreateFileMessage(shown, errno));
+        throw Error(SysError{errno, op::kCreateFile, shown});
 
     mode_t perms = 0666 & ~currentUmask();
     if (mode == WriteMode::Secret) {
@@ -330,7 +331,7 @@ void PosixServices::writeFile(const std::string& path, const Bytes& data, WriteM
     tempName.push_back('\0');
     int fd = ::mkostemp(tempName.data(), O_CLOEXEC);
     if (fd < 0)
-        throw Error(cannotCreateFileMessage(shown, errno));
+        throw Error(SysError{errno, op::kCreateFile, shown});
     const bool flush = mode != WriteMode::SwapCopy;
     bool ok = writeAll(fd, data) && ::fchmod(fd, perms) == 0 && (!flush || ::fsync(fd) == 0);
     int err = errno;
@@ -344,7 +345,7 @@ void PosixServices::writeFile(const std::string& path, const Bytes& data, WriteM
     }
     if (!ok) {
         ::unlink(tempName.data());
-        throw Error(cannotCreateFileMessage(shown, err));
+        throw Error(SysError{err, op::kCreateFile, shown});
     }
     if (!flush)
         return;
@@ -371,43 +372,51 @@ std::string PosixServices::createPrivateFolder(const std::string& prefix)
         base.pop_back();
     std::string pattern = base + "/" + prefix + "XXXXXX";
     if (!::mkdtemp(pattern.data()))
-        throw Error(cannotCreateFileMessage(base + "/" + prefix + "XXXXXX", errno));
+        throw Error(SysError{errno, op::kCreateFile, base + "/" + prefix + "XXXXXX"});
     return pattern;
 }
 
 namespace {
 
-bool removeTree(int parentFd, const char* name)
+// Removes what it can below `name`; the errno of the first thing it could
+// not remove, 0 when all is gone.
+int removeTree(int parentFd, const char* name)
 {
     if (::unlinkat(parentFd, name, 0) == 0 || errno == ENOENT)
-        return true;
+        return 0;
     if (errno != EISDIR && errno != EPERM)
-        return false;
+        return errno;
     int fd = ::openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return false;
+        return errno;
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
+        const int err = errno;
         ::close(fd);
-        return false;
+        return err;
     }
-    bool ok = true;
+    int first = 0;
     while (dirent* entry = ::readdir(dir)) {
         if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
             continue;
-        ok = removeTree(::dirfd(dir), entry->d_name) && ok;
+        const int err = removeTree(::dirfd(dir), entry->d_name);
+        if (!first)
+            first = err;
     }
     ::closedir(dir);
-    return (::unlinkat(parentFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT) && ok;
+    if (::unlinkat(parentFd, name, AT_REMOVEDIR) != 0 && errno != ENOENT && !first)
+        first = errno;
+    return first;
 }
 
 } // namespace
 
-bool PosixServices::removeFolder(const std::string& path)
+void PosixServices::removeFolder(const std::string& path)
 {
     if (path.empty())
-        return false;
-    return removeTree(AT_FDCWD, path.c_str());
+        throw Error(SysError{ENOENT, op::kRemoveFolder, path});
+    if (const int err = removeTree(AT_FDCWD, path.c_str()))
+        throw Error(SysError{err, op::kRemoveFolder, absolutePath(path)});
 }
 
 MappedFile::~MappedFile()
@@ -450,16 +459,20 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept
     return *this;
 }
 
-std::string cannotCreateFileMessage(const std::string& path, int err)
+std::string SysError::message() const
 {
-    return "Cannot create file \"" + path + "\". " + reasonOf(err) + ".";
+    std::string reason;
+    if (code != 0)
+        reason = reasonOf(code);
+    else if (operation == op::kOpenFile)
+        reason = "It is not a regular file"; // such as a pipe or a device
+    else
+        reason = "Something other than a regular file is in its place";
+    return "Cannot " + operation + " \"" + path + "\". " + reason + ".";
 }
 
-std::string cannotOpenFileMessage(const std::string& path, int err)
+Error::Error(SysError refusal) : std::runtime_error(refusal.message()), system_(std::move(refusal))
 {
-    // 0: something that is no regular file, such as a pipe or a device.
-    const std::string reason = err == 0 ? "It is not a regular file" : reasonOf(err);
-    return "Cannot open file \"" + absolutePath(path) + "\". " + reason + ".";
 }
 
 } // namespace platform

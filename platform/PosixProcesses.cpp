@@ -33,7 +33,8 @@ void reapEndedChildren()
     std::erase_if(pids, [](pid_t pid) { return waitpid(pid, nullptr, WNOHANG) != 0; });
 }
 
-bool spawn(const std::string& program, const std::vector<std::string>& args, bool searchPath)
+// Throws Error with SysError "start program" naming `shown`.
+void spawn(const std::string& program, const std::vector<std::string>& args, bool searchPath, const std::string& shown)
 {
     reapEndedChildren();
     std::vector<char*> argv;
@@ -45,25 +46,24 @@ bool spawn(const std::string& program, const std::vector<std::string>& args, boo
     int rc = searchPath ? posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
                         : posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (rc != 0)
-        return false;
+        throw Error(SysError{rc, op::kStartProgram, shown});
     startedChildren().push_back(pid);
-    return true;
 }
 
 } // namespace
 
-bool PosixServices::startProgram(const std::string& file, const std::string& parameters)
+void PosixServices::startProgram(const std::string& file, const std::string& parameters)
 {
     if (file.empty())
-        return false;
+        throw Error(SysError{ENOENT, op::kStartProgram, file});
     std::string program = file.find('/') == std::string::npos ? "./" + file : file;
-    return spawn(program, splitParameters(parameters), false);
+    spawn(program, splitParameters(parameters), false, absolutePath(file));
 }
 
-bool PosixServices::openInBrowser(const std::string& address)
+void PosixServices::openInBrowser(const std::string& address)
 {
     if (!isBrowserAddress(address))
-        return false;
+        throw Error(SysError{EINVAL, op::kOpenInBrowser, address});
     std::string program = "xdg-open";
     if (const char* browser = std::getenv("BROWSER"); browser && *browser) {
         program = browser;
@@ -71,7 +71,7 @@ bool PosixServices::openInBrowser(const std::string& address)
         if (auto colon = program.find(':'); colon != std::string::npos)
             program.resize(colon);
     }
-    return spawn(program, {address}, true);
+    spawn(program, {address}, true, program);
 }
 
 // Only async-signal-safe calls between fork and exec: the GUI process has
@@ -79,17 +79,14 @@ bool PosixServices::openInBrowser(const std::string& address)
 // pipe, so the caller knows at once whether the program runs.
 int PosixServices::startCompanion(const std::vector<std::string>& argv, const std::string& outputFile)
 {
-    if (argv.empty() || argv.front().empty()) {
-        errno = EINVAL;
-        return -1;
-    }
+    if (argv.empty() || argv.front().empty())
+        throw Error(SysError{EINVAL, op::kStartProgram, ""});
+    const auto refused = [&](int err) { return Error(SysError{err, op::kStartProgram, argv.front()}); };
     std::string program = argv.front();
     if (program.find('/') == std::string::npos) {
         program = findInPath(program);
-        if (program.empty()) {
-            errno = ENOENT;
-            return -1;
-        }
+        if (program.empty())
+            throw refused(ENOENT);
     }
     std::vector<char*> args;
     for (const auto& a : argv)
@@ -98,13 +95,12 @@ int PosixServices::startCompanion(const std::vector<std::string>& argv, const st
 
     int output = ::open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (output < 0)
-        return -1;
+        throw Error(SysError{errno, op::kCreateFile, absolutePath(outputFile)});
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0) {
         int err = errno;
         ::close(output);
-        errno = err;
-        return -1;
+        throw refused(err);
     }
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
@@ -135,8 +131,7 @@ int PosixServices::startCompanion(const std::vector<std::string>& argv, const st
     ::close(report[1]);
     if (pid < 0) {
         ::close(report[0]);
-        errno = err;
-        return -1;
+        throw refused(err);
     }
     int childErr = 0;
     ssize_t n;
@@ -146,8 +141,7 @@ int PosixServices::startCompanion(const std::vector<std::string>& argv, const st
     ::close(report[0]);
     if (n > 0) {
         ::waitpid(pid, nullptr, 0);
-        errno = childErr;
-        return -1;
+        throw refused(childErr);
     }
     return pid;
 }

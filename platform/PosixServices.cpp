@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "PosixServices.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <ctime>
@@ -32,9 +33,10 @@ uint32_t PosixServices::tickCount()
     return static_cast<uint32_t>(ms);
 }
 
-bool PosixServices::setCurrentDirectory(const std::string& dir)
+void PosixServices::setCurrentDirectory(const std::string& dir)
 {
-    return ::chdir(dir.c_str()) == 0;
+    if (::chdir(dir.c_str()) != 0)
+        throw Error(SysError{errno, op::kChangeFolder, dir});
 }
 
 std::string PosixServices::currentDirectory()

@@ -16,15 +16,15 @@ class PosixServices final : public Services {
 public:
     std::string executablePath() override;
     uint32_t tickCount() override;
-    bool setCurrentDirectory(const std::string& dir) override;
+    void setCurrentDirectory(const std::string& dir) override;
     std::string currentDirectory() override;
 
     bool fileExists(const std::string& path) override;
     bool isReadOnly(const std::string& path) override;
-    bool clearReadOnly(const std::string& path) override;
+    void clearReadOnly(const std::string& path) override;
     bool mayWrite(const std::string& path) override;
-    bool deleteFile(const std::string& path) override;
-    bool createDirectory(const std::string& path) override;
+    void deleteFile(const std::string& path) override;
+    void createDirectory(const std::string& path) override;
     std::string userDataRoot() override;
     Ownership ownershipOf(const std::string& path, bool followLinks) override;
     bool sameFile(const std::string& a, const std::string& b) override;
@@ -39,8 +39,8 @@ public:
     MappedFile mapFile(const std::string& path) override;
     void writeFile(const std::string& path, const Bytes& data, WriteMode mode) override;
 
-    bool startProgram(const std::string& file, const std::string& parameters) override;
-    bool openInBrowser(const std::string& address) override;
+    void startProgram(const std::string& file, const std::string& parameters) override;
+    void openInBrowser(const std::string& address) override;
 
     void requestQuit() override;
     bool quitRequested() override;
@@ -50,7 +50,7 @@ public:
     void stopCompanion(int pid, int graceMs) override;
     std::string findInPath(const std::string& name) override;
     std::string createPrivateFolder(const std::string& prefix) override;
-    bool removeFolder(const std::string& path) override;
+    void removeFolder(const std::string& path) override;
 
 private:
     static constexpr char kChainLockVariable[] = "SITEKIT_CHAIN_LOCK_FD";

@@ -16,16 +16,67 @@ namespace platform {
 // Any byte values, zero bytes included.
 using Bytes = std::string;
 
+// How the layer reports a failure (the one convention of platform/):
+// - a call that can fail returns its result and throws Error when it fails;
+//   when the system refused it, the Error carries the SysError (the errno,
+//   what was attempted, on which path), and what() is SysError::message();
+// - a query (fileExists, isReadOnly, ownershipOf, folderEntries ...) answers
+//   and never fails: what cannot be looked at counts as "no" or "none";
+// - errno is no part of the interface: callers read SysError::code.
+// A caller that can live with a failure asks succeeded() (below).
+
+// A system call's refusal. message() is the text shown to the user:
+//   Cannot <operation> "<path>". <reason>.
+// with the reason strerror(code) gives, its full stop dropped. Code 0 is a
+// refusal of this layer without an errno: the path names something other
+// than a regular file.
+struct SysError {
+    int code = 0;
+    std::string operation; // one of op:: below
+    std::string path;      // as the user reads it: absolute for files read and written
+    std::string message() const;
+    bool operator==(const SysError&) const = default;
+};
+
+// The operations the layer names.
+namespace op {
+inline constexpr char kOpenFile[] = "open file";
+// Writing a file, and making a folder: the texts users know name both a file.
+inline constexpr char kCreateFile[] = "create file";
+inline constexpr char kDeleteFile[] = "delete file";
+inline constexpr char kRemoveFolder[] = "remove folder";
+inline constexpr char kChangeFolder[] = "change to folder";
+inline constexpr char kChangeMode[] = "change the permissions of";
+inline constexpr char kStartProgram[] = "start program";
+inline constexpr char kOpenInBrowser[] = "open in a browser";
+} // namespace op
+
 // The one error type of the project: what() is the text shown to the user.
+// A refusal of the system carries its SysError; one of the program's own
+// (a file too large, no home folder) carries only its text.
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    explicit Error(SysError refusal);
+
+    // The system's refusal behind the error, or nullptr.
+    const SysError* system() const { return system_.operation.empty() ? nullptr : &system_; }
+
+private:
+    SysError system_;
 };
 
-// "Cannot create file "<full path>". <reason>."
-std::string cannotCreateFileMessage(const std::string& path, int err);
-// "Cannot open file "<full path>". <reason>."
-std::string cannotOpenFileMessage(const std::string& path, int err);
+// True when `call` (a service call whose failure the caller can live with)
+// succeeded; false when it threw Error.
+template <typename Call> bool succeeded(Call&& call)
+{
+    try {
+        call();
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
 
 // No limit on the size of a file read.
 inline constexpr std::size_t kAnySize = std::numeric_limits<std::size_t>::max();
@@ -86,7 +137,7 @@ public:
     // Milliseconds of a monotonic clock, cut to 32 bits (wraps after ~49 days).
     virtual uint32_t tickCount() = 0;
 
-    virtual bool setCurrentDirectory(const std::string& dir) = 0;
+    virtual void setCurrentDirectory(const std::string& dir) = 0;
     virtual std::string currentDirectory() = 0;
 
     virtual bool fileExists(const std::string& path) = 0;
@@ -94,14 +145,15 @@ public:
     // read-only attribute). A file that is merely not ours is not read-only.
     virtual bool isReadOnly(const std::string& path) = 0;
     // Sets the owner-write bit, every other bit unchanged.
-    virtual bool clearReadOnly(const std::string& path) = 0;
+    virtual void clearReadOnly(const std::string& path) = 0;
     // True when this process may write the file, or create files in the
     // folder, the path names.
     virtual bool mayWrite(const std::string& path) = 0;
-    // True when the file is gone afterwards; a missing file counts as deleted.
-    virtual bool deleteFile(const std::string& path) = 0;
-    // A new folder only this user may enter (mode 0700).
-    virtual bool createDirectory(const std::string& path) = 0;
+    // A missing file counts as deleted.
+    virtual void deleteFile(const std::string& path) = 0;
+    // A new folder only this user may enter (mode 0700); one that is there
+    // already is a failure (EEXIST), left as it is.
+    virtual void createDirectory(const std::string& path) = 0;
     // Per-user writable root that stands in for the system drive:
     // $XDG_DATA_HOME, else .local/share in
     // $HOME or, without it, in the home of the password database; never a
@@ -122,7 +174,8 @@ public:
     // process holds it. With forChain the lock passes to every program
     // started afterwards (SITEKIT_CHAIN_LOCK_FD names it to them) and stays
     // taken until the last of them releases it or ends; without it, only this
-    // process holds it.
+    // process holds it. An answer, not a failure: false too when the folder
+    // cannot be opened, as no chain can hold it then.
     virtual bool lockFolder(const std::string& folder, bool forChain) = 0;
     // True when this process holds a lock of its own or one its chain passed on.
     virtual bool holdsFolderLock() = 0;
@@ -130,16 +183,16 @@ public:
     virtual void releaseFolderLock() = 0;
 
     // Whole content of a regular file, opened without waiting (a pipe or
-    // device is refused, never read); throws Error with cannotOpenFileMessage,
+    // device is refused, never read); throws Error with SysError "open file",
     // or naming the file and the limit when it holds more than maxSize bytes.
     virtual Bytes readFile(const std::string& path, std::size_t maxSize = kAnySize) = 0;
     // The file mapped instead of read: only the pages looked at are loaded.
-    // Throws Error with cannotOpenFileMessage.
+    // Throws Error with SysError "open file".
     virtual MappedFile mapFile(const std::string& path) = 0;
     // Replaces the file with exactly these bytes, atomically for regular files:
     // a temporary file in the same folder, flushed, then renamed over the
     // target. A failure leaves the target as it was and throws Error with
-    // cannotCreateFileMessage.
+    // SysError "create file".
     //
     // A program image (WriteMode::Executable, SwapCopy) always replaces the directory
     // entry itself: a symbolic link there is replaced, never followed, and
@@ -152,10 +205,11 @@ public:
     // Starts a program with a parameter string split the Windows way
     // (blanks separate, double quotes group and are removed); never through
     // a shell. A relative file name resolves in the current directory.
-    virtual bool startProgram(const std::string& file, const std::string& parameters) = 0;
+    virtual void startProgram(const std::string& file, const std::string& parameters) = 0;
     // Hands the address, as one argument, to the user's browser ($BROWSER,
-    // else xdg-open). Only a local file or an http/https address is opened.
-    virtual bool openInBrowser(const std::string& address) = 0;
+    // else xdg-open). Only a local file or an http/https address is opened:
+    // any other is refused with SysError "open in a browser", code EINVAL.
+    virtual void openInBrowser(const std::string& address) = 0;
 
     // The stand-in for posting a quit message: main returns before its event
     // loop handles any timer or user event.
@@ -169,7 +223,8 @@ public:
     // or emptied, 0600), inherits no other open file, and gets SIGTERM when
     // the thread that started it ends: start it from the main thread, so that
     // it ends with this process, by a crash or a kill too. Returns its process
-    // id, or -1 with errno set when it could not be started.
+    // id; throws Error with SysError "start program" (argv[0]) when it could
+    // not be started, or "create file" when outputFile could not be made.
     virtual int startCompanion(const std::vector<std::string>& argv, const std::string& outputFile) = 0;
     // True while the companion runs; one that has ended is reaped.
     virtual bool companionRunning(int pid) = 0;
@@ -181,11 +236,13 @@ public:
 
     // A new empty folder that only this user may enter (0700), below $TMPDIR
     // (when it is an absolute path of letters, digits and "/._+-") or /tmp,
-    // its name starting with `prefix`. Throws Error.
+    // its name starting with `prefix`. Throws Error with SysError "create
+    // file" (the folder's name pattern, ending in XXXXXX).
     virtual std::string createPrivateFolder(const std::string& prefix) = 0;
     // Removes the folder and everything in it; links are removed, never
-    // followed. A missing folder counts as removed.
-    virtual bool removeFolder(const std::string& path) = 0;
+    // followed. A missing folder counts as removed. Removes all it can, then
+    // throws Error for the first thing it could not remove.
+    virtual void removeFolder(const std::string& path) = 0;
 };
 
 // The process-wide services.

@@ -132,7 +132,7 @@ MailServerDialog::~MailServerDialog()
     if (keyPid_ > 0)
         platform::services().stopCompanion(keyPid_, 1000);
     if (!keyFolder_.empty())
-        platform::services().removeFolder(keyFolder_);
+        platform::succeeded([this] { platform::services().removeFolder(keyFolder_); });
 }
 
 void MailServerDialog::showWarningInPaletteColour()
@@ -513,10 +513,11 @@ void MailServerDialog::makeKeyPair()
         showKeyOutcome(false, QString::fromUtf8(e.what()));
         return;
     }
-    keyPid_ = platform::services().startCompanion({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt",
-                                                   "rsa_keygen_bits:2048", "-out", keyFolder_ + "/private.pem"},
-                                                  keyFolder_ + "/openssl.log");
-    if (keyPid_ < 0) {
+    try {
+        keyPid_ = platform::services().startCompanion({"openssl", "genpkey", "-algorithm", "RSA", "-pkeyopt",
+                                                       "rsa_keygen_bits:2048", "-out", keyFolder_ + "/private.pem"},
+                                                      keyFolder_ + "/openssl.log");
+    } catch (const platform::Error&) {
         showKeyOutcome(false, tr("openssl could not be started."));
         return;
     }
@@ -540,11 +541,14 @@ void MailServerDialog::keyStepEnded()
     keyPid_ = -1;
     if (keyStep_ == KeyStep::Private && system.isRegularFile(keyFolder_ + "/private.pem")) {
         keyStep_ = KeyStep::Public;
-        keyPid_ = system.startCompanion({"openssl", "pkey", "-in", keyFolder_ + "/private.pem", "-pubout", "-outform",
-                                         "DER", "-out", keyFolder_ + "/public.der"},
-                                        keyFolder_ + "/openssl.log");
-        if (keyPid_ > 0)
+        try {
+            keyPid_ = system.startCompanion({"openssl", "pkey", "-in", keyFolder_ + "/private.pem", "-pubout",
+                                             "-outform", "DER", "-out", keyFolder_ + "/public.der"},
+                                            keyFolder_ + "/openssl.log");
             return;
+        } catch (const platform::Error&) {
+            // reported below, as a key pair openssl could not make
+        }
     }
     keyTimer_->stop();
     QString problem;
@@ -574,7 +578,7 @@ void MailServerDialog::keyStepEnded()
             problem = QString::fromUtf8(e.what());
         }
     }
-    system.removeFolder(keyFolder_);
+    platform::succeeded([&] { system.removeFolder(keyFolder_); });
     keyFolder_.clear();
     keyStep_ = KeyStep::None;
     ui->ButtonMakeKey->setEnabled(true);

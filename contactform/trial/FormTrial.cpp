@@ -4,6 +4,7 @@
 #include "platform/Services.h"
 #include "text/LineList.h"
 #include "text/QtText.h"
+#include "text/TextTemplate.h"
 
 #include <QCoreApplication>
 #include <QFileSystemWatcher>
@@ -11,7 +12,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -28,10 +28,13 @@ constexpr auto PageName = "index.html";
 // in arrival order. Of a mail larger than the trial keeps, one byte more is
 // kept, which tells the reader that it was cut; the rest is read and
 // dropped, so that PHP's send succeeds as a real one would.
-constexpr auto SendmailStandIn = R"(#!/bin/sh
+// The folder is never written into the script, so no path needs quoting;
+// ⟦Kept⟧ is a number.
+constexpr std::string_view SendmailStandIn = R"(
+#!/bin/sh
 mails="$(dirname "$0")/mails"
 incoming=$(mktemp "$mails/.incoming.XXXXXX") || exit 75
-head -c %1 > "$incoming" || { rm -f "$incoming"; exit 74; }
+head -c ⟦Kept⟧ > "$incoming" || { rm -f "$incoming"; exit 74; }
 cat > /dev/null
 exec mv "$incoming" "$mails/$(date +%s%N)-${incoming##*.}.eml"
 )";
@@ -48,9 +51,11 @@ wait "$server"
 // PHP's built-in server runs this before each request. Only a request with
 // the trial's token (from the page's address, or the cookie the page sets)
 // is answered: others get 403. The page is served here, as the server drops
-// a router's headers for the files it serves itself.
-constexpr auto Router = R"(<?php
-$token = '%1';
+// a router's headers for the files it serves itself. ⟦Token⟧ is made of hex
+// digits only, so it needs no escaping in PHP's single quotes.
+constexpr std::string_view Router = R"(
+<?php
+$token = '⟦Token⟧';
 $cookie = 'pelmora_trial_' . $_SERVER['SERVER_PORT'];
 $given = $_GET['trial'] ?? ($_COOKIE[$cookie] ?? '');
 if (!is_string($given) || !hash_equals($token, $given)) {
@@ -78,26 +83,42 @@ const std::vector<std::string> PhpSettings = {
 };
 
 // A page as a site owner would make one, so that the accessible style is
-// tried as a visitor with a screen reader or a phone meets it.
+// tried as a visitor with a screen reader or a phone meets it: the form's
+// markup goes between these two.
+constexpr std::string_view PageStart = R"(
+<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<meta name="viewport" content="width=device-width, initial-scale=1">
+<title>Try the form</title>
+</head>
+<body>
+<main>
+<h1>Try the form</h1>
+<p>This page runs on your own computer. The mails the form sends are not delivered: Pelmora shows them in its window "Mails sent by the form".</p>
+)";
+constexpr std::string_view PageEnd = R"(
+</main>
+</body>
+</html>
+)";
+
 LineList trialPage(const LineList& markup)
 {
-    LineList page = {
-        "<!DOCTYPE html>",
-        "<html lang=\"en\">",
-        "<head>",
-        "<meta charset=\"utf-8\">",
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">",
-        "<title>Try the form</title>",
-        "</head>",
-        "<body>",
-        "<main>",
-        "<h1>Try the form</h1>",
-        "<p>This page runs on your own computer. The mails the form sends are not delivered: "
-        "Pelmora shows them in its window \"Mails sent by the form\".</p>",
-    };
+    LineList page = sitekit::text::expandTemplate(PageStart);
     page.insert(page.end(), markup.begin(), markup.end());
-    page.insert(page.end(), {"</main>", "</body>", "</html>"});
+    sitekit::text::appendTemplate(page, PageEnd);
     return page;
+}
+
+// The lines as sh and PHP read a script: each ended by a line feed.
+std::string scriptText(const LineList& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + '\n';
+    return text;
 }
 
 } // namespace
@@ -158,16 +179,17 @@ void FormTrial::start(const ContactFormSettings& settings)
         trial.AllowedOrigins.clear();
         trial.ScriptPath = folder + "/site/" + ScriptName;
         for (const char* sub : {"/site", "/mails", "/tmp"})
-            if (!system.createDirectory(folder + sub))
-                throw platform::Error(platform::cannotCreateFileMessage(folder + sub, errno));
+            system.createDirectory(folder + sub);
         system.writeFile(folder + "/site/" + PageName,
                          sitekit::text::joinLines(trialPage(BuildContactFormMarkup(trial))));
         sitekit::text::writeLineList(BuildMailHandlerScript(trial), trial.ScriptPath);
         token_ = QString::number(QRandomGenerator::system()->generate64(), 16)
             + QString::number(QRandomGenerator::system()->generate64(), 16);
-        system.writeFile(folder + "/router.php", sitekit::text::toBytes(QString::fromLatin1(Router).arg(token_)));
+        const std::string token = sitekit::text::toBytes(token_);
+        system.writeFile(folder + "/router.php", scriptText(sitekit::text::expandTemplate(Router, {{"Token", token}})));
+        const std::string kept = std::to_string(CaptureLimit + 1);
         system.writeFile(folder + "/sendmail",
-                         sitekit::text::toBytes(QString::fromLatin1(SendmailStandIn).arg(CaptureLimit + 1)));
+                         scriptText(sitekit::text::expandTemplate(SendmailStandIn, {{"Kept", kept}})));
     } catch (...) {
         cleanUp();
         throw;
@@ -199,10 +221,12 @@ void FormTrial::launch()
     argv.insert(argv.end(),
                 {"-S", "127.0.0.1:" + std::to_string(port_), "-t", folder + "/site", folder + "/router.php"});
 
-    pid_ = platform::services().startCompanion(argv, folder + "/server.log");
-    if (pid_ < 0) {
-        fail(sitekit::text::toQString(std::string("PHP's built-in server could not be started: ") + std::strerror(errno)
-                                      + "."));
+    try {
+        pid_ = platform::services().startCompanion(argv, folder + "/server.log");
+    } catch (const platform::Error& e) {
+        const platform::SysError* refusal = e.system();
+        fail(sitekit::text::toQString(std::string("PHP's built-in server could not be started: ")
+                                      + (refusal ? std::strerror(refusal->code) : e.what()) + "."));
         return;
     }
     state_ = State::Starting;
@@ -307,7 +331,7 @@ void FormTrial::cleanUp()
         system.stopCompanion(pid_, 3000);
     pid_ = -1;
     if (!folder_.isEmpty())
-        system.removeFolder(sitekit::text::toBytes(folder_));
+        platform::succeeded([&] { system.removeFolder(sitekit::text::toBytes(folder_)); });
     folder_.clear();
     state_ = State::Idle;
 }

@@ -316,7 +316,8 @@ void WriteBytesToFile(std::string_view data, const std::string& fileName, platfo
     if (data.empty())
         return;
     auto& sys = platform::services();
-    sys.setCurrentDirectory(platform::folderOf(sys.executablePath()));
+    // A folder that cannot be entered shows when the file cannot be written.
+    platform::succeeded([&] { sys.setCurrentDirectory(platform::folderOf(sys.executablePath())); });
     sys.writeFile(fileName, Bytes(data), mode);
 }
 
@@ -394,7 +395,7 @@ void RestartThroughSwap()
     }
     // Only the bare name: the swap copy replaces a file in its own folder and
     // nothing else.
-    sys.startProgram(swapCopy, "\"" + platform::fileNameOf(exePath) + "\"");
+    platform::succeeded([&] { sys.startProgram(swapCopy, "\"" + platform::fileNameOf(exePath) + "\""); });
     sys.requestQuit();
 }
 

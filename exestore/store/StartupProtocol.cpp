@@ -24,7 +24,7 @@ bool makeWritable(const std::string& path)
     auto& sys = platform::services();
     if (!sys.isReadOnly(path))
         return true;
-    sys.clearReadOnly(path);
+    platform::succeeded([&] { sys.clearReadOnly(path); });
     return !sys.isReadOnly(path);
 }
 
@@ -38,7 +38,7 @@ template <typename Attempt> bool retryOnFile(const std::string& path, Attempt at
         if (tries >= kFileRetryLimit)
             return false;
         if (platform::services().isReadOnly(path))
-            platform::services().clearReadOnly(path);
+            platform::succeeded([&] { platform::services().clearReadOnly(path); });
         WaitPumpingMessages(kFileRetryPauseMs);
     }
 }
@@ -49,8 +49,8 @@ void createFolders(const std::string& folder)
 {
     auto& sys = platform::services();
     for (size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
-        sys.createDirectory(folder.substr(0, slash));
-    sys.createDirectory(folder);
+        platform::succeeded([&] { sys.createDirectory(folder.substr(0, slash)); });
+    platform::succeeded([&] { sys.createDirectory(folder); });
 }
 
 std::string joinPath(const std::string& folder, const std::string& name)
@@ -149,7 +149,7 @@ void startUsersCopy(const UsersCopy& copy, const std::string& why)
         throw platform::Error(why + ", and it cannot copy itself to \"" + copy.path + "\" to run from there. "
                               + e.what());
     }
-    sys.startProgram(copy.path, "");
+    platform::succeeded([&] { sys.startProgram(copy.path, ""); });
     sys.requestQuit();
 }
 
@@ -215,7 +215,7 @@ std::string deleteSwapCopy(const std::string& folder, const std::string& exeName
     const std::string swapCopy = folder + std::string(kSwapCopyName);
     // When the tries run out the swap copy stays; the normal start follows,
     // and a later start removes it.
-    const bool deleted = retryOnFile(swapCopy, [&] { return sys.deleteFile(swapCopy); });
+    const bool deleted = retryOnFile(swapCopy, [&] { return platform::succeeded([&] { sys.deleteFile(swapCopy); }); });
     sys.releaseFolderLock();
     if (deleted)
         return {};
@@ -247,7 +247,7 @@ void removeStaleFiles(const std::string& folder, const std::string& exeName)
         return;
     for (const std::string& name : sys.folderEntries(folder))
         if (isStaleFile(name, exeName))
-            sys.deleteFile(folder + name);
+            platform::succeeded([&] { sys.deleteFile(folder + name); });
     sys.releaseFolderLock();
 }
 
@@ -286,7 +286,7 @@ void replaceTarget(const std::string& folder, const std::string& target)
     } catch (const platform::Error& e) {
         throw platform::Error(e.what() + notUpdated);
     }
-    sys.startProgram(targetPath, kCleanUpArgument);
+    platform::succeeded([&] { sys.startProgram(targetPath, kCleanUpArgument); });
     sys.requestQuit();
 }
 
@@ -325,7 +325,7 @@ std::string RunStartupProtocol(const std::vector<std::string>& arguments)
     const std::string firstArgument = arguments.empty() ? std::string() : arguments.front();
 
     platform::rememberStartFolder();
-    sys.setCurrentDirectory(folder);
+    platform::succeeded([&] { sys.setCurrentDirectory(folder); });
     if (platform::isInstalledProgram()) {
         // Nothing beside it is deleted or written: no swap chain runs there.
         runInstalledProgram(exePath, exeName, !arguments.empty());

@@ -2,11 +2,13 @@
 #pragma once
 // Services for tests: every call goes to the real implementation unless the
 // test sets a hook for it; programs started, browser addresses and quit
-// requests are recorded instead of carried out.
+// requests are recorded instead of carried out. A failure is reported as the
+// real services report it: Error carrying a SysError.
 
 #include "platform/Paths.h"
 #include "platform/Services.h"
 
+#include <cerrno>
 #include <functional>
 #include <map>
 #include <set>
@@ -32,7 +34,9 @@ public:
     FakeServices(const FakeServices&) = delete;
     FakeServices& operator=(const FakeServices&) = delete;
 
-    // Hooks; unset ones use the real services.
+    // Hooks; unset ones use the real services. A hook of a call that can
+    // fail (clearReadOnly, deleteFile, createDirectory) returns false to make
+    // the call fail as the system refuses it: with EACCES.
     std::function<std::string()> onExecutablePath;
     std::function<uint32_t()> onTickCount;
     std::function<bool(const std::string&)> onIsReadOnly;
@@ -53,36 +57,51 @@ public:
     std::vector<std::string> written;
     bool quit = false;
     bool realPrograms = false; // start programs for real as well
-    bool browserStarts = true; // false: no browser can be started
+    bool browserStarts = true; // false: no browser can be started (ENOENT)
+
+    // The Error a refused call throws.
+    static Error refusal(const char* operation, const std::string& path, int code = EACCES)
+    {
+        return Error(SysError{code, operation, absolutePath(path)});
+    }
 
     std::string executablePath() override
     {
         return onExecutablePath ? onExecutablePath() : posixServices().executablePath();
     }
     uint32_t tickCount() override { return onTickCount ? onTickCount() : posixServices().tickCount(); }
-    bool setCurrentDirectory(const std::string& dir) override { return posixServices().setCurrentDirectory(dir); }
+    void setCurrentDirectory(const std::string& dir) override { posixServices().setCurrentDirectory(dir); }
     std::string currentDirectory() override { return posixServices().currentDirectory(); }
     bool fileExists(const std::string& path) override { return posixServices().fileExists(path); }
     bool isReadOnly(const std::string& path) override
     {
         return onIsReadOnly ? onIsReadOnly(path) : posixServices().isReadOnly(path);
     }
-    bool clearReadOnly(const std::string& path) override
+    void clearReadOnly(const std::string& path) override
     {
-        return onClearReadOnly ? onClearReadOnly(path) : posixServices().clearReadOnly(path);
+        if (!onClearReadOnly)
+            posixServices().clearReadOnly(path);
+        else if (!onClearReadOnly(path))
+            throw refusal(op::kChangeMode, path);
     }
     bool mayWrite(const std::string& path) override
     {
         return onMayWrite ? onMayWrite(path) : posixServices().mayWrite(path);
     }
-    bool deleteFile(const std::string& path) override
+    void deleteFile(const std::string& path) override
     {
         deleted.push_back(path);
-        return onDeleteFile ? onDeleteFile(path) : posixServices().deleteFile(path);
+        if (!onDeleteFile)
+            posixServices().deleteFile(path);
+        else if (!onDeleteFile(path))
+            throw refusal(op::kDeleteFile, path);
     }
-    bool createDirectory(const std::string& path) override
+    void createDirectory(const std::string& path) override
     {
-        return onCreateDirectory ? onCreateDirectory(path) : posixServices().createDirectory(path);
+        if (!onCreateDirectory)
+            posixServices().createDirectory(path);
+        else if (!onCreateDirectory(path))
+            throw refusal(op::kCreateFile, path);
     }
     std::string userDataRoot() override { return userRoot.empty() ? posixServices().userDataRoot() : userRoot; }
     Ownership ownershipOf(const std::string& path, bool followLinks) override
@@ -114,21 +133,21 @@ public:
         else
             posixServices().writeFile(path, data, mode);
     }
-    bool startProgram(const std::string& file, const std::string& parameters) override
+    void startProgram(const std::string& file, const std::string& parameters) override
     {
         started.push_back({file, parameters});
-        return realPrograms ? posixServices().startProgram(file, parameters) : true;
+        if (realPrograms)
+            posixServices().startProgram(file, parameters);
     }
-    bool openInBrowser(const std::string& address) override
+    void openInBrowser(const std::string& address) override
     {
         if (!isBrowserAddress(address)) {
             refusedBrowserAddresses.push_back(address);
-            return false;
+            throw Error(SysError{EINVAL, op::kOpenInBrowser, address});
         }
         if (!browserStarts)
-            return false;
+            throw Error(SysError{ENOENT, op::kStartProgram, "xdg-open"});
         browserAddresses.push_back(address);
-        return true;
     }
     void requestQuit() override { quit = true; }
     bool quitRequested() override { return quit; }
@@ -148,7 +167,7 @@ public:
     {
         return posixServices().createPrivateFolder(prefix);
     }
-    bool removeFolder(const std::string& path) override { return posixServices().removeFolder(path); }
+    void removeFolder(const std::string& path) override { posixServices().removeFolder(path); }
 
 private:
     Services* previous_;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -77,7 +79,7 @@ TEST(FakeServices, RecordsInsteadOfStartingAndRestoresTheRealOnes)
         EXPECT_EQ(&services(), &fake);
         services().startProgram("temp0a0.exe", "\"X.exe\"");
         services().openInBrowser("http://example.com/");
-        services().openInBrowser("javascript:x");
+        EXPECT_THROW(services().openInBrowser("javascript:x"), Error);
         services().requestQuit();
         EXPECT_EQ(fake.started, (std::vector<platform::testing::StartedProgram>{{"temp0a0.exe", "\"X.exe\""}}));
         EXPECT_EQ(fake.browserAddresses, std::vector<std::string>{"http://example.com/"});
@@ -181,6 +183,69 @@ TEST(ReadFile, OnlyRegularFilesUpToTheLimitAndNothingWaits)
     }
     EXPECT_EQ(posixServices().readFile(big.string(), 2049).size(), 2049u);
     ::alarm(0);
+}
+
+// Every call that fails throws the system's refusal: its errno, what was
+// tried and on which path, and the text a user reads. What counts as done
+// (a missing file deleted, a missing folder removed) does not throw.
+TEST(Failures, AFailedCallThrowsTheSystemsRefusalAndItsText)
+{
+    TempDir dir;
+    const std::string folder = (dir / "full").string();
+    fs::create_directory(folder);
+    testkit::writeFile(dir / "full/file", "x");
+    const std::string plain = (dir / "plain.txt").string();
+    testkit::writeFile(plain, "not a program");
+    const std::string missing = (dir / "missing").string();
+    auto& sys = posixServices();
+    struct Case {
+        std::function<void()> call;
+        SysError refusal;
+        std::string message;
+    } cases[] = {
+        {[&] { sys.readFile(missing); },
+         {ENOENT, op::kOpenFile, missing},
+         "Cannot open file \"" + missing + "\". No such file or directory."},
+        {[&] { sys.deleteFile(folder); },
+         {EISDIR, op::kDeleteFile, folder},
+         "Cannot delete file \"" + folder + "\". Is a directory."},
+        {[&] { sys.createDirectory(folder); },
+         {EEXIST, op::kCreateFile, folder},
+         "Cannot create file \"" + folder + "\". File exists."},
+        {[&] { sys.setCurrentDirectory(missing); },
+         {ENOENT, op::kChangeFolder, missing},
+         "Cannot change to folder \"" + missing + "\". No such file or directory."},
+        {[&] { sys.startProgram(missing, ""); },
+         {ENOENT, op::kStartProgram, missing},
+         "Cannot start program \"" + missing + "\". No such file or directory."},
+        {[&] { sys.startCompanion({"sitekit-no-such-program"}, (dir / "log").string()); },
+         {ENOENT, op::kStartProgram, "sitekit-no-such-program"},
+         "Cannot start program \"sitekit-no-such-program\". No such file or directory."},
+        // The program is found but cannot run: the child's errno comes back.
+        {[&] { sys.startCompanion({plain}, (dir / "log").string()); },
+         {EACCES, op::kStartProgram, plain},
+         "Cannot start program \"" + plain + "\". Permission denied."},
+        {[&] { sys.startCompanion({"/bin/true"}, missing + "/log"); },
+         {ENOENT, op::kCreateFile, missing + "/log"},
+         "Cannot create file \"" + missing + "/log\". No such file or directory."},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.message;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.what(), c.message);
+            ASSERT_NE(e.system(), nullptr) << c.message;
+            EXPECT_EQ(*e.system(), c.refusal);
+        }
+    }
+    EXPECT_NO_THROW(sys.deleteFile(missing));
+    EXPECT_NO_THROW(sys.removeFolder(missing));
+    EXPECT_NO_THROW(sys.removeFolder(folder));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_EQ(Error("a refusal of the program's own").system(), nullptr);
+    EXPECT_TRUE(succeeded([] {}));
+    EXPECT_FALSE(succeeded([&] { sys.createDirectory(missing + "/deeper"); }));
 }
 
 TEST(WriteFile, AProgramImageReplacesALinkAndADocumentFollowsIt)

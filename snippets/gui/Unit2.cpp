@@ -50,9 +50,9 @@ std::string PreviewPath()
     // ask, also one an earlier version made 0755; a folder that cannot be
     // made shows when the page cannot be written.
     const std::string folder = cache + "/ombrisk";
-    sys.createDirectory(cache);
+    platform::succeeded([&] { sys.createDirectory(cache); });
     const auto ownership = sys.ownershipOf(folder, false);
-    if (!sys.createDirectory(folder)
+    if (!platform::succeeded([&] { sys.createDirectory(folder); })
         && (ownership == platform::Ownership::Private || ownership == platform::Ownership::Shared))
         QFile::setPermissions(QFile::decodeName(folder.c_str()),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

@@ -118,10 +118,7 @@ TEST_F(PelmoraBranding, TheLinkOpensOnlyAWebAddressAndAsOneArgument)
 TEST_F(PelmoraBranding, TheBrowserGetsTheAddressAsItsOneArgument)
 {
     struct BrowserStarting : platform::testing::FakeServices {
-        bool openInBrowser(const std::string& address) override
-        {
-            return platform::posixServices().openInBrowser(address);
-        }
+        void openInBrowser(const std::string& address) override { platform::posixServices().openInBrowser(address); }
     } services;
     services.onExecutablePath = [this] { return exe; };
     const std::string log = path("browser.log");

@@ -7,6 +7,8 @@
 #include "contactform/testing/WebHarness.h"
 #include "platform/testing/FakeServices.h"
 #include "testing/Environment.h"
+#include "testing/Files.h"
+#include "testing/Processes.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sys/stat.h>
 
 using namespace contactform;
@@ -198,6 +201,64 @@ TEST_F(TrialTest, TriesTheFormWithTheSpamGuard)
     const auto second = webtest::HttpPost(port(), "/contact.php", fields, cookie());
     EXPECT_NE(second.body.find("Email was sucesfully sent"), std::string::npos) << second.body;
     EXPECT_TRUE(QTest::qWaitFor([&] { return trial.mails().size() == 1; }, 10000));
+}
+
+// What the trial writes beside the form, byte for byte. The stand-in finds
+// its mails from its own path, so it works in a folder whose name holds
+// blanks, quotes and shell characters, though the trial's own never does.
+TEST_F(TrialTest, WritesItsStandInRouterAndPageByteForByte)
+{
+    ASSERT_TRUE(startAndWait({})) << failure.toStdString();
+    const std::string folder = trial.folder().toStdString();
+    const std::string sendmail = testkit::readFile(folder + "/sendmail");
+    EXPECT_EQ(sendmail, R"(#!/bin/sh
+mails="$(dirname "$0")/mails"
+incoming=$(mktemp "$mails/.incoming.XXXXXX") || exit 75
+head -c 4194305 > "$incoming" || { rm -f "$incoming"; exit 74; }
+cat > /dev/null
+exec mv "$incoming" "$mails/$(date +%s%N)-${incoming##*.}.eml"
+)");
+    const std::string token = cookie().substr(cookie().find('=') + 1);
+    EXPECT_EQ(testkit::readFile(folder + "/router.php"), "<?php\n$token = '" + token + R"(';
+$cookie = 'pelmora_trial_' . $_SERVER['SERVER_PORT'];
+$given = $_GET['trial'] ?? ($_COOKIE[$cookie] ?? '');
+if (!is_string($given) || !hash_equals($token, $given)) {
+    http_response_code(403);
+    header('Content-Type: text/plain; charset=UTF-8');
+    echo "This trial of the contact form answers only the browser Pelmora opened for it.\n";
+    return true;
+}
+$path = parse_url($_SERVER['REQUEST_URI'], PHP_URL_PATH);
+if ($path == '/' || $path == '/index.html') {
+    setcookie($cookie, $token, array('path' => '/', 'httponly' => true, 'samesite' => 'Strict'));
+    header('Content-Type: text/html; charset=UTF-8');
+    readfile(__DIR__ . '/site/index.html');
+    return true;
+}
+return false;
+)");
+    const std::string page = testkit::readFile(folder + "/site/index.html");
+    EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\r\n<html lang=\"en\">\r\n<head>\r\n<meta charset=\"utf-8\">\r\n"
+                                 "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+                                 "<title>Try the form</title>\r\n</head>\r\n<body>\r\n<main>\r\n"
+                                 "<h1>Try the form</h1>\r\n<p>This page runs on your own computer. The mails the "
+                                 "form sends are not delivered: Pelmora shows them in its window \"Mails sent by "
+                                 "the form\".</p>\r\n<font face=\"verdana\" size=\"1\">\r\n<form "))
+        << page;
+    EXPECT_TRUE(page.ends_with("</form>\r\n</font>\r\n</main>\r\n</body>\r\n</html>\r\n")) << page;
+
+    testkit::TempDir odd;
+    const std::string place = odd.file("it's a \"trial\" $(false) & `x`");
+    std::filesystem::create_directories(place + "/mails");
+    testkit::writeFile(place + "/sendmail", sendmail);
+    const auto run = testkit::runProcess({"/bin/sh", place + "/sendmail"}, "Subject: Hi\r\n\r\nHello\r\n");
+    EXPECT_EQ(run.exitCode, 0);
+    std::vector<std::string> mails;
+    for (const auto& entry : std::filesystem::directory_iterator(place + "/mails"))
+        mails.push_back(entry.path().string());
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_TRUE(mails.front().ends_with(".eml"));
+    EXPECT_EQ(testkit::readFile(mails.front()), "Subject: Hi\r\n\r\nHello\r\n");
 }
 
 TEST_F(TrialTest, WithoutPhpSaysWhatToInstall)

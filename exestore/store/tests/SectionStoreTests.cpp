@@ -329,7 +329,7 @@ TEST_F(StoreFixture, AFailedWriteLeavesTheOldFileAndThrows)
 {
     writeFile(dir / "target.exe", "old");
     fake.onWriteFile = [](const std::string& path, const platform::Bytes&, platform::WriteMode) {
-        throw platform::Error(platform::cannotCreateFileMessage(path, ENOSPC));
+        throw platform::Error(platform::SysError{ENOSPC, platform::op::kCreateFile, path});
     };
     EXPECT_THROW(WriteBytesToFile("new", dir / "target.exe"), platform::Error);
     EXPECT_EQ(readFile(dir / "target.exe"), "old");
@@ -379,7 +379,7 @@ TEST_F(StoreFixture, ASwapCopyThatCannotBeWrittenStartsNothing)
 {
     OwnImage() = kImage;
     fake.onWriteFile = [](const std::string& path, const platform::Bytes&, platform::WriteMode) {
-        throw platform::Error(platform::cannotCreateFileMessage(path, EACCES));
+        throw platform::Error(platform::SysError{EACCES, platform::op::kCreateFile, path});
     };
     EXPECT_THROW(RestartThroughSwap(), platform::Error);
     EXPECT_TRUE(fake.started.empty());

@@ -55,6 +55,13 @@ struct ProtocolFixture : ::testing::Test {
     std::set<std::string> undeletable;
     uint32_t tick = 1000;
 
+    // Deletes the file as the system would, unless the test keeps it.
+    bool deletes(const std::string& p)
+    {
+        return !undeletable.count(p) && !readOnly.count(p)
+            && platform::succeeded([&] { platform::posixServices().deleteFile(p); });
+    }
+
     ProtocolFixture()
     {
         fs::create_directory(folder);
@@ -68,9 +75,7 @@ struct ProtocolFixture : ::testing::Test {
                 readOnly.erase(p);
             return !readOnly.count(p);
         };
-        fake.onDeleteFile = [this](const std::string& p) {
-            return !undeletable.count(p) && !readOnly.count(p) && platform::posixServices().deleteFile(p);
-        };
+        fake.onDeleteFile = [this](const std::string& p) { return deletes(p); };
         OwnImage().clear();
     }
     ~ProtocolFixture() override { OwnImage().clear(); }
@@ -384,7 +389,7 @@ TEST_F(ProtocolFixture, D_RetriesUntilTheSwapCopyGoesClearingItsReadOnlyBit)
         // The previous process lets go of the file after a while.
         if (++tries == 4)
             undeletable.clear();
-        return !undeletable.count(p) && !readOnly.count(p) && platform::posixServices().deleteFile(p);
+        return deletes(p);
     };
     const uint32_t before = tick;
     run({"deltemp"});
@@ -494,7 +499,7 @@ TEST_F(ProtocolFixture, T_AFailedWriteIsReportedLeavingTargetAndSwapCopy)
 {
     runAsSwapCopy();
     fake.onWriteFile = [](const std::string& p, const platform::Bytes&, platform::WriteMode) {
-        throw platform::Error(platform::cannotCreateFileMessage(p, ENOSPC));
+        throw platform::Error(platform::SysError{ENOSPC, platform::op::kCreateFile, p});
     };
     try {
         run({"X.exe"});

@@ -55,19 +55,17 @@ public:
         FakeServices::writeFile(path, data, mode);
         maybeDie("write", path, true);
     }
-    bool startProgram(const std::string& file, const std::string& parameters) override
+    void startProgram(const std::string& file, const std::string& parameters) override
     {
         maybeDie("start", file, false);
-        bool ok = FakeServices::startProgram(file, parameters);
+        FakeServices::startProgram(file, parameters);
         maybeDie("start", file, true);
-        return ok;
     }
-    bool deleteFile(const std::string& path) override
+    void deleteFile(const std::string& path) override
     {
         maybeDie("delete", path, false);
-        bool ok = FakeServices::deleteFile(path);
+        FakeServices::deleteFile(path);
         maybeDie("delete", path, true);
-        return ok;
     }
 
 private:
