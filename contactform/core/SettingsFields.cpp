@@ -15,6 +15,11 @@ bool UsesSingleAddress(const S& s)
     return s.Mode == RecipientMode::Single;
 }
 
+bool UsesRecipientList(const S& s)
+{
+    return s.Mode == RecipientMode::List;
+}
+
 bool UsesPageLanguage(const S& s)
 {
     return s.Style == MarkupStyle::Accessible;
@@ -66,12 +71,14 @@ const SettingsField Fields[] = {
      .ApplyStep = 10},
     {.Key = "recipients",
      .Kind = FieldKind::Recipients,
+     .Check = &CheckConfiguredText,
      .Option = "--recipient",
      .ValueName = "NAME ADDRESS",
      .Help = "Let the visitor choose among these recipients (repeatable)",
      .Excludes = "--to",
      .Place = WindowPlace::FormSetupPage,
      .Control = "Edit2",
+     .UsedBy = &UsesRecipientList,
      .ReadStep = 40,
      .HelpStep = 20,
      .ApplyStep = 20},
@@ -507,6 +514,40 @@ std::vector<const SettingsField*> SettingsFieldsBy(int SettingsField::*step)
         rows.push_back(&field);
     std::stable_sort(rows.begin(), rows.end(), [step](auto* a, auto* b) { return a->*step < b->*step; });
     return rows;
+}
+
+void CopyFields(const ContactFormSettings& from, ContactFormSettings& to, WindowPlace place)
+{
+    for (const auto& field : Fields) {
+        if (field.Place != place)
+            continue;
+        switch (field.Kind) {
+        case FieldKind::Text:
+            to.*field.Text = from.*field.Text;
+            break;
+        case FieldKind::Flag:
+            to.*field.Flag = from.*field.Flag;
+            break;
+        case FieldKind::Number:
+            to.*field.Number = from.*field.Number;
+            break;
+        case FieldKind::TextList:
+            to.*field.List = from.*field.List;
+            break;
+        case FieldKind::Choice:
+            field.Choose(to, field.ChoiceName(from));
+            break;
+        case FieldKind::Recipients:
+            to.Recipients = from.Recipients;
+            break;
+        case FieldKind::Validate:
+            to.ValidateName = from.ValidateName;
+            to.ValidateEmail = from.ValidateEmail;
+            to.ValidateSubject = from.ValidateSubject;
+            to.ValidateMessage = from.ValidateMessage;
+            break;
+        }
+    }
 }
 
 std::span<const SettingsCheck> SettingsFileChecks()

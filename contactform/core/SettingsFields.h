@@ -61,7 +61,7 @@ struct SettingsField {
     bool (*Choose)(ContactFormSettings&, const std::string&) = nullptr; // false: no such name
 
     // The value's check, in words that do not name the field.
-    TextCheck Check = nullptr; // a text, or each entry of a list
+    TextCheck Check = nullptr; // a text, each entry of a list, or each recipient's address
     NumberCheck CheckNumber = nullptr;
     // The file's reader checks the text as soon as it is read; the other
     // texts are checked by the whole-settings checks (SettingsFileChecks).
@@ -114,6 +114,10 @@ const SettingsField* SettingsFieldOf(const std::string& key);
 
 // The rows in the order of one of the walks.
 std::vector<const SettingsField*> SettingsFieldsBy(int SettingsField::*step);
+
+// The members of the rows shown at `place` copied from `from` into `to`:
+// what a dialog of the window gives back, and nothing else.
+void CopyFields(const ContactFormSettings& from, ContactFormSettings& to, WindowPlace place);
 
 // A check of the whole settings that the file's reader runs after the rows
 // of smaller ReadStep: the problem names the key.
