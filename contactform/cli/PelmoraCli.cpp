@@ -269,6 +269,9 @@ public:
             if (field->Option)
                 add(fields_[index(field->Key)], *field);
     }
+    // The options hold references to the values.
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
 
     // What the command line gave for the field of the key.
     const GivenField& given(const char* key) const { return fields_[index(key)]; }

@@ -12,7 +12,10 @@
 // orders, and which of two bad values is refused first is something users
 // see; each row therefore says where it comes in each of those three walks
 // (ReadStep, HelpStep, ApplyStep). The whole-settings checks that run
-// between rows (CheckSmtpValues and the like) have steps of their own.
+// between rows (CheckSmtpValues and the like, and pelmora-cli's checks of
+// several options in PelmoraCli.cpp) have steps of their own; a walk takes
+// a check before the rows of larger steps. Steps go by tens, so that a new
+// row finds room between two others.
 
 #include "contactform/core/ContactForm.h"
 
