@@ -53,14 +53,22 @@ public:
 
     [[noreturn]] void fail(const std::string& problem) const { throw SettingsFileError(path_, problem); }
 
-    void expectKeys(const json& object, const std::string& where, std::initializer_list<const char*> known) const
+    // Every key of the object one that `known` takes.
+    template <class Known> void expectKeys(const json& object, const std::string& where, Known known) const
     {
         for (const auto& item : object.items()) {
             const std::string& key = item.key(); // a variable of its own: clang cannot capture a binding
-            if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) == known.end())
+            if (!known(key))
                 fail("unknown key " + QuoteForMessage(where + key)
                      + ": the file may come from a newer version of the program, which knows it");
         }
+    }
+
+    void expectKeys(const json& object, const std::string& where, std::initializer_list<const char*> known) const
+    {
+        expectKeys(object, where, [&](const std::string& key) {
+            return std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) != known.end();
+        });
     }
 
     const json* member(const json& object, const char* key, bool (json::*isType)() const noexcept,
@@ -204,12 +212,7 @@ public:
     {
         if (!root.is_object())
             fail("the settings must be a JSON object");
-        for (const auto& item : root.items()) {
-            const std::string& key = item.key(); // a variable of its own: clang cannot capture a binding
-            if (!SettingsFieldOf(key))
-                fail("unknown key " + QuoteForMessage(key)
-                     + ": the file may come from a newer version of the program, which knows it");
-        }
+        expectKeys(root, "", [](const std::string& key) { return SettingsFieldOf(key) != nullptr; });
         const auto checks = SettingsFileChecks();
         auto check = checks.begin();
         auto checkUpTo = [&](int step) {
