@@ -2,6 +2,7 @@
 #include "PelmoraCli.h"
 
 #include "contactform/core/ContactForm.h"
+#include "contactform/core/SettingsFields.h"
 #include "contactform/core/SettingsFile.h"
 #include "platform/ProgramInfo.h"
 #include "platform/Services.h"
@@ -12,9 +13,10 @@
 
 #include <charconv>
 #include <climits>
+#include <iterator>
+#include <optional>
 #include <ostream>
 #include <string_view>
-#include <tuple>
 
 namespace contactform::cli {
 
@@ -229,6 +231,260 @@ std::optional<long long> WholeNumber(const std::string& text)
     return value;
 }
 
+// What the command line gave for one settings field.
+struct GivenField {
+    const SettingsField* Field = nullptr;
+    CLI::Option* Option = nullptr;
+    std::string Text = {}; // a text, a number, a choice or the --require list
+    std::vector<std::string> List = {};
+    std::vector<std::pair<std::string, std::string>> Pairs = {}; // --recipient NAME ADDRESS
+
+    bool given() const { return Option && Option->count(); }
+    std::string name() const { return Field->Option; }
+};
+
+// A refusal of the command line: the message, exit status ExitRefused.
+struct Refusal {
+    std::string Message;
+};
+
+using Outcome = std::optional<Refusal>;
+
+Outcome Refuse(const std::string& option, const std::string& problem)
+{
+    return Refusal{option + ": " + problem};
+}
+
+// The program's own options, and one per settings field in the help's order.
+class Options {
+public:
+    explicit Options(CLI::App& app) : app_(app)
+    {
+        option("--script", scriptPath_, "Where to write the PHP mail-handler script", "PATH")->required();
+        markup_ = option("--markup", markupPath_, "Where to write the form markup (default: standard output)", "FILE");
+        settings_ = option("--settings", settingsPath_, "Read the settings from this JSON file first", "FILE.json");
+        for (const SettingsField& field : SettingsFields())
+            fields_.push_back({.Field = &field});
+        for (const SettingsField* field : SettingsFieldsBy(&SettingsField::HelpStep))
+            if (field->Option)
+                add(fields_[index(field->Key)], *field);
+    }
+    // The options hold references to the values.
+    Options(const Options&) = delete;
+    Options& operator=(const Options&) = delete;
+
+    // What the command line gave for the field of the key.
+    const GivenField& given(const char* key) const { return fields_[index(key)]; }
+
+    const std::string& scriptPath() const { return scriptPath_; }
+    std::optional<std::string> markupPath() const
+    {
+        return markup_->count() ? std::optional(markupPath_) : std::nullopt;
+    }
+    std::optional<std::string> settingsPath() const
+    {
+        return settings_->count() ? std::optional(settingsPath_) : std::nullopt;
+    }
+
+private:
+    static std::size_t index(const char* key)
+    {
+        return static_cast<std::size_t>(SettingsFieldOf(key) - SettingsFields().data());
+    }
+
+    // An option with a value, named in the help as valueName.
+    template <class T>
+    CLI::Option* option(const std::string& name, T& value, const std::string& help, const std::string& valueName)
+    {
+        return app_.add_option(name, value, help)->type_name(valueName);
+    }
+
+    void add(GivenField& given, const SettingsField& field)
+    {
+        switch (field.Kind) {
+        case FieldKind::Flag:
+            given.Option = app_.add_flag(field.Option)->description(field.Help);
+            break;
+        case FieldKind::Recipients:
+            given.Option = option(field.Option, given.Pairs, field.Help, field.ValueName);
+            break;
+        case FieldKind::TextList:
+            given.Option = option(field.Option, given.List, field.Help, field.ValueName);
+            break;
+        case FieldKind::Validate:
+            given.Option = option(field.Option, given.Text, field.Help, field.ValueName)
+                               ->check(CLI::Validator(CheckRequireList, ""));
+            break;
+        default:
+            given.Option = option(field.Option, given.Text, field.Help, field.ValueName);
+        }
+        if (field.Excludes)
+            given.Option->excludes(app_.get_option(field.Excludes));
+    }
+
+    CLI::App& app_;
+    std::string scriptPath_, markupPath_, settingsPath_;
+    CLI::Option* markup_ = nullptr;
+    CLI::Option* settings_ = nullptr;
+    std::vector<GivenField> fields_;
+};
+
+// One field's option, when given, into the settings, checked as the settings
+// file checks it and named by the option.
+Outcome Apply(const GivenField& given, ContactFormSettings& s)
+{
+    if (!given.given())
+        return std::nullopt;
+    const SettingsField& field = *given.Field;
+    switch (field.Kind) {
+    case FieldKind::Text:
+        if (field.Check)
+            if (auto problem = field.Check(given.Text))
+                // A password is never shown, not even in part.
+                return Refuse(given.name(), field.Secret ? problem->substr(0, problem->find(':')) : *problem);
+        s.*field.Text = given.Text;
+        break;
+    case FieldKind::Flag:
+        s.*field.Flag = field.OptionSets;
+        break;
+    case FieldKind::Number: {
+        const auto number = WholeNumber(given.Text);
+        if (!number)
+            return Refuse(given.name(), "must be a whole number, not " + QuoteForMessage(given.Text));
+        if (const auto problem = field.CheckNumber(*number))
+            return Refuse(given.name(), *problem + ", not " + given.Text);
+        s.*field.Number = static_cast<int>(*number);
+        break;
+    }
+    case FieldKind::TextList:
+        for (const auto& entry : given.List)
+            if (auto problem = field.Check(entry))
+                return Refuse(given.name(), *problem);
+        s.*field.List = given.List;
+        break;
+    case FieldKind::Choice:
+        if (!field.Choose(s, given.Text))
+            return Refuse(given.name(),
+                          std::string("must be ") + field.OptionChoices + ", not " + QuoteForMessage(given.Text));
+        break;
+    case FieldKind::Recipients:
+        s.Mode = RecipientMode::List;
+        s.Recipients.clear();
+        for (const auto& [name, address] : given.Pairs)
+            s.Recipients.push_back({name, address});
+        if (auto problem = CheckRecipientNames(s.Recipients))
+            return Refuse(given.name(), *problem);
+        break;
+    case FieldKind::Validate:
+        ApplyRequireList(given.Text, s);
+        break;
+    }
+    if (field.OptionAlso)
+        field.OptionAlso(s);
+    return std::nullopt;
+}
+
+// The checks of the command line that look at more than one option, each
+// after the fields of smaller ApplyStep.
+struct OptionCheck {
+    int ApplyStep;
+    Outcome (*Check)(const Options&, ContactFormSettings&);
+};
+
+const OptionCheck OptionChecks[] = {
+    // The recipients' addresses, after the prefix.
+    {45,
+     [](const Options& options, ContactFormSettings&) -> Outcome {
+         const GivenField& recipients = options.given("recipients");
+         if (!recipients.given())
+             return std::nullopt;
+         for (const auto& [name, address] : recipients.Pairs)
+             if (auto problem = CheckConfiguredText(address))
+                 return Refuse(recipients.name(), "the address of \"" + name + "\" " + *problem);
+         return std::nullopt;
+     }},
+    // The password given on the command line wins over the file's.
+    {175,
+     [](const Options& options, ContactFormSettings& s) -> Outcome {
+         if (options.given("smtpPassword").given())
+             s.SmtpPasswordFile.clear();
+         if (options.given("smtpPasswordFile").given())
+             s.SmtpPassword.clear();
+         return std::nullopt;
+     }},
+    // The DKIM settings together, named as the options are, whether the
+    // value came from them or from the file.
+    {235,
+     [](const Options& options, ContactFormSettings& s) -> Outcome {
+         auto problem = CheckDkimValues(s);
+         if (!problem)
+             return std::nullopt;
+         for (const char* key : {"dkimDomain", "dkimSelector", "dkimKeyFile"}) {
+             const std::string quoted = std::string("\"") + key + "\"";
+             const std::string name = options.given(key).name();
+             for (auto at = problem->find(quoted); at != std::string::npos; at = problem->find(quoted))
+                 problem->replace(at, quoted.size(), name);
+         }
+         return Refusal{*problem};
+     }},
+    // The state store and its password file together.
+    {255,
+     [](const Options& options, ContactFormSettings& s) -> Outcome {
+         const GivenField& store = options.given("stateStore");
+         const GivenField& password = options.given("stateStorePasswordFile");
+         if (!store.given() && !password.given())
+             return std::nullopt;
+         if (auto problem = CheckStateStoreValues(s))
+             return Refuse(password.given() ? password.name() : store.name(), *problem);
+         return std::nullopt;
+     }},
+};
+
+// The settings: the start values, the settings file's, then the options'.
+Outcome TakeSettings(const Options& options, ContactFormSettings& s)
+{
+    if (const auto path = options.settingsPath())
+        s = ReadSettingsFile(*path, s);
+    auto check = std::begin(OptionChecks);
+    auto checkUpTo = [&](int step) -> Outcome {
+        for (; check != std::end(OptionChecks) && check->ApplyStep < step; ++check)
+            if (auto refused = check->Check(options, s))
+                return refused;
+        return std::nullopt;
+    };
+    for (const SettingsField* field : SettingsFieldsBy(&SettingsField::ApplyStep)) {
+        if (!field->Option)
+            continue;
+        if (auto refused = checkUpTo(field->ApplyStep))
+            return refused;
+        if (auto refused = Apply(options.given(field->Key), s))
+            return refused;
+    }
+    if (auto refused = checkUpTo(INT_MAX))
+        return refused;
+    s.ScriptPath = options.scriptPath();
+    return std::nullopt;
+}
+
+// The markup and the script of settings that may be built, or the refusal.
+Outcome Build(const Options& options, const ContactFormSettings& settings, std::ostream& out)
+{
+    if (auto refusal = CheckBuildSettings(settings))
+        return Refusal{*refusal};
+    const auto markupPath = options.markupPath();
+    const std::string& scriptPath = options.scriptPath();
+    if (markupPath && platform::absolutePath(*markupPath) == platform::absolutePath(scriptPath))
+        return Refusal{"--markup and --script name the same file \"" + platform::absolutePath(scriptPath) + "\""};
+
+    const LineList markup = BuildContactFormMarkup(settings);
+    sitekit::text::writeLineList(BuildMailHandlerScript(settings), scriptPath, FileModeFor(settings));
+    if (markupPath)
+        sitekit::text::writeLineList(markup, *markupPath);
+    else
+        out << sitekit::text::joinLines(markup) << std::flush;
+    return std::nullopt;
+}
+
 } // namespace
 
 int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err)
@@ -238,107 +494,7 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
                  "pelmora-cli"};
     app.footer(HelpFooter());
     app.set_version_flag("--version", std::string("pelmora-cli ") + platform::kVersion);
-
-    std::string scriptPath, markupPath, settingsPath, to, requireList, prefix, sender, maxPerHour, maxPerHourAll,
-        thankYouUrl, markupStyle, pageLanguage;
-    std::string smtpHost, smtpPort, smtpSecurity, smtpUser, smtpPassword, smtpPasswordFile, smtpCaFile, keepCopies;
-    std::string dkimDomain, dkimSelector, dkimKeyFile;
-    std::string stateStore, stateStorePasswordFile;
-    std::vector<std::pair<std::string, std::string>> recipients;
-    std::vector<std::string> trustedProxies;
-    std::string spamGuardSeconds, spamGuardWork, maxLinks, smtpTimeLimit, keepCopiesLimitMb;
-    std::vector<std::string> allowedOrigins;
-    // An option with a value, named in the help as valueName.
-    auto option = [&app](const std::string& name, auto& value, const std::string& help, const std::string& valueName) {
-        return app.add_option(name, value, help)->type_name(valueName);
-    };
-    option("--script", scriptPath, "Where to write the PHP mail-handler script", "PATH")->required();
-    auto* markupOption = option("--markup", markupPath, "Where to write the form markup (default: standard output)",
-                                "FILE");
-    auto* settingsOption = option("--settings", settingsPath, "Read the settings from this JSON file first",
-                                  "FILE.json");
-    auto* toOption = option("--to", to, "Send every mail to this one address", "ADDRESS");
-    auto* recipientOption = option("--recipient", recipients,
-                                   "Let the visitor choose among these recipients (repeatable)", "NAME ADDRESS")
-                                ->excludes(toOption);
-    auto* requireOption = option("--require", requireList,
-                                 "Fields that must be filled in before a mail is sent: a comma list of "
-                                 "name, email, subject, message",
-                                 "LIST")
-                              ->check(CLI::Validator(CheckRequireList, ""));
-    auto* prefixOption = option("--prefix", prefix, "Text put before the subject of every mail", "TEXT");
-    auto* senderOption = option(
-        "--sender", sender, "Send from this address of your site; the visitor's address becomes Reply-To", "ADDRESS");
-    auto* honeypotOption =
-        app.add_flag("--honeypot")->description("Add a field people never see; a post that fills it sends nothing");
-    auto* maxPerHourOption = option("--max-per-hour", maxPerHour,
-                                    "At most N mails per visitor address in any hour (0: no limit)", "N");
-    auto* maxPerHourAllOption = option("--max-per-hour-all", maxPerHourAll,
-                                       "At most N mails from all visitors together in any hour (0: no limit)", "N");
-    auto* trustedProxyOption = option("--trusted-proxy", trustedProxies,
-                                      "A reverse proxy in front of the web server, whose X-Forwarded-For names the "
-                                      "visitor (repeatable)",
-                                      "ADDRESS");
-    auto* thankYouOption = option("--thank-you-url", thankYouUrl,
-                                  "After a sent mail, send the visitor to this http:// or https:// page", "URL");
-    auto* hideOption =
-        app.add_flag("--hide-recipient")->description("Do not show the recipient's address on the success page");
-    auto* noHostLookupOption = app.add_flag("--no-host-lookup")
-                                   ->description("Give the visitor's address in the mail's Host line without "
-                                                 "looking up its host name, so that no post waits for the name server");
-    auto* smtpHostOption = option("--smtp-host", smtpHost, "Send through this mail server instead of PHP's mail()",
-                                  "HOST");
-    auto* smtpPortOption = option("--smtp-port", smtpPort,
-                                  "The mail server's port (0: 587 for starttls, 465 for tls, 25 for none)", "N");
-    auto* smtpSecurityOption = option("--smtp-security", smtpSecurity,
-                                      "starttls (the default), tls, or none (plain, readable)", "MODE");
-    auto* smtpUserOption = option("--smtp-user", smtpUser, "Log in to the mail server as this user", "USER");
-    auto* smtpPasswordOption = option("--smtp-password", smtpPassword, "The mail server's password, kept in the script",
-                                      "PASSWORD");
-    auto* smtpPasswordFileOption = option("--smtp-password-file", smtpPasswordFile,
-                                          "Or read the password at each post from this file on the web server", "PATH")
-                                       ->excludes(smtpPasswordOption);
-    auto* smtpCaFileOption = option("--smtp-ca-file", smtpCaFile,
-                                    "Trust the mail server's certificate by this CA file on the web server", "PATH");
-    auto* keepCopiesOption = option("--keep-copies", keepCopies,
-                                    "Keep a copy of every sent message in this folder on the web server", "FOLDER");
-    auto* keepCopiesLimitOption = option("--keep-copies-limit-mb", keepCopiesLimitMb,
-                                         "The kept copies may take this many megabytes together (default: 200)", "MB");
-    auto* smtpTimeLimitOption = option("--smtp-time-limit", smtpTimeLimit,
-                                       "The whole mail server session within this many seconds of the post "
-                                       "(default: 50)",
-                                       "SECONDS");
-    auto* dkimDomainOption = option("--dkim-domain", dkimDomain, "Sign every mail with DKIM as this domain", "DOMAIN");
-    auto* dkimSelectorOption = option("--dkim-selector", dkimSelector, "The DKIM selector of the key", "SELECTOR");
-    auto* dkimKeyFileOption = option("--dkim-key-file", dkimKeyFile,
-                                     "The DKIM private key (PEM) on the web server, read at each post", "PATH");
-    auto* stateStoreOption = option("--state-store", stateStore,
-                                    "Keep the limits' counts in this folder (\"folder\", the default) or Redis "
-                                    "(redis://HOST[:PORT][/DB], rediss://... for TLS)",
-                                    "folder|URL");
-    auto* stateStorePasswordFileOption = option("--state-store-password-file", stateStorePasswordFile,
-                                                "Read the Redis password at each post from this file on the web server",
-                                                "PATH");
-    auto* styleOption = option("--markup-style", markupStyle,
-                               "classic: the form and pages as always; accessible: today's HTML, for screen "
-                               "readers, keyboards and phones",
-                               "classic|accessible");
-    auto* languageOption = option("--page-language", pageLanguage,
-                                  "Language of the script's pages in the accessible style (default: en)", "TAG");
-    auto* spamGuardOption =
-        app.add_flag("--spam-guard")
-            ->description(
-                "Send only posts with a signed token and the browser's proof of work; others get their message back to "
-                "send again");
-    auto* spamGuardSecondsOption = option("--spam-guard-seconds", spamGuardSeconds,
-                                          "A token is good this many seconds after it was issued (default: 3)", "N");
-    auto* spamGuardWorkOption = option("--spam-guard-work", spamGuardWork,
-                                       "The proof of work's leading zero bits (default: 16)", "BITS");
-    auto* allowedOriginOption = option("--allowed-origin", allowedOrigins,
-                                       "A site whose pages may post to the script (repeatable; default: the "
-                                       "script's own host)",
-                                       "ORIGIN");
-    auto* maxLinksOption = option("--max-links", maxLinks, "At most N links in a message (default: no limit)", "N");
+    Options options(app);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
@@ -349,207 +505,13 @@ int RunPelmoraCli(const std::vector<std::string>& args, std::ostream& out, std::
 
     try {
         ContactFormSettings settings;
-        if (settingsOption->count())
-            settings = ReadSettingsFile(settingsPath, settings);
-        if (toOption->count()) {
-            settings.Mode = RecipientMode::Single;
-            settings.SingleAddress = to;
-        }
-        if (recipientOption->count()) {
-            settings.Mode = RecipientMode::List;
-            settings.Recipients.clear();
-            for (auto& [name, address] : recipients)
-                settings.Recipients.push_back({name, address});
-            if (auto problem = CheckRecipientNames(settings.Recipients)) {
-                err << "--recipient: " << *problem << '\n';
-                return ExitRefused;
-            }
-        }
-        if (requireOption->count())
-            ApplyRequireList(requireList, settings);
-        if (prefixOption->count())
-            settings.SubjectPrefix = prefix;
-        // As the settings file refuses them; named by the option that gave them.
-        for (const auto& [option, text] :
-             {std::pair<CLI::Option*, const std::string*>{toOption, &to}, {prefixOption, &prefix}}) {
-            if (!option->count())
-                continue;
-            if (auto problem = CheckConfiguredText(*text)) {
-                err << option->get_name() << ": " << *problem << '\n';
-                return ExitRefused;
-            }
-        }
-        for (const auto& [name, address] : recipientOption->count() ? recipients : decltype(recipients){}) {
-            if (auto problem = CheckConfiguredText(address)) {
-                err << "--recipient: the address of \"" << name << "\" " << *problem << '\n';
-                return ExitRefused;
-            }
-        }
-
-        std::optional<std::string> problem;
-        auto refuse = [&err](const char* option, const std::string& text) {
-            err << option << ": " << text << '\n';
-            return ExitRefused;
-        };
-        // A whole-number option, when given, into its setting; its refusal's
-        // exit code when the value is no number or its check refuses it.
-        using NumberCheck = std::optional<std::string> (*)(long long);
-        auto takeNumber = [&refuse](CLI::Option* option, const std::string& text, NumberCheck check,
-                                    int& target) -> std::optional<int> {
-            if (!option->count())
-                return std::nullopt;
-            const auto number = WholeNumber(text);
-            const std::string name = option->get_name();
-            if (!number)
-                return refuse(name.c_str(), "must be a whole number, not " + QuoteForMessage(text));
-            if (const auto problem = check(*number))
-                return refuse(name.c_str(), *problem + ", not " + text);
-            target = static_cast<int>(*number);
-            return std::nullopt;
-        };
-        if (senderOption->count()) {
-            if ((problem = CheckSenderAddress(sender)))
-                return refuse("--sender", *problem);
-            settings.SenderAddress = sender;
-        }
-        if (honeypotOption->count())
-            settings.Honeypot = true;
-        for (const auto& [option, text, target] :
-             {std::tuple{maxPerHourOption, &maxPerHour, &settings.MaxPerHour},
-              std::tuple{maxPerHourAllOption, &maxPerHourAll, &settings.MaxPerHourAll}}) {
-            if (const auto refused = takeNumber(option, *text, &CheckMaxPerHour, *target))
-                return *refused;
-        }
-        if (trustedProxyOption->count()) {
-            for (const auto& proxy : trustedProxies) {
-                if ((problem = CheckTrustedProxy(proxy)))
-                    return refuse("--trusted-proxy", *problem);
-            }
-            settings.TrustedProxies = trustedProxies;
-        }
-        if (thankYouOption->count()) {
-            if ((problem = CheckThankYouUrl(thankYouUrl)))
-                return refuse("--thank-you-url", *problem);
-            settings.ThankYouUrl = thankYouUrl;
-        }
-        if (hideOption->count())
-            settings.HideRecipient = true;
-        if (noHostLookupOption->count())
-            settings.HostLookup = false;
-
-        for (const auto& [option, value, target] :
-             {std::tuple<CLI::Option*, const std::string*, std::string*>{smtpUserOption, &smtpUser, &settings.SmtpUser},
-              {smtpPasswordOption, &smtpPassword, &settings.SmtpPassword},
-              {smtpPasswordFileOption, &smtpPasswordFile, &settings.SmtpPasswordFile},
-              {smtpCaFileOption, &smtpCaFile, &settings.SmtpCaFile},
-              {keepCopiesOption, &keepCopies, &settings.KeepCopies}}) {
-            if (!option->count())
-                continue;
-            if ((problem = CheckSmtpText(*value)))
-                return refuse(option->get_name().c_str(),
-                              option == smtpPasswordOption ? problem->substr(0, problem->find(':')) : *problem);
-            *target = *value;
-        }
-        // The one given on the command line wins over the file's.
-        if (smtpPasswordOption->count())
-            settings.SmtpPasswordFile.clear();
-        if (smtpPasswordFileOption->count())
-            settings.SmtpPassword.clear();
-        if (smtpHostOption->count()) {
-            if ((problem = CheckSmtpHost(smtpHost)))
-                return refuse("--smtp-host", *problem);
-            settings.SmtpHost = smtpHost;
-        }
-        if (smtpPortOption->count()) {
-            const auto port = WholeNumber(smtpPort);
-            if (!port)
-                return refuse("--smtp-port", "must be a whole number, not " + QuoteForMessage(smtpPort));
-            if ((problem = CheckSmtpPort(*port)))
-                return refuse("--smtp-port", *problem + ", not " + smtpPort);
-            settings.SmtpPort = static_cast<int>(*port);
-        }
-        if (smtpSecurityOption->count()) {
-            const auto mode = SmtpSecurityFromName(smtpSecurity);
-            if (!mode)
-                return refuse("--smtp-security", "must be starttls, tls or none, not " + QuoteForMessage(smtpSecurity));
-            settings.Security = *mode;
-        }
-        for (const auto& [option, value, target] : {std::tuple<CLI::Option*, const std::string*, std::string*>{
-                                                        dkimDomainOption, &dkimDomain, &settings.DkimDomain},
-                                                    {dkimSelectorOption, &dkimSelector, &settings.DkimSelector},
-                                                    {dkimKeyFileOption, &dkimKeyFile, &settings.DkimKeyFile}}) {
-            if (option->count())
-                *target = *value;
-        }
-        if ((problem = CheckDkimValues(settings))) {
-            // Named as the options are, whether the value came from them or from the file.
-            for (const auto& [key, name] : {std::pair<std::string, std::string>{"\"dkimDomain\"", "--dkim-domain"},
-                                            {"\"dkimSelector\"", "--dkim-selector"},
-                                            {"\"dkimKeyFile\"", "--dkim-key-file"}})
-                for (auto at = problem->find(key); at != std::string::npos; at = problem->find(key))
-                    problem->replace(at, key.size(), name);
-            err << *problem << '\n';
+        Outcome refused = TakeSettings(options, settings);
+        if (!refused)
+            refused = Build(options, settings, out);
+        if (refused) {
+            err << refused->Message << '\n';
             return ExitRefused;
         }
-        if (stateStoreOption->count()) {
-            if ((problem = CheckStateStore(stateStore)))
-                return refuse("--state-store", *problem);
-            settings.StateStore = stateStore;
-        }
-        if (stateStorePasswordFileOption->count())
-            settings.StateStorePasswordFile = stateStorePasswordFile;
-        if (stateStoreOption->count() || stateStorePasswordFileOption->count()) {
-            if ((problem = CheckStateStoreValues(settings)))
-                return refuse(stateStorePasswordFileOption->count() ? "--state-store-password-file" : "--state-store",
-                              *problem);
-        }
-        if (styleOption->count()) {
-            const auto style = MarkupStyleNamed(markupStyle);
-            if (!style)
-                return refuse("--markup-style", "must be classic or accessible, not " + QuoteForMessage(markupStyle));
-            settings.Style = *style;
-        }
-        if (languageOption->count()) {
-            if ((problem = CheckPageLanguage(pageLanguage)))
-                return refuse("--page-language", *problem);
-            settings.PageLanguage = pageLanguage;
-        }
-        if (spamGuardOption->count())
-            settings.SpamGuard = true;
-        for (const auto& [option, text, check, target] :
-             {std::tuple{spamGuardSecondsOption, &spamGuardSeconds, &CheckSpamGuardSeconds, &settings.SpamGuardSeconds},
-              std::tuple{spamGuardWorkOption, &spamGuardWork, &CheckSpamGuardWork, &settings.SpamGuardWork},
-              std::tuple{maxLinksOption, &maxLinks, &CheckMaxLinks, &settings.MaxLinks},
-              std::tuple{smtpTimeLimitOption, &smtpTimeLimit, &CheckSmtpTimeLimit, &settings.SmtpTimeLimit},
-              std::tuple{keepCopiesLimitOption, &keepCopiesLimitMb, &CheckKeepCopiesLimit,
-                         &settings.KeepCopiesLimitMb}}) {
-            if (const auto refused = takeNumber(option, *text, check, *target))
-                return *refused;
-        }
-        if (allowedOriginOption->count()) {
-            for (const auto& origin : allowedOrigins) {
-                if ((problem = CheckAllowedOrigin(origin)))
-                    return refuse("--allowed-origin", *problem);
-            }
-            settings.AllowedOrigins = allowedOrigins;
-        }
-        settings.ScriptPath = scriptPath;
-
-        if (auto refusal = CheckBuildSettings(settings)) {
-            err << *refusal << '\n';
-            return ExitRefused;
-        }
-        if (markupOption->count() && platform::absolutePath(markupPath) == platform::absolutePath(scriptPath)) {
-            err << "--markup and --script name the same file \"" << platform::absolutePath(scriptPath) << "\"\n";
-            return ExitRefused;
-        }
-
-        const LineList markup = BuildContactFormMarkup(settings);
-        sitekit::text::writeLineList(BuildMailHandlerScript(settings), scriptPath, FileModeFor(settings));
-        if (markupOption->count())
-            sitekit::text::writeLineList(markup, markupPath);
-        else
-            out << sitekit::text::joinLines(markup) << std::flush;
     } catch (const platform::Error& e) {
         err << e.what() << '\n';
         return ExitRefused;

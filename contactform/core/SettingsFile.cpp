@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsFile.h"
 
+#include "SettingsFields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <climits>
 #include <optional>
-#include <tuple>
 #include <utility>
 
 namespace contactform {
@@ -52,14 +53,22 @@ public:
 
     [[noreturn]] void fail(const std::string& problem) const { throw SettingsFileError(path_, problem); }
 
-    void expectKeys(const json& object, const std::string& where, std::initializer_list<const char*> known) const
+    // Every key of the object one that `known` takes.
+    template <class Known> void expectKeys(const json& object, const std::string& where, Known known) const
     {
         for (const auto& item : object.items()) {
             const std::string& key = item.key(); // a variable of its own: clang cannot capture a binding
-            if (std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) == known.end())
+            if (!known(key))
                 fail("unknown key " + QuoteForMessage(where + key)
                      + ": the file may come from a newer version of the program, which knows it");
         }
+    }
+
+    void expectKeys(const json& object, const std::string& where, std::initializer_list<const char*> known) const
+    {
+        expectKeys(object, where, [&](const std::string& key) {
+            return std::find_if(known.begin(), known.end(), [&](const char* k) { return key == k; }) != known.end();
+        });
     }
 
     const json* member(const json& object, const char* key, bool (json::*isType)() const noexcept,
@@ -88,62 +97,77 @@ public:
             target = value->get<bool>();
     }
 
-    void number(const json& object, const char* key, std::optional<std::string> (*check)(long long), int& target) const
+    // A whole number of the file, one too large for a long long read as the
+    // largest, so that it is refused as too large.
+    void number(const json& object, const SettingsField& field, int& target) const
     {
-        if (auto number = member(object, key, &json::is_number_integer, key, "a whole number")) {
-            // Too large for a long long reads as unsigned: refused as too large.
-            const long long value = number->is_number_unsigned() && number->get<unsigned long long>() > LLONG_MAX
-                ? LLONG_MAX
-                : number->get<long long>();
-            if (auto problem = check(value))
-                fail("\"" + std::string(key) + "\" " + *problem + ", not " + number->dump());
-            target = static_cast<int>(value);
+        auto number = member(object, field.Key, &json::is_number_integer, field.Key, "a whole number");
+        if (!number)
+            return;
+        const long long value = number->is_number_unsigned() && number->get<unsigned long long>() > LLONG_MAX
+            ? LLONG_MAX
+            : number->get<long long>();
+        if (auto problem = field.CheckNumber(value))
+            fail("\"" + std::string(field.Key) + "\" " + *problem + ", not "
+                 + (field.QuotesLargest ? std::to_string(value) : number->dump()));
+        target = static_cast<int>(value);
+    }
+
+    void choice(const json& object, const SettingsField& field, ContactFormSettings& s) const
+    {
+        std::string name;
+        if (field.LengthLimited) {
+            if (!object.contains(field.Key))
+                return;
+            text(object, field.Key, field.Key, name);
+        } else if (auto value = member(object, field.Key, &json::is_string, field.Key, "a text")) {
+            name = value->get<std::string>();
+        } else {
+            return;
+        }
+        if (!field.Choose(s, name))
+            fail("\"" + std::string(field.Key) + "\" must be " + field.FileChoices + ", not " + QuoteForMessage(name));
+    }
+
+    void textList(const json& object, const SettingsField& field, std::vector<std::string>& target) const
+    {
+        auto list = member(object, field.Key, &json::is_array, field.Key, "a list");
+        if (!list)
+            return;
+        target.clear();
+        for (size_t i = 0; i < list->size(); ++i) {
+            const std::string where = std::string(field.Key) + "[" + std::to_string(i) + "]";
+            if (!(*list)[i].is_string())
+                fail("\"" + where + "\" must be a text");
+            target.push_back((*list)[i].get<std::string>());
+            if (auto problem = field.Check(target.back()))
+                fail("\"" + where + "\" " + *problem);
         }
     }
 
-    ContactFormSettings read(const json& root, ContactFormSettings s) const
+    void recipients(const json& root, ContactFormSettings& s) const
     {
-        if (!root.is_object())
-            fail("the settings must be a JSON object");
-        expectKeys(
-            root, "",
-            {"mode",          "singleAddress",  "recipients",       "validate",          "subjectPrefix",
-             "senderAddress", "honeypot",       "maxPerHour",       "maxPerHourAll",     "trustedProxies",
-             "thankYouUrl",   "hideRecipient",  "smtpHost",         "smtpPort",          "smtpSecurity",
-             "smtpUser",      "smtpPassword",   "smtpPasswordFile", "smtpCaFile",        "keepCopies",
-             "markupStyle",   "pageLanguage",   "smtpTimeLimit",    "keepCopiesLimitMb", "dkimDomain",
-             "dkimSelector",  "dkimKeyFile",    "hostLookup",       "spamGuard",         "spamGuardSeconds",
-             "spamGuardWork", "allowedOrigins", "maxLinks",         "stateStore",        "stateStorePasswordFile"});
-
-        std::string mode;
-        text(root, "mode", "mode", mode);
-        if (mode == "single")
-            s.Mode = RecipientMode::Single;
-        else if (mode == "list")
-            s.Mode = RecipientMode::List;
-        else if (root.contains("mode"))
-            fail("\"mode\" must be \"single\" or \"list\", not " + QuoteForMessage(mode));
-
-        text(root, "singleAddress", "singleAddress", s.SingleAddress);
-        text(root, "subjectPrefix", "subjectPrefix", s.SubjectPrefix);
-
-        if (auto list = member(root, "recipients", &json::is_array, "recipients", "a list")) {
-            s.Recipients.clear();
-            for (size_t i = 0; i < list->size(); ++i) {
-                const std::string where = "recipients[" + std::to_string(i) + "]";
-                const json& entry = (*list)[i];
-                if (!entry.is_object() || !entry.contains("name") || !entry.contains("address"))
-                    fail("\"" + where + "\" must be an object with \"name\" and \"address\"");
-                expectKeys(entry, where + ".", {"name", "address"});
-                RecipientEntry recipient;
-                text(entry, "name", where + ".name", recipient.Name);
-                text(entry, "address", where + ".address", recipient.Address);
-                s.Recipients.push_back(std::move(recipient));
-            }
-            if (auto problem = CheckRecipientNames(s.Recipients))
-                fail(*problem);
+        auto list = member(root, "recipients", &json::is_array, "recipients", "a list");
+        if (!list)
+            return;
+        s.Recipients.clear();
+        for (size_t i = 0; i < list->size(); ++i) {
+            const std::string where = "recipients[" + std::to_string(i) + "]";
+            const json& entry = (*list)[i];
+            if (!entry.is_object() || !entry.contains("name") || !entry.contains("address"))
+                fail("\"" + where + "\" must be an object with \"name\" and \"address\"");
+            expectKeys(entry, where + ".", {"name", "address"});
+            RecipientEntry recipient;
+            text(entry, "name", where + ".name", recipient.Name);
+            text(entry, "address", where + ".address", recipient.Address);
+            s.Recipients.push_back(std::move(recipient));
         }
+        if (auto problem = CheckRecipientNames(s.Recipients))
+            fail(*problem);
+    }
 
+    void validate(const json& root, ContactFormSettings& s) const
+    {
         if (auto validate = member(root, "validate", &json::is_object, "validate", "an object")) {
             expectKeys(*validate, "validate.", {"name", "email", "subject", "message"});
             flag(*validate, "name", "validate.name", s.ValidateName);
@@ -151,109 +175,57 @@ public:
             flag(*validate, "subject", "validate.subject", s.ValidateSubject);
             flag(*validate, "message", "validate.message", s.ValidateMessage);
         }
+    }
 
-        text(root, "senderAddress", "senderAddress", s.SenderAddress);
-        if (auto problem = CheckSenderAddress(s.SenderAddress))
-            fail("\"senderAddress\" " + *problem);
-        flag(root, "honeypot", "honeypot", s.Honeypot);
-        number(root, "maxPerHour", &CheckMaxPerHour, s.MaxPerHour);
-        number(root, "maxPerHourAll", &CheckMaxPerHour, s.MaxPerHourAll);
-        if (auto list = member(root, "trustedProxies", &json::is_array, "trustedProxies", "a list")) {
-            s.TrustedProxies.clear();
-            for (size_t i = 0; i < list->size(); ++i) {
-                const std::string where = "trustedProxies[" + std::to_string(i) + "]";
-                if (!(*list)[i].is_string())
-                    fail("\"" + where + "\" must be a text");
-                s.TrustedProxies.push_back((*list)[i].get<std::string>());
-                if (auto problem = CheckTrustedProxy(s.TrustedProxies.back()))
-                    fail("\"" + where + "\" " + *problem);
-            }
+    void field(const json& root, const SettingsField& field, ContactFormSettings& s) const
+    {
+        switch (field.Kind) {
+        case FieldKind::Text:
+            text(root, field.Key, field.Key, s.*field.Text);
+            if (field.CheckedOnRead)
+                if (auto problem = field.Check(s.*field.Text))
+                    fail("\"" + std::string(field.Key) + "\" " + *problem);
+            break;
+        case FieldKind::Flag:
+            flag(root, field.Key, field.Key, s.*field.Flag);
+            break;
+        case FieldKind::Number:
+            number(root, field, s.*field.Number);
+            break;
+        case FieldKind::TextList:
+            textList(root, field, s.*field.List);
+            break;
+        case FieldKind::Choice:
+            choice(root, field, s);
+            break;
+        case FieldKind::Recipients:
+            recipients(root, s);
+            break;
+        case FieldKind::Validate:
+            validate(root, s);
+            break;
         }
-        text(root, "thankYouUrl", "thankYouUrl", s.ThankYouUrl);
-        if (auto problem = CheckThankYouUrl(s.ThankYouUrl))
-            fail("\"thankYouUrl\" " + *problem);
-        flag(root, "hideRecipient", "hideRecipient", s.HideRecipient);
-        flag(root, "hostLookup", "hostLookup", s.HostLookup);
-        if (auto problem = CheckConfiguredTexts(s))
-            fail(*problem);
+    }
 
-        text(root, "smtpHost", "smtpHost", s.SmtpHost);
-        number(root, "smtpPort", &CheckSmtpPort, s.SmtpPort);
-        if (auto security = member(root, "smtpSecurity", &json::is_string, "smtpSecurity", "a text")) {
-            const auto mode = SmtpSecurityFromName(security->get<std::string>());
-            if (!mode)
-                fail("\"smtpSecurity\" must be \"starttls\", \"tls\" or \"none\", not "
-                     + QuoteForMessage(security->get<std::string>()));
-            s.Security = *mode;
+    // Every row in the reader's order, the whole-settings checks between them.
+    ContactFormSettings read(const json& root, ContactFormSettings s) const
+    {
+        if (!root.is_object())
+            fail("the settings must be a JSON object");
+        expectKeys(root, "", [](const std::string& key) { return SettingsFieldOf(key) != nullptr; });
+        const auto checks = SettingsFileChecks();
+        auto check = checks.begin();
+        auto checkUpTo = [&](int step) {
+            for (; check != checks.end() && check->ReadStep < step; ++check)
+                if (auto problem = check->Check(s))
+                    fail(*problem);
+        };
+        for (const SettingsField* row : SettingsFieldsBy(&SettingsField::ReadStep)) {
+            checkUpTo(row->ReadStep);
+            field(root, *row, s);
         }
-        text(root, "smtpUser", "smtpUser", s.SmtpUser);
-        text(root, "smtpPassword", "smtpPassword", s.SmtpPassword);
-        text(root, "smtpPasswordFile", "smtpPasswordFile", s.SmtpPasswordFile);
-        text(root, "smtpCaFile", "smtpCaFile", s.SmtpCaFile);
-        text(root, "keepCopies", "keepCopies", s.KeepCopies);
-        number(root, "smtpTimeLimit", &CheckSmtpTimeLimit, s.SmtpTimeLimit);
-        number(root, "keepCopiesLimitMb", &CheckKeepCopiesLimit, s.KeepCopiesLimitMb);
-        if (auto problem = CheckSmtpValues(s))
-            fail(*problem);
-        text(root, "dkimDomain", "dkimDomain", s.DkimDomain);
-        text(root, "dkimSelector", "dkimSelector", s.DkimSelector);
-        text(root, "dkimKeyFile", "dkimKeyFile", s.DkimKeyFile);
-        if (auto problem = CheckDkimValues(s))
-            fail(*problem);
-        text(root, "stateStore", "stateStore", s.StateStore);
-        text(root, "stateStorePasswordFile", "stateStorePasswordFile", s.StateStorePasswordFile);
-        if (auto problem = CheckStateStoreValues(s))
-            fail(*problem);
-        if (root.contains("markupStyle")) {
-            std::string style;
-            text(root, "markupStyle", "markupStyle", style);
-            const auto named = MarkupStyleNamed(style);
-            if (!named)
-                fail("\"markupStyle\" must be \"classic\" or \"accessible\", not " + QuoteForMessage(style));
-            s.Style = *named;
-        }
-        text(root, "pageLanguage", "pageLanguage", s.PageLanguage);
-        if (auto problem = CheckPageLanguage(s.PageLanguage))
-            fail("\"pageLanguage\" " + *problem);
-        readSpamGuard(root, s);
+        checkUpTo(INT_MAX);
         return s;
-    }
-
-    // A whole number of the file, one too large for a long long read as the
-    // largest, so that it is refused as too large.
-    std::optional<long long> wholeNumber(const json& object, const char* key) const
-    {
-        auto number = member(object, key, &json::is_number_integer, key, "a whole number");
-        if (!number)
-            return std::nullopt;
-        return number->is_number_unsigned() && number->get<unsigned long long>() > LLONG_MAX ? LLONG_MAX
-                                                                                             : number->get<long long>();
-    }
-
-    void readSpamGuard(const json& root, ContactFormSettings& s) const
-    {
-        flag(root, "spamGuard", "spamGuard", s.SpamGuard);
-        for (const auto& [key, check, target] :
-             {std::tuple{"spamGuardSeconds", &CheckSpamGuardSeconds, &s.SpamGuardSeconds},
-              std::tuple{"spamGuardWork", &CheckSpamGuardWork, &s.SpamGuardWork},
-              std::tuple{"maxLinks", &CheckMaxLinks, &s.MaxLinks}}) {
-            if (const auto value = wholeNumber(root, key)) {
-                if (auto problem = check(*value))
-                    fail("\"" + std::string(key) + "\" " + *problem + ", not " + std::to_string(*value));
-                *target = static_cast<int>(*value);
-            }
-        }
-        if (auto list = member(root, "allowedOrigins", &json::is_array, "allowedOrigins", "a list")) {
-            s.AllowedOrigins.clear();
-            for (size_t i = 0; i < list->size(); ++i) {
-                const std::string where = "allowedOrigins[" + std::to_string(i) + "]";
-                if (!(*list)[i].is_string())
-                    fail("\"" + where + "\" must be a text");
-                s.AllowedOrigins.push_back((*list)[i].get<std::string>());
-                if (auto problem = CheckAllowedOrigin(s.AllowedOrigins.back()))
-                    fail("\"" + where + "\" " + *problem);
-            }
-        }
     }
 
 private:
@@ -331,58 +303,40 @@ ContactFormSettings ReadSettingsFile(const std::string& path, const ContactFormS
 std::string SettingsToJson(const ContactFormSettings& s)
 {
     using ordered = nlohmann::ordered_json;
-    ordered recipients = ordered::array();
-    for (const auto& entry : s.Recipients)
-        recipients.push_back({{"name", entry.Name}, {"address", entry.Address}});
-    ordered root = {
-        {"mode", s.Mode == RecipientMode::List ? "list" : "single"},
-        {"singleAddress", s.SingleAddress},
-        {"recipients", recipients},
-        {"validate",
-         {{"name", s.ValidateName},
-          {"email", s.ValidateEmail},
-          {"subject", s.ValidateSubject},
-          {"message", s.ValidateMessage}}},
-        {"subjectPrefix", s.SubjectPrefix},
-        {"senderAddress", s.SenderAddress},
-        {"honeypot", s.Honeypot},
-        {"maxPerHour", s.MaxPerHour},
-        {"maxPerHourAll", s.MaxPerHourAll},
-        {"trustedProxies", s.TrustedProxies},
-        {"thankYouUrl", s.ThankYouUrl},
-        {"hideRecipient", s.HideRecipient},
-        {"hostLookup", s.HostLookup},
-        {"smtpHost", s.SmtpHost},
-        {"smtpPort", s.SmtpPort},
-        {"smtpSecurity", SmtpSecurityName(s.Security)},
-        {"smtpUser", s.SmtpUser},
-        {"smtpPassword", s.SmtpPassword},
-        {"smtpPasswordFile", s.SmtpPasswordFile},
-        {"smtpCaFile", s.SmtpCaFile},
-        {"smtpTimeLimit", s.SmtpTimeLimit},
-        {"keepCopies", s.KeepCopies},
-        {"keepCopiesLimitMb", s.KeepCopiesLimitMb},
-        {"dkimDomain", s.DkimDomain},
-        {"dkimSelector", s.DkimSelector},
-        {"dkimKeyFile", s.DkimKeyFile},
-        {"stateStore", s.StateStore},
-        {"stateStorePasswordFile", s.StateStorePasswordFile},
-        {"markupStyle", MarkupStyleName(s.Style)},
-        {"pageLanguage", s.PageLanguage},
-    };
-    // The spam guard's keys only when one of them is set, so that the file
-    // of settings without the guard stays as it always was; maxLinks only
-    // with a limit.
-    const ContactFormSettings start;
-    if (s.SpamGuard || s.SpamGuardSeconds != start.SpamGuardSeconds || s.SpamGuardWork != start.SpamGuardWork
-        || !s.AllowedOrigins.empty()) {
-        root["spamGuard"] = s.SpamGuard;
-        root["spamGuardSeconds"] = s.SpamGuardSeconds;
-        root["spamGuardWork"] = s.SpamGuardWork;
-        root["allowedOrigins"] = s.AllowedOrigins;
+    ordered root = ordered::object();
+    for (const SettingsField& field : SettingsFields()) {
+        if (field.WrittenFor && !field.WrittenFor(s))
+            continue;
+        ordered& value = root[field.Key];
+        switch (field.Kind) {
+        case FieldKind::Text:
+            value = s.*field.Text;
+            break;
+        case FieldKind::Flag:
+            value = s.*field.Flag;
+            break;
+        case FieldKind::Number:
+            value = s.*field.Number;
+            break;
+        case FieldKind::TextList:
+            value = s.*field.List;
+            break;
+        case FieldKind::Choice:
+            value = field.ChoiceName(s);
+            break;
+        case FieldKind::Recipients:
+            value = ordered::array();
+            for (const auto& entry : s.Recipients)
+                value.push_back({{"name", entry.Name}, {"address", entry.Address}});
+            break;
+        case FieldKind::Validate:
+            value = {{"name", s.ValidateName},
+                     {"email", s.ValidateEmail},
+                     {"subject", s.ValidateSubject},
+                     {"message", s.ValidateMessage}};
+            break;
+        }
     }
-    if (s.MaxLinks >= 0)
-        root["maxLinks"] = s.MaxLinks;
     return root.dump(2) + "\n";
 }
 

@@ -24,7 +24,8 @@
 // typed, as it is in the script.
 //
 // Every key may be left out; it then keeps the value it had. The script
-// path is not part of the settings.
+// path is not part of the settings. The keys, their members and checks are
+// the rows of the table of settings fields (SettingsFields.h).
 
 #include "contactform/core/ContactForm.h"
 

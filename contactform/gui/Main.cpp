@@ -12,6 +12,7 @@
 #include "ui_FormSetupPage.h"
 #include "ui_Main.h"
 
+#include "contactform/core/SettingsFields.h"
 #include "contactform/core/SettingsFile.h"
 #include "contactform/trial/FormTrial.h"
 #include "gui/Dialogs.h"
@@ -40,6 +41,10 @@
 
 #include <utility>
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
 namespace contactform {
 
 using sitekit::text::toBytes;
@@ -63,9 +68,26 @@ void appendLines(QPlainTextEdit& box, const LineList& lines)
     cursor.insertText(texts.join(QLatin1Char('\n')));
 }
 
+// The words by which the window names a text that the script could not
+// carry, by the control that shows it; written out for lupdate, which reads
+// only literals.
+struct RefusalLabel {
+    const char* Control;
+    const char* Label;
+};
+constexpr RefusalLabel RefusalLabels[] = {
+    {"Edit1", QT_TRANSLATE_NOOP("contactform::TForm1", "Single address: %1")},
+    {"Edit2", QT_TRANSLATE_NOOP("contactform::TForm1", "The address of \"%1\": %2")},
+    {"Edit3", QT_TRANSLATE_NOOP("contactform::TForm1", "Prefix: %1")},
+    {"EditSender", QT_TRANSLATE_NOOP("contactform::TForm1", "Sender address: %1")},
+    {"EditThankYouUrl", QT_TRANSLATE_NOOP("contactform::TForm1", "Thank-you page: %1")},
+    {"EditPageLanguage", QT_TRANSLATE_NOOP("contactform::TForm1", "Language of the pages: %1")},
+};
+
 // Why the settings cannot be built, or nothing: what Build refuses, then the
-// delivery options the generated script could not carry out, named as the
-// delivery page names them. Build and "Try the form" refuse alike.
+// texts of the window's pages that the generated script could not carry out
+// (of those the settings use), in the order of the settings fields, named as
+// the pages name them. Build and "Try the form" refuse alike.
 std::optional<QString> BuildRefusal(const ContactFormSettings& settings)
 {
     // The fixed refusals in the user's language (the generators know no
@@ -80,24 +102,21 @@ std::optional<QString> BuildRefusal(const ContactFormSettings& settings)
                           "server is told who sends each mail, and that must be an address of your site.")};
     if (const auto refusal = CheckBuildSettings(settings))
         return QCoreApplication::translate("contactform::core", refusal->c_str());
-    if (const auto problem = CheckConfiguredText(settings.SingleAddress);
-        problem && settings.Mode == RecipientMode::Single)
-        return QCoreApplication::translate("contactform::TForm1", "Single address: %1").arg(toQString(*problem));
-    for (const auto& entry :
-         settings.Mode == RecipientMode::List ? settings.Recipients : decltype(settings.Recipients){})
-        if (const auto problem = CheckConfiguredText(entry.Address))
-            return QCoreApplication::translate("contactform::TForm1", "The address of \"%1\": %2")
-                .arg(toQString(entry.Name), toQString(*problem));
-    if (const auto problem = CheckConfiguredText(settings.SubjectPrefix))
-        return QCoreApplication::translate("contactform::TForm1", "Prefix: %1").arg(toQString(*problem));
-    if (const auto problem = CheckSenderAddress(settings.SenderAddress))
-        return QCoreApplication::translate("contactform::TForm1", "Sender address: %1").arg(toQString(*problem));
-    if (const auto problem = CheckThankYouUrl(settings.ThankYouUrl))
-        return QCoreApplication::translate("contactform::TForm1", "Thank-you page: %1").arg(toQString(*problem));
-    // Only the accessible pages carry the language.
-    if (const auto problem = CheckPageLanguage(settings.PageLanguage);
-        problem && settings.Style == MarkupStyle::Accessible)
-        return QCoreApplication::translate("contactform::TForm1", "Language of the pages: %1").arg(toQString(*problem));
+    for (const SettingsField& field : SettingsFields()) {
+        const auto label = std::find_if(std::begin(RefusalLabels), std::end(RefusalLabels), [&](const auto& l) {
+            return field.Control && std::string_view(l.Control) == field.Control;
+        });
+        if (label == std::end(RefusalLabels) || !field.Check || (field.UsedBy && !field.UsedBy(settings)))
+            continue;
+        const QString words = QCoreApplication::translate("contactform::TForm1", label->Label);
+        if (field.Kind == FieldKind::Recipients) {
+            for (const auto& entry : settings.Recipients)
+                if (const auto problem = field.Check(entry.Address))
+                    return words.arg(toQString(entry.Name), toQString(*problem));
+        } else if (const auto problem = field.Check(settings.*field.Text)) {
+            return words.arg(toQString(*problem));
+        }
+    }
     return std::nullopt;
 }
 
@@ -448,7 +467,7 @@ void TForm1::MailServerClick()
     mailServerDialog_ = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        kept_ = dialog->settings();
+        CopyFields(dialog->settings(), kept_, WindowPlace::MailServerDialog);
         showMailServerSummary();
     });
     // Closed, it is no longer the open dialog, though deleted only later.
@@ -460,7 +479,8 @@ void TForm1::MoreDeliveryClick()
 {
     auto* dialog = new MoreDeliveryDialog(settingsFromControls(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] { kept_ = dialog->settings(); });
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { CopyFields(dialog->settings(), kept_, WindowPlace::MoreDeliveryDialog); });
     dialog->open();
 }
 
@@ -474,7 +494,8 @@ void TForm1::SpamGuardClick()
     auto* dialog = new SpamGuardDialog(settingsFromControls(), this);
     spamGuardDialog_ = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] { kept_ = dialog->settings(); });
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { CopyFields(dialog->settings(), kept_, WindowPlace::SpamGuardDialog); });
     connect(dialog, &QDialog::finished, this, [this] { spamGuardDialog_ = nullptr; });
     spamGuardDialog_->open();
 }

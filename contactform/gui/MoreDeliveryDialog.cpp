@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MoreDeliveryDialog.h"
 
+#include "contactform/core/SettingsFields.h"
 #include "gui/Dialogs.h"
 #include "text/QtText.h"
 
@@ -13,11 +14,83 @@
 #include <QVBoxLayout>
 
 #include <climits>
+#include <stdexcept>
+#include <string_view>
 
 namespace contactform {
 
 using sitekit::text::toBytes;
 using sitekit::text::toQString;
+
+namespace {
+
+// The words and the range of each control of the dialog, by the control's
+// name in the table of settings fields; written out for lupdate, which reads
+// only literals.
+struct ControlWords {
+    const char* Control;
+    const char* Label;             // above the control; a check box's own text
+    const char* Note;              // under it
+    const char* Refusal = nullptr; // a list entry that is refused: "%1" the problem
+    int Minimum = 0;
+    int Maximum = INT_MAX;
+    const char* Suffix = nullptr;
+};
+
+const ControlWords Words[] = {
+    // The site-wide limit.
+    {.Control = "SpinMaxPerHourAll",
+     .Label = QT_TRANSLATE_NOOP("contactform::MoreDeliveryDialog",
+                                "Most emails from &all visitors together in one hour (0: no limit):"),
+     .Note = QT_TRANSLATE_NOOP(
+         "contactform::MoreDeliveryDialog",
+         "Beside the limit per visitor: once reached, the form refuses every visitor until the hour is over.")},
+    // The proxies whose forwarded address is believed.
+    {.Control = "EditTrustedProxies",
+     .Label = QT_TRANSLATE_NOOP("contactform::MoreDeliveryDialog", "&Trusted proxies, one address a line:"),
+     .Note = QT_TRANSLATE_NOOP(
+         "contactform::MoreDeliveryDialog",
+         "Only where the site runs behind a proxy of its own: the visitor's address (which the limits count) "
+         "is then read from what these proxies forward. Empty: the address of the connection."),
+     .Refusal = QT_TRANSLATE_NOOP("contactform::MoreDeliveryDialog", "Trusted proxies: %1")},
+    // The visitor's host name in the mail.
+    {.Control = "CheckHostLookup",
+     .Label = QT_TRANSLATE_NOOP("contactform::MoreDeliveryDialog",
+                                "Look up the visitor's &host name for the mail's Host line"),
+     .Note = QT_TRANSLATE_NOOP(
+         "contactform::MoreDeliveryDialog",
+         "The lookup asks the web server's resolver at each post, and a slow resolver slows every post. Off, "
+         "the line gives the visitor's address alone.")},
+    // How long a post may talk to the mail server.
+    {.Control = "SpinSmtpTimeLimit",
+     .Label = QT_TRANSLATE_NOOP("contactform::MoreDeliveryDialog", "Mail server: the &whole session within (seconds):"),
+     .Note = QT_TRANSLATE_NOOP(
+         "contactform::MoreDeliveryDialog",
+         "Web servers give up on a page after about a minute; the default of 50 seconds answers the visitor "
+         "before that."),
+     .Minimum = 1,
+     .Maximum = 600,
+     .Suffix = QT_TRANSLATE_NOOP("contactform::MoreDeliveryDialog", " s")},
+    // How much room the kept copies may take.
+    {.Control = "SpinKeepCopiesLimit",
+     .Label = QT_TRANSLATE_NOOP("contactform::MoreDeliveryDialog",
+                                "Kept copies may take at &most (megabytes, all together):"),
+     .Note = QT_TRANSLATE_NOOP("contactform::MoreDeliveryDialog",
+                               "Beyond it a mail is still sent, without a copy, and the reason goes to the error log."),
+     .Minimum = 1,
+     .Maximum = 1048576,
+     .Suffix = QT_TRANSLATE_NOOP("contactform::MoreDeliveryDialog", " MB")},
+};
+
+const ControlWords& WordsFor(const SettingsField& field)
+{
+    for (const auto& words : Words)
+        if (std::string_view(words.Control) == field.Control)
+            return words;
+    throw std::logic_error(std::string("the More delivery settings have no words for ") + field.Key);
+}
+
+} // namespace
 
 MoreDeliveryDialog::MoreDeliveryDialog(const ContactFormSettings& settings, QWidget* parent)
     : QDialog(parent)
@@ -28,101 +101,87 @@ MoreDeliveryDialog::MoreDeliveryDialog(const ContactFormSettings& settings, QWid
     auto* form = new QFormLayout;
     form->setRowWrapPolicy(QFormLayout::WrapLongRows);
 
-    // A label above its control, and a note under it that wraps.
-    auto addRow = [&](const QString& label, QWidget* control, const QString& note) {
-        auto* caption = new QLabel(label, this);
+    // A note under its control, that wraps.
+    auto addNote = [&](const char* note) {
+        auto* text = new QLabel(tr(note), this);
+        text->setWordWrap(true);
+        form->addRow(text);
+    };
+    // A label above its control, and the note under it.
+    auto addRow = [&](const ControlWords& words, QWidget* control) {
+        control->setObjectName(QString::fromLatin1(words.Control));
+        auto* caption = new QLabel(tr(words.Label), this);
         caption->setWordWrap(true);
         caption->setBuddy(control);
         form->addRow(caption);
         form->addRow(control);
-        if (!note.isEmpty()) {
-            auto* text = new QLabel(note, this);
-            text->setWordWrap(true);
-            form->addRow(text);
-        }
+        addNote(words.Note);
     };
 
-    // The site-wide limit.
-    auto* allVisitors = new QSpinBox(this);
-    allVisitors->setObjectName(QStringLiteral("SpinMaxPerHourAll"));
-    allVisitors->setRange(0, INT_MAX);
-    addRow(tr("Most emails from &all visitors together in one hour (0: no limit):"), allVisitors,
-           tr("Beside the limit per visitor: once reached, the form refuses every visitor until the hour is over."));
-    rows_.push_back({[allVisitors](const ContactFormSettings& s) { allVisitors->setValue(s.MaxPerHourAll); },
-                     [allVisitors](ContactFormSettings& s) -> std::optional<QString> {
-                         s.MaxPerHourAll = allVisitors->value();
-                         return std::nullopt;
-                     }});
-
-    // The proxies whose forwarded address is believed.
-    auto* proxies = new QPlainTextEdit(this);
-    proxies->setObjectName(QStringLiteral("EditTrustedProxies"));
-    proxies->setTabChangesFocus(true);
-    proxies->setFixedHeight(proxies->fontMetrics().lineSpacing() * 4 + 12);
-    addRow(tr("&Trusted proxies, one address a line:"), proxies,
-           tr("Only where the site runs behind a proxy of its own: the visitor's address (which the limits count) "
-              "is then read from what these proxies forward. Empty: the address of the connection."));
-    rows_.push_back({[proxies](const ContactFormSettings& s) {
-                         QStringList lines;
-                         for (const auto& proxy : s.TrustedProxies)
-                             lines << toQString(proxy);
-                         proxies->setPlainText(lines.join(QLatin1Char('\n')));
-                     },
-                     [proxies](ContactFormSettings& s) -> std::optional<QString> {
-                         std::vector<std::string> taken;
-                         for (const QString& line : proxies->toPlainText().split(QLatin1Char('\n'))) {
-                             const QString address = line.trimmed();
-                             if (address.isEmpty())
-                                 continue;
-                             if (const auto problem = CheckTrustedProxy(toBytes(address)))
-                                 return tr("Trusted proxies: %1").arg(toQString(*problem));
-                             taken.push_back(toBytes(address));
-                         }
-                         s.TrustedProxies = std::move(taken);
-                         return std::nullopt;
-                     }});
-
-    // The visitor's host name in the mail.
-    auto* lookup = new QCheckBox(tr("Look up the visitor's &host name for the mail's Host line"), this);
-    lookup->setObjectName(QStringLiteral("CheckHostLookup"));
-    form->addRow(lookup);
-    auto* lookupNote = new QLabel(tr("The lookup asks the web server's resolver at each post, and a slow resolver "
-                                     "slows every post. Off, the line gives the visitor's address alone."),
-                                  this);
-    lookupNote->setWordWrap(true);
-    form->addRow(lookupNote);
-    rows_.push_back({[lookup](const ContactFormSettings& s) { lookup->setChecked(s.HostLookup); },
-                     [lookup](ContactFormSettings& s) -> std::optional<QString> {
-                         s.HostLookup = lookup->isChecked();
-                         return std::nullopt;
-                     }});
-
-    // How long a post may talk to the mail server.
-    auto* timeLimit = new QSpinBox(this);
-    timeLimit->setObjectName(QStringLiteral("SpinSmtpTimeLimit"));
-    timeLimit->setRange(1, 600);
-    timeLimit->setSuffix(tr(" s"));
-    addRow(tr("Mail server: the &whole session within (seconds):"), timeLimit,
-           tr("Web servers give up on a page after about a minute; the default of 50 seconds answers the visitor "
-              "before that."));
-    rows_.push_back({[timeLimit](const ContactFormSettings& s) { timeLimit->setValue(s.SmtpTimeLimit); },
-                     [timeLimit](ContactFormSettings& s) -> std::optional<QString> {
-                         s.SmtpTimeLimit = timeLimit->value();
-                         return std::nullopt;
-                     }});
-
-    // How much room the kept copies may take.
-    auto* copiesLimit = new QSpinBox(this);
-    copiesLimit->setObjectName(QStringLiteral("SpinKeepCopiesLimit"));
-    copiesLimit->setRange(1, 1048576);
-    copiesLimit->setSuffix(tr(" MB"));
-    addRow(tr("Kept copies may take at &most (megabytes, all together):"), copiesLimit,
-           tr("Beyond it a mail is still sent, without a copy, and the reason goes to the error log."));
-    rows_.push_back({[copiesLimit](const ContactFormSettings& s) { copiesLimit->setValue(s.KeepCopiesLimitMb); },
-                     [copiesLimit](ContactFormSettings& s) -> std::optional<QString> {
-                         s.KeepCopiesLimitMb = copiesLimit->value();
-                         return std::nullopt;
-                     }});
+    // Every field the table places in this dialog, in the table's order.
+    for (const SettingsField& field : SettingsFields()) {
+        if (field.Place != WindowPlace::MoreDeliveryDialog)
+            continue;
+        const ControlWords& words = WordsFor(field);
+        switch (field.Kind) {
+        case FieldKind::Number: {
+            auto* spin = new QSpinBox(this);
+            spin->setRange(words.Minimum, words.Maximum);
+            if (words.Suffix)
+                spin->setSuffix(tr(words.Suffix));
+            addRow(words, spin);
+            const auto member = field.Number;
+            rows_.push_back({[spin, member](const ContactFormSettings& s) { spin->setValue(s.*member); },
+                             [spin, member](ContactFormSettings& s) -> std::optional<QString> {
+                                 s.*member = spin->value();
+                                 return std::nullopt;
+                             }});
+            break;
+        }
+        case FieldKind::TextList: {
+            // One entry a line; empty lines and the blanks around an entry do not count.
+            auto* lines = new QPlainTextEdit(this);
+            lines->setTabChangesFocus(true);
+            lines->setFixedHeight(lines->fontMetrics().lineSpacing() * 4 + 12);
+            addRow(words, lines);
+            rows_.push_back({[lines, &field](const ContactFormSettings& s) {
+                                 QStringList shown;
+                                 for (const auto& entry : s.*field.List)
+                                     shown << toQString(entry);
+                                 lines->setPlainText(shown.join(QLatin1Char('\n')));
+                             },
+                             [this, lines, &field, &words](ContactFormSettings& s) -> std::optional<QString> {
+                                 std::vector<std::string> taken;
+                                 for (const QString& line : lines->toPlainText().split(QLatin1Char('\n'))) {
+                                     const QString entry = line.trimmed();
+                                     if (entry.isEmpty())
+                                         continue;
+                                     if (const auto problem = field.Check(toBytes(entry)))
+                                         return tr(words.Refusal).arg(toQString(*problem));
+                                     taken.push_back(toBytes(entry));
+                                 }
+                                 s.*field.List = std::move(taken);
+                                 return std::nullopt;
+                             }});
+            break;
+        }
+        case FieldKind::Flag: {
+            auto* check = new QCheckBox(tr(words.Label), this);
+            check->setObjectName(QString::fromLatin1(words.Control));
+            form->addRow(check);
+            addNote(words.Note);
+            const auto member = field.Flag;
+            rows_.push_back({[check, member](const ContactFormSettings& s) { check->setChecked(s.*member); },
+                             [check, member](ContactFormSettings& s) -> std::optional<QString> {
+                                 s.*member = check->isChecked();
+                                 return std::nullopt;
+                             }});
+            break;
+        }
+        default:
+            throw std::logic_error(std::string("the More delivery settings have no control for ") + field.Key);
+        }
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->setObjectName(QStringLiteral("ButtonBox"));

@@ -2,9 +2,11 @@
 #pragma once
 // "More delivery settings…": the settings of the generated script that have
 // no control on the Delivery page, so that every setting a settings file
-// holds can also be seen and changed in the window. Each setting is one row
-// of the table in MoreDeliveryDialog.cpp (its label, its control, how it is
-// shown and taken back); a new setting is a new row.
+// holds can also be seen and changed in the window. Its rows are the fields
+// that the table of settings fields (contactform/core/SettingsFields.h)
+// places here, each made by its kind (a number, a list, a flag) with the
+// words and range that MoreDeliveryDialog.cpp gives its control; a new
+// setting here is a row of that table plus its control's words.
 
 #include "contactform/core/ContactForm.h"
 
