@@ -94,9 +94,16 @@ struct SettingsField {
     // The file holds the key only for settings that use it (nullptr: always).
     bool (*WrittenFor)(const ContactFormSettings&) = nullptr;
 
-    // The window's control.
+    // The window's control. The window shows and reads it by the row's kind
+    // and the control's type (FieldControls on the gui side), but for one
+    // whose value is not plain (a radio group that picks a mode, a summary,
+    // a combo of captions, a check box with a number beside it), which its
+    // page or dialog shows and reads by hand.
     WindowPlace Place = WindowPlace::None;
     const char* Control = nullptr;
+    bool ControlByHand = false;
+    // The window takes the text without the blanks around it.
+    bool Trimmed = false;
     // The window checks the text before a build when the settings use it
     // (nullptr: always), and names it by its label (the gui side's words).
     bool (*UsedBy)(const ContactFormSettings&) = nullptr;

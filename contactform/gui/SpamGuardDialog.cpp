@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "SpamGuardDialog.h"
 
+#include "FieldControls.h"
+#include "contactform/core/SettingsFields.h"
 #include "text/QtText.h"
 
 #include <QCheckBox>
@@ -13,23 +15,7 @@
 
 namespace contactform {
 
-using sitekit::text::toBytes;
 using sitekit::text::toQString;
-
-namespace {
-
-// The origins box: one a line, blank lines and blanks around ignored.
-std::vector<std::string> OriginLines(const QString& text)
-{
-    std::vector<std::string> origins;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (const QString origin = line.trimmed(); !origin.isEmpty())
-            origins.push_back(toBytes(origin));
-    }
-    return origins;
-}
-
-} // namespace
 
 SpamGuardDialog::SpamGuardDialog(const ContactFormSettings& settings, QWidget* parent)
     : QDialog(parent)
@@ -39,7 +25,7 @@ SpamGuardDialog::SpamGuardDialog(const ContactFormSettings& settings, QWidget* p
     auto* layout = new QVBoxLayout(this);
 
     guard_ = new QCheckBox(tr("&Keep robots out: send only what a browser that waited sends"), this);
-    guard_->setChecked(settings.SpamGuard);
+    guard_->setObjectName(QStringLiteral("CheckSpamGuard"));
     layout->addWidget(guard_);
     auto* note = new QLabel(tr("The form's small script does a short proof of work in the visitor's browser. "
                                "A visitor without it gets the message back to send again; nothing goes to "
@@ -52,7 +38,7 @@ SpamGuardDialog::SpamGuardDialog(const ContactFormSettings& settings, QWidget* p
     seconds_ = new QSpinBox(this);
     seconds_->setRange(0, LongestSpamGuardWait);
     seconds_->setSuffix(tr(" s"));
-    seconds_->setValue(settings.SpamGuardSeconds);
+    seconds_->setObjectName(QStringLiteral("SpinSpamGuardSeconds"));
     auto* secondsLabel = new QLabel(tr("&Wait after the form is loaded:"), this);
     secondsLabel->setBuddy(seconds_);
     form->addRow(secondsLabel, seconds_);
@@ -60,7 +46,7 @@ SpamGuardDialog::SpamGuardDialog(const ContactFormSettings& settings, QWidget* p
     work_ = new QSpinBox(this);
     work_->setRange(0, LargestSpamGuardWork);
     work_->setSuffix(tr(" bits"));
-    work_->setValue(settings.SpamGuardWork);
+    work_->setObjectName(QStringLiteral("SpinSpamGuardWork"));
     work_->setToolTip(tr("16 bits take about half a second; each bit more doubles the work."));
     auto* workLabel = new QLabel(tr("&Proof of work:"), this);
     workLabel->setBuddy(work_);
@@ -69,10 +55,7 @@ SpamGuardDialog::SpamGuardDialog(const ContactFormSettings& settings, QWidget* p
     origins_ = new QPlainTextEdit(this);
     origins_->setTabChangesFocus(true);
     origins_->setPlaceholderText(tr("https://www.example.com"));
-    QString origins;
-    for (const auto& origin : settings.AllowedOrigins)
-        origins += toQString(origin) + QLatin1Char('\n');
-    origins_->setPlainText(origins);
+    origins_->setObjectName(QStringLiteral("EditAllowedOrigins"));
     origins_->setFixedHeight(origins_->fontMetrics().lineSpacing() * 4 + 12);
     auto* originsLabel = new QLabel(tr("&Sites whose pages may post,\none a line (empty: the script's own):"), this);
     originsLabel->setBuddy(origins_);
@@ -81,10 +64,9 @@ SpamGuardDialog::SpamGuardDialog(const ContactFormSettings& settings, QWidget* p
 
     auto* links = new QHBoxLayout;
     limitLinks_ = new QCheckBox(tr("&Links a message may hold at most:"), this);
-    limitLinks_->setChecked(settings.MaxLinks >= 0);
     links_ = new QSpinBox(this);
+    links_->setObjectName(QStringLiteral("SpinMaxLinks"));
     links_->setRange(0, 10000);
-    links_->setValue(settings.MaxLinks >= 0 ? settings.MaxLinks : 2);
     links_->setAccessibleName(tr("Links a message may hold at most"));
     links->addWidget(limitLinks_);
     links->addWidget(links_);
@@ -101,6 +83,11 @@ SpamGuardDialog::SpamGuardDialog(const ContactFormSettings& settings, QWidget* p
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &SpamGuardDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &SpamGuardDialog::reject);
+    // The fields of the table; by hand the link limit, off unless its check
+    // box is ticked (2 links offered then).
+    ShowFields(*this, WindowPlace::SpamGuardDialog, settings);
+    limitLinks_->setChecked(settings.MaxLinks >= 0);
+    links_->setValue(settings.MaxLinks >= 0 ? settings.MaxLinks : 2);
     connect(guard_, &QCheckBox::toggled, this, &SpamGuardDialog::enableControls);
     connect(limitLinks_, &QCheckBox::toggled, this, &SpamGuardDialog::enableControls);
     enableControls();
@@ -117,17 +104,14 @@ void SpamGuardDialog::enableControls()
 ContactFormSettings SpamGuardDialog::settings() const
 {
     ContactFormSettings settings = base_;
-    settings.SpamGuard = guard_->isChecked();
-    settings.SpamGuardSeconds = seconds_->value();
-    settings.SpamGuardWork = work_->value();
-    settings.AllowedOrigins = OriginLines(origins_->toPlainText());
+    ReadFields(*this, WindowPlace::SpamGuardDialog, settings);
     settings.MaxLinks = limitLinks_->isChecked() ? links_->value() : -1;
     return settings;
 }
 
 QString SpamGuardDialog::problem() const
 {
-    const auto origins = OriginLines(origins_->toPlainText());
+    const auto origins = settings().AllowedOrigins;
     for (size_t i = 0; i < origins.size(); ++i) {
         if (auto problem = CheckAllowedOrigin(origins[i]))
             return tr("Site %1 %2").arg(i + 1).arg(toQString(*problem));
