@@ -137,16 +137,26 @@ QWidget& FieldControl(const QWidget& root, const SettingsField& field)
                            + (field.Control ? field.Control : "(none named)") + " for the settings field " + field.Key);
 }
 
+void ShowField(const QWidget& root, const SettingsField& field, const ContactFormSettings& settings)
+{
+    Show(FieldControl(root, field), field, settings);
+}
+
+void ReadField(const QWidget& root, const SettingsField& field, ContactFormSettings& into)
+{
+    Read(FieldControl(root, field), field, into);
+}
+
 void ShowFields(const QWidget& root, WindowPlace place, const ContactFormSettings& settings)
 {
     for (const SettingsField* field : PlainFields(place))
-        Show(FieldControl(root, *field), *field, settings);
+        ShowField(root, *field, settings);
 }
 
 void ReadFields(const QWidget& root, WindowPlace place, ContactFormSettings& into)
 {
     for (const SettingsField* field : PlainFields(place))
-        Read(FieldControl(root, *field), *field, into);
+        ReadField(root, *field, into);
 }
 
 } // namespace contactform

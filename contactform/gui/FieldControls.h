@@ -26,6 +26,10 @@ std::vector<const SettingsField*> PlainFields(WindowPlace place);
 // The row's control under `root`.
 QWidget& FieldControl(const QWidget& root, const SettingsField& field);
 
+// One row's value shown on its control under `root`, and taken from it.
+void ShowField(const QWidget& root, const SettingsField& field, const ContactFormSettings& settings);
+void ReadField(const QWidget& root, const SettingsField& field, ContactFormSettings& into);
+
 // Shows the plain fields of `place` on their controls under `root`.
 void ShowFields(const QWidget& root, WindowPlace place, const ContactFormSettings& settings);
 // Puts the values of those controls into `into`, leaving the rest of it alone.
