@@ -273,6 +273,7 @@ const SettingsField Fields[] = {
      .ValueName = "PASSWORD",
      .Help = "The mail server's password, kept in the script",
      .Place = WindowPlace::MailServerDialog,
+     // The dialog keeps it or the file, whichever its radio buttons pick.
      .Control = "EditPassword",
      .ReadStep = 180,
      .HelpStep = 170,
@@ -382,6 +383,7 @@ const SettingsField Fields[] = {
      .Help = "Keep the limits' counts in this folder (\"folder\", the default) or Redis (redis://HOST[:PORT][/DB], "
              "rediss://... for TLS)",
      .Place = WindowPlace::MailServerDialog,
+     // An empty box is the folder (the dialog's own rule).
      .Control = "EditStateStore",
      .Trimmed = true,
      .ReadStep = 270,

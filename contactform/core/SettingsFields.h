@@ -4,8 +4,9 @@
 // ContactFormSettings, the value's check, the pelmora-cli option with its
 // help, and the window's control. The settings file (read, check, write),
 // pelmora-cli (options, checks, apply) and the window (its refusals before a
-// build, the More… dialog's rows) all go through this table, so that a new
-// setting is one row here plus its control in the window.
+// build, the More… dialog's rows, what its pages and dialogs show, read and
+// keep) all go through this table, so that a new setting is one row here
+// plus its control in the window.
 //
 // The rows stand in the order of the file's keys. Reading a file, listing
 // the options and taking them have always gone in slightly different

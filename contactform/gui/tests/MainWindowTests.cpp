@@ -749,6 +749,21 @@ TEST_F(MainWindow, EveryFieldOfTheTableHasItsControlWhichShowsAndGivesItsValue)
         }
     }
 
+    // A combo box whose items are the choice's names holds the choice.
+    QWidget box;
+    auto* names = new QComboBox(&box);
+    names->setObjectName("ComboStyleNames");
+    names->addItems({"classic", "accessible"});
+    SettingsField byName = *SettingsFieldOf("markupStyle");
+    byName.Control = "ComboStyleNames";
+    ContactFormSettings accessible;
+    accessible.Style = MarkupStyle::Accessible;
+    ShowField(box, byName, accessible);
+    EXPECT_EQ(names->currentIndex(), 1);
+    names->setCurrentIndex(0);
+    ReadField(box, byName, accessible);
+    EXPECT_EQ(accessible.Style, MarkupStyle::Classic);
+
     // A control the window lacks, or one that cannot hold the value, is the
     // program's fault, named.
     const QWidget bare;
