@@ -4,8 +4,9 @@
 // ContactFormSettings, the value's check, the pelmora-cli option with its
 // help, and the window's control. The settings file (read, check, write),
 // pelmora-cli (options, checks, apply) and the window (its refusals before a
-// build, the More… dialog's rows) all go through this table, so that a new
-// setting is one row here plus its control in the window.
+// build, the More… dialog's rows, what its pages and dialogs show, read and
+// keep) all go through this table, so that a new setting is one row here
+// plus its control in the window.
 //
 // The rows stand in the order of the file's keys. Reading a file, listing
 // the options and taking them have always gone in slightly different
@@ -94,9 +95,16 @@ struct SettingsField {
     // The file holds the key only for settings that use it (nullptr: always).
     bool (*WrittenFor)(const ContactFormSettings&) = nullptr;
 
-    // The window's control.
+    // The window's control. The window shows and reads it by the row's kind
+    // and the control's type (FieldControls on the gui side), but for one
+    // whose value is not plain (a radio group that picks a mode, a summary,
+    // a combo of captions, a check box with a number beside it), which its
+    // page or dialog shows and reads by hand.
     WindowPlace Place = WindowPlace::None;
     const char* Control = nullptr;
+    bool ControlByHand = false;
+    // The window takes the text without the blanks around it.
+    bool Trimmed = false;
     // The window checks the text before a build when the settings use it
     // (nullptr: always), and names it by its label (the gui side's words).
     bool (*UsedBy)(const ContactFormSettings&) = nullptr;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "MailServerDialog.h"
 
+#include "FieldControls.h"
 #include "ui_MailServerDialog.h"
 
 #include "contactform/trial/FormTrial.h"
@@ -89,25 +90,16 @@ MailServerDialog::MailServerDialog(const ContactFormSettings& settings, QWidget*
     , base_(settings)
 {
     ui->setupUi(this);
-    ui->EditHost->setText(toQString(settings.SmtpHost));
+    // The fields of the table; by hand the security, whose items are
+    // captions, and which kind of password the radio buttons pick.
+    ShowFields(*this, WindowPlace::MailServerDialog, settings);
     ui->ComboSecurity->setCurrentIndex(static_cast<int>(settings.Security));
-    ui->SpinPort->setValue(settings.SmtpPort);
-    ui->EditUser->setText(toQString(settings.SmtpUser));
-    ui->EditPassword->setText(toQString(settings.SmtpPassword));
-    ui->EditPasswordFile->setText(toQString(settings.SmtpPasswordFile));
     ui->RadioPasswordFile->setChecked(!settings.SmtpPasswordFile.empty());
     ui->RadioPasswordInScript->setChecked(settings.SmtpPasswordFile.empty());
-    ui->EditCaFile->setText(toQString(settings.SmtpCaFile));
-    ui->EditKeepCopies->setText(toQString(settings.KeepCopies));
-    ui->EditDkimDomain->setText(toQString(settings.DkimDomain));
-    ui->EditDkimSelector->setText(toQString(settings.DkimSelector));
-    ui->EditDkimKeyFile->setText(toQString(settings.DkimKeyFile));
     scrollSettings();
     showWarningInPaletteColour();
     // Its caption stays whole beside the outcome, which wraps.
     ui->ButtonTestMail->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    ui->EditStateStore->setText(toQString(settings.StateStore));
-    ui->EditStatePasswordFile->setText(toQString(settings.StateStorePasswordFile));
     securityChanged();
     passwordKindChanged();
 
@@ -232,23 +224,16 @@ void MailServerDialog::passwordKindChanged()
 ContactFormSettings MailServerDialog::settings() const
 {
     ContactFormSettings s = base_;
-    s.SmtpHost = toBytes(ui->EditHost->text().trimmed());
+    ReadFields(*this, WindowPlace::MailServerDialog, s);
     s.Security = static_cast<SmtpSecurity>(ui->ComboSecurity->currentIndex());
-    s.SmtpPort = ui->SpinPort->value();
-    s.SmtpUser = toBytes(ui->EditUser->text());
     // Only the kind chosen is kept: the two are exclusive.
-    const bool file = ui->RadioPasswordFile->isChecked();
-    s.SmtpPassword = file ? std::string() : toBytes(ui->EditPassword->text());
-    s.SmtpPasswordFile = file ? toBytes(ui->EditPasswordFile->text()) : std::string();
-    s.SmtpCaFile = toBytes(ui->EditCaFile->text());
-    s.KeepCopies = toBytes(ui->EditKeepCopies->text());
-    s.DkimDomain = toBytes(ui->EditDkimDomain->text().trimmed());
-    s.DkimSelector = toBytes(ui->EditDkimSelector->text().trimmed());
-    s.DkimKeyFile = toBytes(ui->EditDkimKeyFile->text());
+    if (ui->RadioPasswordFile->isChecked())
+        s.SmtpPassword.clear();
+    else
+        s.SmtpPasswordFile.clear();
     // An empty box is the folder, as its placeholder says.
-    const QString store = ui->EditStateStore->text().trimmed();
-    s.StateStore = store.isEmpty() ? std::string(StateStoreFolder) : toBytes(store);
-    s.StateStorePasswordFile = toBytes(ui->EditStatePasswordFile->text());
+    if (s.StateStore.empty())
+        s.StateStore = StateStoreFolder;
     return s;
 }
 

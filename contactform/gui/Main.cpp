@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "Main.h"
 
+#include "FieldControls.h"
 #include "MailServerDialog.h"
 #include "MailsWindow.h"
 #include "MoreDeliveryDialog.h"
@@ -403,7 +404,7 @@ ContactFormSettings TForm1::settingsFromControls() const
     formSetupPage().giveValues(settings);
     deliveryPage().giveValues(settings);
     settings.Style = ui->ComboMarkupStyle->currentIndex() == 1 ? MarkupStyle::Accessible : MarkupStyle::Classic;
-    settings.PageLanguage = toBytes(ui->EditPageLanguage->text());
+    ReadFields(*this, WindowPlace::MainWindow, settings);
     return settings;
 }
 
@@ -412,7 +413,7 @@ void TForm1::setControlsFrom(const ContactFormSettings& settings)
     formSetupPage().setValues(settings);
     deliveryPage().setValues(settings);
     ui->ComboMarkupStyle->setCurrentIndex(settings.Style == MarkupStyle::Accessible ? 1 : 0);
-    ui->EditPageLanguage->setText(toQString(settings.PageLanguage));
+    ShowFields(*this, WindowPlace::MainWindow, settings);
     ComboMarkupStyleChange();
     kept_ = settings;
     showMailServerSummary();

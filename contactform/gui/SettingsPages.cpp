@@ -1,15 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "SettingsPages.h"
 
+#include "FieldControls.h"
 #include "ui_DeliveryPage.h"
 #include "ui_FormSetupPage.h"
 
-#include "text/QtText.h"
-
 namespace contactform {
-
-using sitekit::text::toBytes;
-using sitekit::text::toQString;
 
 FormSetupPage::FormSetupPage(QWidget* parent) : LazyUiPage(parent)
 {
@@ -43,6 +39,8 @@ void FormSetupPage::wire(const Ui::FormSetupPage& ui)
     connect(ui.RadioButton2, &QRadioButton::clicked, this, showMode);
 }
 
+// The fields of the table shown on the page, and by hand the mode's radio
+// buttons and the four checks; the recipient list is the main window's.
 void FormSetupPage::showValues(const Ui::FormSetupPage& ui, const ContactFormSettings& settings) const
 {
     const bool single = settings.Mode == RecipientMode::Single;
@@ -50,34 +48,30 @@ void FormSetupPage::showValues(const Ui::FormSetupPage& ui, const ContactFormSet
     ui.RadioButton2->setChecked(!single);
     ui.Edit1->setEnabled(single);
     ui.SpeedButton1->setEnabled(!single);
-    ui.Edit1->setText(toQString(settings.SingleAddress));
+    ShowFields(*this, WindowPlace::FormSetupPage, settings);
     ui.CheckBox1->setChecked(settings.ValidateName);
     ui.CheckBox2->setChecked(settings.ValidateEmail);
     ui.CheckBox3->setChecked(settings.ValidateSubject);
     ui.CheckBox4->setChecked(settings.ValidateMessage);
-    ui.Edit3->setText(toQString(settings.SubjectPrefix));
 }
 
 void FormSetupPage::readValues(const Ui::FormSetupPage& ui, ContactFormSettings& into) const
 {
     into.Mode = ui.RadioButton2->isChecked() ? RecipientMode::List : RecipientMode::Single;
-    into.SingleAddress = toBytes(ui.Edit1->text());
+    ReadFields(*this, WindowPlace::FormSetupPage, into);
     into.ValidateName = ui.CheckBox1->isChecked();
     into.ValidateEmail = ui.CheckBox2->isChecked();
     into.ValidateSubject = ui.CheckBox3->isChecked();
     into.ValidateMessage = ui.CheckBox4->isChecked();
-    into.SubjectPrefix = toBytes(ui.Edit3->text());
 }
 
 void FormSetupPage::keepValues(const ContactFormSettings& from, ContactFormSettings& into) const
 {
-    into.Mode = from.Mode;
-    into.SingleAddress = from.SingleAddress;
-    into.ValidateName = from.ValidateName;
-    into.ValidateEmail = from.ValidateEmail;
-    into.ValidateSubject = from.ValidateSubject;
-    into.ValidateMessage = from.ValidateMessage;
-    into.SubjectPrefix = from.SubjectPrefix;
+    // The recipient list stays the main window's, though the table places
+    // it here (the page shows its summary).
+    std::vector<RecipientEntry> recipients = std::move(into.Recipients);
+    CopyFields(from, into, WindowPlace::FormSetupPage);
+    into.Recipients = std::move(recipients);
 }
 
 DeliveryPage::DeliveryPage(QWidget* parent) : LazyUiPage(parent)
@@ -86,31 +80,19 @@ DeliveryPage::DeliveryPage(QWidget* parent) : LazyUiPage(parent)
 
 DeliveryPage::~DeliveryPage() = default;
 
-void DeliveryPage::showValues(const Ui::DeliveryPage& ui, const ContactFormSettings& settings) const
+void DeliveryPage::showValues(const Ui::DeliveryPage&, const ContactFormSettings& settings) const
 {
-    ui.EditSender->setText(toQString(settings.SenderAddress));
-    ui.CheckBoxHoneypot->setChecked(settings.Honeypot);
-    ui.SpinMaxPerHour->setValue(settings.MaxPerHour);
-    ui.EditThankYouUrl->setText(toQString(settings.ThankYouUrl));
-    ui.CheckBoxHideRecipient->setChecked(settings.HideRecipient);
+    ShowFields(*this, WindowPlace::DeliveryPage, settings);
 }
 
-void DeliveryPage::readValues(const Ui::DeliveryPage& ui, ContactFormSettings& into) const
+void DeliveryPage::readValues(const Ui::DeliveryPage&, ContactFormSettings& into) const
 {
-    into.SenderAddress = toBytes(ui.EditSender->text());
-    into.Honeypot = ui.CheckBoxHoneypot->isChecked();
-    into.MaxPerHour = ui.SpinMaxPerHour->value();
-    into.ThankYouUrl = toBytes(ui.EditThankYouUrl->text());
-    into.HideRecipient = ui.CheckBoxHideRecipient->isChecked();
+    ReadFields(*this, WindowPlace::DeliveryPage, into);
 }
 
 void DeliveryPage::keepValues(const ContactFormSettings& from, ContactFormSettings& into) const
 {
-    into.SenderAddress = from.SenderAddress;
-    into.Honeypot = from.Honeypot;
-    into.MaxPerHour = from.MaxPerHour;
-    into.ThankYouUrl = from.ThankYouUrl;
-    into.HideRecipient = from.HideRecipient;
+    CopyFields(from, into, WindowPlace::DeliveryPage);
 }
 
 } // namespace contactform

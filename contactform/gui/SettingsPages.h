@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The main window's "Form setup" and "Delivery" pages, made when first shown
-// or needed. Each shows and reads its own share of the settings; until it is
-// made it keeps that share as it was given.
+// or needed. Each shows and reads its own share of the settings, the rows the
+// table of settings fields places on it (FieldControls); until it is made it
+// keeps that share as it was given.
 
 #include "contactform/core/ContactForm.h"
 #include "gui/LazyPage.h"

@@ -1,133 +1,104 @@
 // SPDX-License-Identifier: MIT
 #include "SpamGuardDialog.h"
 
+#include "FieldControls.h"
+#include "ui_SpamGuardDialog.h"
+
+#include "contactform/core/SettingsFields.h"
 #include "text/QtText.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace contactform {
 
-using sitekit::text::toBytes;
 using sitekit::text::toQString;
-
-namespace {
-
-// The origins box: one a line, blank lines and blanks around ignored.
-std::vector<std::string> OriginLines(const QString& text)
-{
-    std::vector<std::string> origins;
-    for (const QString& line : text.split(QLatin1Char('\n'))) {
-        if (const QString origin = line.trimmed(); !origin.isEmpty())
-            origins.push_back(toBytes(origin));
-    }
-    return origins;
-}
-
-} // namespace
 
 SpamGuardDialog::SpamGuardDialog(const ContactFormSettings& settings, QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::SpamGuardDialog>())
     , base_(settings)
 {
-    setWindowTitle(tr("Spam guard"));
-    auto* layout = new QVBoxLayout(this);
+    ui->setupUi(this);
+    ui->SpinSpamGuardSeconds->setRange(0, LongestSpamGuardWait);
+    ui->SpinSpamGuardWork->setRange(0, LargestSpamGuardWork);
+    auto* origins = ui->EditAllowedOrigins;
+    origins->setFixedHeight(origins->fontMetrics().lineSpacing() * 4 + 12);
+    ui->LabelProblem->setVisible(false);
 
-    guard_ = new QCheckBox(tr("&Keep robots out: send only what a browser that waited sends"), this);
-    guard_->setChecked(settings.SpamGuard);
-    layout->addWidget(guard_);
-    auto* note = new QLabel(tr("The form's small script does a short proof of work in the visitor's browser. "
-                               "A visitor without it gets the message back to send again; nothing goes to "
-                               "any other company."),
-                            this);
-    note->setWordWrap(true);
-    layout->addWidget(note);
+    // The fields of the table; by hand the link limit, off unless its check
+    // box is ticked (2 links offered then).
+    ShowFields(*this, WindowPlace::SpamGuardDialog, settings);
+    ui->CheckLimitLinks->setChecked(settings.MaxLinks >= 0);
+    ui->SpinMaxLinks->setValue(settings.MaxLinks >= 0 ? settings.MaxLinks : 2);
 
-    auto* form = new QFormLayout;
-    seconds_ = new QSpinBox(this);
-    seconds_->setRange(0, LongestSpamGuardWait);
-    seconds_->setSuffix(tr(" s"));
-    seconds_->setValue(settings.SpamGuardSeconds);
-    auto* secondsLabel = new QLabel(tr("&Wait after the form is loaded:"), this);
-    secondsLabel->setBuddy(seconds_);
-    form->addRow(secondsLabel, seconds_);
-
-    work_ = new QSpinBox(this);
-    work_->setRange(0, LargestSpamGuardWork);
-    work_->setSuffix(tr(" bits"));
-    work_->setValue(settings.SpamGuardWork);
-    work_->setToolTip(tr("16 bits take about half a second; each bit more doubles the work."));
-    auto* workLabel = new QLabel(tr("&Proof of work:"), this);
-    workLabel->setBuddy(work_);
-    form->addRow(workLabel, work_);
-
-    origins_ = new QPlainTextEdit(this);
-    origins_->setTabChangesFocus(true);
-    origins_->setPlaceholderText(tr("https://www.example.com"));
-    QString origins;
-    for (const auto& origin : settings.AllowedOrigins)
-        origins += toQString(origin) + QLatin1Char('\n');
-    origins_->setPlainText(origins);
-    origins_->setFixedHeight(origins_->fontMetrics().lineSpacing() * 4 + 12);
-    auto* originsLabel = new QLabel(tr("&Sites whose pages may post,\none a line (empty: the script's own):"), this);
-    originsLabel->setBuddy(origins_);
-    form->addRow(originsLabel, origins_);
-    layout->addLayout(form);
-
-    auto* links = new QHBoxLayout;
-    limitLinks_ = new QCheckBox(tr("&Links a message may hold at most:"), this);
-    limitLinks_->setChecked(settings.MaxLinks >= 0);
-    links_ = new QSpinBox(this);
-    links_->setRange(0, 10000);
-    links_->setValue(settings.MaxLinks >= 0 ? settings.MaxLinks : 2);
-    links_->setAccessibleName(tr("Links a message may hold at most"));
-    links->addWidget(limitLinks_);
-    links->addWidget(links_);
-    links->addStretch();
-    layout->addLayout(links);
-
-    problem_ = new QLabel(this);
-    problem_->setWordWrap(true);
-    problem_->setTextFormat(Qt::PlainText);
-    problem_->setVisible(false);
-    layout->addWidget(problem_);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, &SpamGuardDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &SpamGuardDialog::reject);
-    connect(guard_, &QCheckBox::toggled, this, &SpamGuardDialog::enableControls);
-    connect(limitLinks_, &QCheckBox::toggled, this, &SpamGuardDialog::enableControls);
+    connect(ui->ButtonBox, &QDialogButtonBox::accepted, this, &SpamGuardDialog::accept);
+    connect(ui->ButtonBox, &QDialogButtonBox::rejected, this, &SpamGuardDialog::reject);
+    connect(ui->CheckSpamGuard, &QCheckBox::toggled, this, &SpamGuardDialog::enableControls);
+    connect(ui->CheckLimitLinks, &QCheckBox::toggled, this, &SpamGuardDialog::enableControls);
     enableControls();
+}
+
+SpamGuardDialog::~SpamGuardDialog() = default;
+
+QCheckBox* SpamGuardDialog::guardBox() const
+{
+    return ui->CheckSpamGuard;
+}
+
+QSpinBox* SpamGuardDialog::secondsBox() const
+{
+    return ui->SpinSpamGuardSeconds;
+}
+
+QSpinBox* SpamGuardDialog::workBox() const
+{
+    return ui->SpinSpamGuardWork;
+}
+
+QPlainTextEdit* SpamGuardDialog::originsBox() const
+{
+    return ui->EditAllowedOrigins;
+}
+
+QCheckBox* SpamGuardDialog::linkLimitBox() const
+{
+    return ui->CheckLimitLinks;
+}
+
+QSpinBox* SpamGuardDialog::linksBox() const
+{
+    return ui->SpinMaxLinks;
+}
+
+QLabel* SpamGuardDialog::problemLabel() const
+{
+    return ui->LabelProblem;
 }
 
 void SpamGuardDialog::enableControls()
 {
-    seconds_->setEnabled(guard_->isChecked());
-    work_->setEnabled(guard_->isChecked());
-    origins_->setEnabled(guard_->isChecked());
-    links_->setEnabled(limitLinks_->isChecked());
+    const bool guard = ui->CheckSpamGuard->isChecked();
+    ui->SpinSpamGuardSeconds->setEnabled(guard);
+    ui->SpinSpamGuardWork->setEnabled(guard);
+    ui->EditAllowedOrigins->setEnabled(guard);
+    ui->SpinMaxLinks->setEnabled(ui->CheckLimitLinks->isChecked());
 }
 
 ContactFormSettings SpamGuardDialog::settings() const
 {
     ContactFormSettings settings = base_;
-    settings.SpamGuard = guard_->isChecked();
-    settings.SpamGuardSeconds = seconds_->value();
-    settings.SpamGuardWork = work_->value();
-    settings.AllowedOrigins = OriginLines(origins_->toPlainText());
-    settings.MaxLinks = limitLinks_->isChecked() ? links_->value() : -1;
+    ReadFields(*this, WindowPlace::SpamGuardDialog, settings);
+    settings.MaxLinks = ui->CheckLimitLinks->isChecked() ? ui->SpinMaxLinks->value() : -1;
     return settings;
 }
 
 QString SpamGuardDialog::problem() const
 {
-    const auto origins = OriginLines(origins_->toPlainText());
+    const auto origins = settings().AllowedOrigins;
     for (size_t i = 0; i < origins.size(); ++i) {
         if (auto problem = CheckAllowedOrigin(origins[i]))
             return tr("Site %1 %2").arg(i + 1).arg(toQString(*problem));
@@ -138,10 +109,10 @@ QString SpamGuardDialog::problem() const
 void SpamGuardDialog::accept()
 {
     const QString text = problem();
-    problem_->setText(text);
-    problem_->setVisible(!text.isEmpty());
+    ui->LabelProblem->setText(text);
+    ui->LabelProblem->setVisible(!text.isEmpty());
     if (!text.isEmpty()) {
-        origins_->setFocus();
+        ui->EditAllowedOrigins->setFocus();
         return;
     }
     QDialog::accept();

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
@@ -14,10 +16,15 @@ class QSpinBox;
 
 namespace contactform {
 
+namespace Ui {
+class SpamGuardDialog;
+}
+
 class SpamGuardDialog : public QDialog {
     Q_OBJECT
 public:
     SpamGuardDialog(const ContactFormSettings& settings, QWidget* parent = nullptr);
+    ~SpamGuardDialog() override;
 
     // The settings given, with the dialog's values.
     ContactFormSettings settings() const;
@@ -27,25 +34,19 @@ public:
     // OK: refuses a value the build would refuse, saying why in the dialog.
     void accept() override;
 
-    QCheckBox* guardBox() const { return guard_; }
-    QSpinBox* secondsBox() const { return seconds_; }
-    QSpinBox* workBox() const { return work_; }
-    QPlainTextEdit* originsBox() const { return origins_; }
-    QCheckBox* linkLimitBox() const { return limitLinks_; }
-    QSpinBox* linksBox() const { return links_; }
-    QLabel* problemLabel() const { return problem_; }
+    QCheckBox* guardBox() const;
+    QSpinBox* secondsBox() const;
+    QSpinBox* workBox() const;
+    QPlainTextEdit* originsBox() const;
+    QCheckBox* linkLimitBox() const;
+    QSpinBox* linksBox() const;
+    QLabel* problemLabel() const;
 
 private:
     void enableControls();
 
+    std::unique_ptr<Ui::SpamGuardDialog> ui;
     ContactFormSettings base_;
-    QCheckBox* guard_;
-    QSpinBox* seconds_;
-    QSpinBox* work_;
-    QPlainTextEdit* origins_;
-    QCheckBox* limitLinks_;
-    QSpinBox* links_;
-    QLabel* problem_;
 };
 
 } // namespace contactform

@@ -4,6 +4,11 @@
 
 #include "PelmoraWindows.h"
 
+#include "contactform/core/SettingsFields.h"
+#include "contactform/gui/FieldControls.h"
+#include "contactform/gui/MailServerDialog.h"
+#include "contactform/gui/MoreDeliveryDialog.h"
+#include "contactform/gui/SpamGuardDialog.h"
 #include "gui/LinkLabel.h"
 #include "gui/ProgramIcon.h"
 #include "text/LineList.h"
@@ -20,6 +25,10 @@
 #include <QSpinBox>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
 
 using namespace contactform;
 using namespace contactform::testing;
@@ -666,4 +675,101 @@ TEST_F(MainWindow, SenderSharingARecipientsDomainIsAdvisedAgainst)
             EXPECT_LE(note->heightForWidth(note->width()), note->height()) << "the advice is cut";
         }
     }
+}
+
+// Every row the table places in the window has its control there, of a type
+// that holds the row's value: what a page or dialog shows comes back from it
+// unchanged.
+TEST_F(MainWindow, EveryFieldOfTheTableHasItsControlWhichShowsAndGivesItsValue)
+{
+    form1.makeAllPages();
+    const ContactFormSettings start;
+    MoreDeliveryDialog more(start, &form1);
+    MailServerDialog mailServer(start, &form1);
+    SpamGuardDialog spamGuard(start, &form1);
+    const std::map<WindowPlace, const QWidget*> windows = {{WindowPlace::FormSetupPage, &form1},
+                                                           {WindowPlace::DeliveryPage, &form1},
+                                                           {WindowPlace::MainWindow, &form1},
+                                                           {WindowPlace::MoreDeliveryDialog, &more},
+                                                           {WindowPlace::MailServerDialog, &mailServer},
+                                                           {WindowPlace::SpamGuardDialog, &spamGuard}};
+
+    // A value other than the start's for each plain field, in its control's range.
+    ContactFormSettings sample;
+    for (const SettingsField& field : SettingsFields()) {
+        if (field.Place == WindowPlace::None)
+            continue;
+        ASSERT_NE(field.Control, nullptr) << field.Key;
+        ASSERT_NO_THROW(FieldControl(*windows.at(field.Place), field)) << field.Key;
+        if (field.ControlByHand)
+            continue;
+        QWidget& control = FieldControl(*windows.at(field.Place), field);
+        switch (field.Kind) {
+        case FieldKind::Text:
+            sample.*field.Text = std::string("sample.") + field.Key + ".example";
+            break;
+        case FieldKind::Flag:
+            sample.*field.Flag = !(start.*field.Flag);
+            break;
+        case FieldKind::Number: {
+            auto* spin = qobject_cast<QSpinBox*>(&control);
+            ASSERT_NE(spin, nullptr) << field.Key;
+            sample.*field.Number = start.*field.Number == spin->maximum() ? spin->minimum() : spin->maximum();
+            break;
+        }
+        case FieldKind::TextList:
+            sample.*field.List = {"https://a.example", "https://b.example"};
+            break;
+        default:
+            FAIL() << field.Key << ": no plain control for its kind";
+        }
+    }
+
+    for (const auto& [place, window] : windows) {
+        ShowFields(*window, place, sample);
+        ContactFormSettings read;
+        ReadFields(*window, place, read);
+        for (const SettingsField* field : PlainFields(place)) {
+            switch (field->Kind) {
+            case FieldKind::Text:
+                EXPECT_EQ(read.*field->Text, sample.*field->Text) << field->Key;
+                break;
+            case FieldKind::Flag:
+                EXPECT_EQ(read.*field->Flag, sample.*field->Flag) << field->Key;
+                break;
+            case FieldKind::Number:
+                EXPECT_EQ(read.*field->Number, sample.*field->Number) << field->Key;
+                break;
+            case FieldKind::TextList:
+                EXPECT_EQ(read.*field->List, sample.*field->List) << field->Key;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    // A combo box whose items are the choice's names holds the choice.
+    QWidget box;
+    auto* names = new QComboBox(&box);
+    names->setObjectName("ComboStyleNames");
+    names->addItems({"classic", "accessible"});
+    SettingsField byName = *SettingsFieldOf("markupStyle");
+    byName.Control = "ComboStyleNames";
+    ContactFormSettings accessible;
+    accessible.Style = MarkupStyle::Accessible;
+    ShowField(box, byName, accessible);
+    EXPECT_EQ(names->currentIndex(), 1);
+    names->setCurrentIndex(0);
+    ReadField(box, byName, accessible);
+    EXPECT_EQ(accessible.Style, MarkupStyle::Classic);
+
+    // A control the window lacks, or one that cannot hold the value, is the
+    // program's fault, named.
+    const QWidget bare;
+    EXPECT_THROW(FieldControl(bare, *SettingsFieldOf("senderAddress")), std::logic_error);
+    SettingsField onASpin = *SettingsFieldOf("senderAddress");
+    onASpin.Control = "SpinMaxPerHour";
+    EXPECT_THROW(ShowField(form1, onASpin, sample), std::logic_error);
+    EXPECT_THROW(ReadField(form1, onASpin, sample), std::logic_error);
 }
