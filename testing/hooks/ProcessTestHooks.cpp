@@ -26,8 +26,8 @@
 // With SITEKIT_REPORT or SITEKIT_CLICK, the main window first makes every page
 // it otherwise makes when first shown, so that both see every control.
 
-#include "gui/FirstFrame.h"
 #include "gui/StartObserver.h"
+#include "testing/hooks/FirstFrame.h"
 
 #include "platform/Paths.h"
 #include "platform/Services.h"

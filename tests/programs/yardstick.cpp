@@ -5,7 +5,7 @@
 // settings and style. SITEKIT_EXIT_AFTER_SHOW=1 ends it once its first frame
 // is drawn, as it ends the programs.
 
-#include "gui/FirstFrame.h"
+#include "testing/hooks/FirstFrame.h"
 
 #include <QApplication>
 #include <QLabel>
