@@ -49,6 +49,8 @@ inline constexpr char kChangeFolder[] = "change to folder";
 inline constexpr char kChangeMode[] = "change the permissions of";
 inline constexpr char kStartProgram[] = "start program";
 inline constexpr char kOpenInBrowser[] = "open in a browser";
+// Random bytes for a secret (randomBytes, platform/Random.h); no path.
+inline constexpr char kMakeRandom[] = "make random bytes";
 } // namespace op
 
 // The one error type of the project: what() is the text shown to the user.

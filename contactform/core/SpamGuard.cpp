@@ -7,13 +7,11 @@
 
 #include "contactform/core/PhpLibraryText.h"
 
+#include "platform/Random.h"
 #include "platform/Services.h"
 #include "text/TextTemplate.h"
 
-#include <sys/random.h>
-
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <string_view>
 
@@ -207,18 +205,17 @@ bool HasGuardPage(const ContactFormSettings& settings)
 
 std::string RandomSecretHex()
 {
-    unsigned char secret[32];
-    for (size_t filled = 0; filled < sizeof secret;) {
-        const ssize_t got = getrandom(secret + filled, sizeof secret - filled, 0);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            throw platform::Error(std::string("Cannot make the spam guard's secret: ") + std::strerror(errno));
-        filled += static_cast<size_t>(got);
+    platform::Bytes secret;
+    try {
+        secret = platform::randomBytes(32);
+    } catch (const platform::Error& e) {
+        const platform::SysError* refusal = e.system();
+        throw platform::Error(std::string("Cannot make the spam guard's secret: ")
+                              + (refusal ? std::strerror(refusal->code) : e.what()));
     }
     static constexpr char digits[] = "0123456789abcdef";
     std::string hex;
-    for (unsigned char byte : secret) {
+    for (const unsigned char byte : secret) {
         hex += digits[byte >> 4];
         hex += digits[byte & 15];
     }

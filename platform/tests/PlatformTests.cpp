@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/Paths.h"
+#include "platform/Random.h"
 #include "platform/Services.h"
 #include "platform/testing/FakeServices.h"
 #include "testing/Environment.h"
@@ -320,4 +321,13 @@ TEST(WriteFile, NothingButARegularFileIsReplacedByAProgramAndAPipeIsNeverWaitedF
     // A device a user picks on purpose is still written.
     EXPECT_NO_THROW(posixServices().writeFile("/dev/null", "x", WriteMode::Document));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(RandomBytes, AsManyAsAskedAndNewEachTime)
+{
+    const Bytes first = randomBytes(32), second = randomBytes(32);
+    EXPECT_EQ(first.size(), 32u);
+    EXPECT_NE(first, second);
+    EXPECT_NE(first, Bytes(32, '\0'));
+    EXPECT_EQ(randomBytes(0), Bytes());
 }
