@@ -142,12 +142,17 @@ protected:
 // nothing and tell why in one log line, the ones people make are sent.
 TEST_F(SpamGuard, RobotsSendNothingPeopleGetThrough)
 {
-    Write(Guarded());
-    const std::string person = Token('c', 5);
-    const std::string worked = Token('w', 5, "fedcba9876543210");
+    // Tokens good after 30 s: the one posted back "at once" is still too
+    // young when its turn comes on a loaded machine, and the others are
+    // made 40 s old.
+    ContactFormSettings settings = Guarded();
+    settings.SpamGuardSeconds = 30;
+    Write(settings);
+    const std::string person = Token('c', 40);
+    const std::string worked = Token('w', 40, "fedcba9876543210");
     const std::string proof = Proof(worked, 8);
     const std::string wrongProof = std::to_string(std::stoll(proof) + 1);
-    std::string tampered = Token('c', 5, "1111111111111111");
+    std::string tampered = Token('c', 40, "1111111111111111");
     tampered[2] = tampered[2] == '9' ? '8' : '9'; // another issue time under the same mac
 
     const struct {
@@ -220,13 +225,13 @@ TEST_F(SpamGuard, RobotsSendNothingPeopleGetThrough)
          Outcome::CheckAgain,
          "used before"},
         {"a page that sends no referrer",
-         Filled({{"form_token", Token('c', 4, "2222222222222222")}}),
+         Filled({{"form_token", Token('c', 40, "2222222222222222")}}),
          {"HTTP_ORIGIN=null"},
          Outcome::Sent,
          ""},
         {"two links are fine",
          Filled(
-             {{"form_token", Token('c', 4, "3333333333333333")}, {"message", "see www.a.example, http://b.example"}}),
+             {{"form_token", Token('c', 40, "3333333333333333")}, {"message", "see www.a.example, http://b.example"}}),
          {},
          Outcome::Sent,
          ""},
