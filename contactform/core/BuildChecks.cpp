@@ -443,19 +443,4 @@ std::optional<std::string> CheckAllowedOrigin(const std::string& origin)
     return std::nullopt;
 }
 
-std::optional<std::string> CheckSpamGuardValues(const ContactFormSettings& settings)
-{
-    if (auto problem = CheckSpamGuardSeconds(settings.SpamGuardSeconds))
-        return "\"spamGuardSeconds\" " + *problem;
-    if (auto problem = CheckSpamGuardWork(settings.SpamGuardWork))
-        return "\"spamGuardWork\" " + *problem;
-    if (settings.MaxLinks != -1)
-        if (auto problem = CheckMaxLinks(settings.MaxLinks))
-            return "\"maxLinks\" " + *problem;
-    for (size_t i = 0; i < settings.AllowedOrigins.size(); ++i)
-        if (auto problem = CheckAllowedOrigin(settings.AllowedOrigins[i]))
-            return "\"allowedOrigins[" + std::to_string(i) + "]\" " + *problem;
-    return std::nullopt;
-}
-
 } // namespace contactform

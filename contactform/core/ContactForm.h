@@ -204,8 +204,6 @@ std::optional<std::string> CheckSpamGuardSeconds(long long seconds);
 std::optional<std::string> CheckSpamGuardWork(long long bits);
 std::optional<std::string> CheckMaxLinks(long long links);
 std::optional<std::string> CheckAllowedOrigin(const std::string& origin);
-// Every spam guard setting, named by its key ("allowedOrigins[1]").
-std::optional<std::string> CheckSpamGuardValues(const ContactFormSettings& settings);
 // A Redis address as stateStore takes it: redis://[USER@]HOST[:PORT][/DB],
 // or rediss://… for TLS. HOST is a name, an IPv4 address or an IPv6 address
 // in brackets; the password never is part of it.

@@ -457,23 +457,32 @@ void TForm1::showMailServerSummary()
     page->MailServerSummary->setText(text);
 }
 
-void TForm1::MailServerClick()
+// The dialog of `place`, made from the window's settings, or the one of its
+// kind already open raised; accepted, the window takes back its fields and
+// runs `accepted`.
+template <class Dialog> void TForm1::openSettingsDialog(Dialog*& open, WindowPlace place, void (TForm1::*accepted)())
 {
-    if (mailServerDialog_) {
-        mailServerDialog_->raise();
-        mailServerDialog_->activateWindow();
+    if (open) {
+        open->raise();
+        open->activateWindow();
         return;
     }
-    auto* dialog = new MailServerDialog(settingsFromControls(), this);
-    mailServerDialog_ = dialog;
+    auto* dialog = new Dialog(settingsFromControls(), this);
+    open = dialog;
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this, [this, dialog] {
-        CopyFields(dialog->settings(), kept_, WindowPlace::MailServerDialog);
-        showMailServerSummary();
+    connect(dialog, &QDialog::accepted, this, [this, dialog, place, accepted] {
+        CopyFields(dialog->settings(), kept_, place);
+        if (accepted)
+            (this->*accepted)();
     });
     // Closed, it is no longer the open dialog, though deleted only later.
-    connect(dialog, &QDialog::finished, this, [this] { mailServerDialog_ = nullptr; });
-    mailServerDialog_->open();
+    connect(dialog, &QDialog::finished, this, [&open] { open = nullptr; });
+    dialog->open();
+}
+
+void TForm1::MailServerClick()
+{
+    openSettingsDialog(mailServerDialog_, WindowPlace::MailServerDialog, &TForm1::showMailServerSummary);
 }
 
 void TForm1::MoreDeliveryClick()
@@ -487,18 +496,7 @@ void TForm1::MoreDeliveryClick()
 
 void TForm1::SpamGuardClick()
 {
-    if (spamGuardDialog_) {
-        spamGuardDialog_->raise();
-        spamGuardDialog_->activateWindow();
-        return;
-    }
-    auto* dialog = new SpamGuardDialog(settingsFromControls(), this);
-    spamGuardDialog_ = dialog;
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::accepted, this,
-            [this, dialog] { CopyFields(dialog->settings(), kept_, WindowPlace::SpamGuardDialog); });
-    connect(dialog, &QDialog::finished, this, [this] { spamGuardDialog_ = nullptr; });
-    spamGuardDialog_->open();
+    openSettingsDialog(spamGuardDialog_, WindowPlace::SpamGuardDialog);
 }
 
 // Only the accessible style's pages declare a language; the field keeps its

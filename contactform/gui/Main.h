@@ -4,6 +4,7 @@
 // list that the list window edits and the build reads.
 
 #include "contactform/core/ContactForm.h"
+#include "contactform/core/SettingsFields.h"
 #include "gui/StartObserver.h"
 
 #include <QString>
@@ -124,6 +125,8 @@ private:
     void trialStarted(const QString& pageAddress);
     void trialFailed(const QString& text);
     void showMailServerSummary();
+    template <class Dialog>
+    void openSettingsDialog(Dialog*& open, WindowPlace place, void (TForm1::*accepted)() = nullptr);
     void showSenderAdvice();
     void enableTryTheForm();
 
